@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the sanitizer configuration and runs the whole test suite.
+# Starts a virtual X display when none is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake --preset asan -DCELLARNIX_WERROR=$werror >/dev/null
+cmake --build --preset asan
+
+export CELLARNIX_NO_ERROR_BOX=1
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset asan "$@"
+fi
+exec ctest --preset asan "$@"
