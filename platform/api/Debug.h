@@ -1,14 +1,13 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 
 #include "platform/Thrown.h"
-#include "platform/types/Json.h"
 
 namespace loom::api {
 
@@ -58,8 +57,8 @@ public:
     // Settings of the log layout; nothing in the system changes them.
     static constexpr int level = 1;
     static constexpr int log_width = 16;
-    static inline std::optional<types::Json> filter;
-    static inline std::optional<types::Json> exclude;
+    static inline std::any filter;
+    static inline std::any exclude;
 
     // log_width - 7 - name.size() spaces, or "" when that is 0 or less.
     static std::string get_spacing(std::string_view class_name);
