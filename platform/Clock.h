@@ -14,7 +14,7 @@ double timestamp_now();
 // counter in nanoseconds; tests install a counter of their own, so that timing
 // never depends on sleeping.
 class Clock {
-  public:
+public:
     struct Source {
         // The counter's current value, or nothing when the reading failed.
         std::function<std::optional<int64_t>()> read;

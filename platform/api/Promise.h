@@ -20,16 +20,16 @@ std::string to_string(PromiseState state);
 // settled promise are deferred. A promise made by `then` carries its parent's
 // result, not what a reaction returns. Nothing here catches an error.
 class Promise : public std::enable_shared_from_this<Promise> {
-  public:
+public:
     using Reaction = std::function<void(const std::any&)>;
 
     // The fulfil or reject function handed to an executor, bound to its
     // promise; a call without a value settles with null (an empty any).
     class Settle {
-      public:
+    public:
         void operator()(std::any value = {}) const;
 
-      private:
+    private:
         friend class Promise;
         Settle(std::shared_ptr<Promise> promise, bool fulfil)
             : promise_(std::move(promise)), fulfil_(fulfil) {}
@@ -78,10 +78,10 @@ class Promise : public std::enable_shared_from_this<Promise> {
     static std::shared_ptr<Promise> reject(std::any value = {});
     static std::shared_ptr<Promise> resolve(std::any value = {});
 
-  protected:
+protected:
     Promise() = default;
 
-  private:
+private:
     enum class Link { follow, resolve, reject, resolve_empty, reject_empty };
     std::shared_ptr<Promise> new_linked(Link link);
     void settle(PromiseState outcome, std::any value, std::deque<Reaction>& reactions);

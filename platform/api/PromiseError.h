@@ -9,7 +9,7 @@ namespace loom::api {
 
 // Raised by a promise's `onexception` when a rejection has no handler.
 class PromiseError : public TaggedError {
-  public:
+public:
     enum class Kind : int32_t { UnhandledPromiseRejection = 0 };
 
     static PromiseError UnhandledPromiseRejection(std::string detail) {
@@ -18,7 +18,7 @@ class PromiseError : public TaggedError {
 
     Kind kind() const { return Kind::UnhandledPromiseRejection; }
 
-  private:
+private:
     explicit PromiseError(std::string detail)
         : TaggedError("UnhandledPromiseRejection", std::move(detail)) {}
 };

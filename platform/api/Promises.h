@@ -9,7 +9,7 @@ namespace loom::api {
 // The one promise scheduler. Executors wait in `calls` until a step; the
 // platform core steps it during start-up and once per unfrozen tick.
 class Promises {
-  public:
+public:
     using Job = std::function<void()>;
     using Call = std::function<void(const std::any&)>;
 

@@ -16,7 +16,7 @@ namespace loom::api {
 // which the platform core calls once per tick, so a timer fires during a tick,
 // at most once per tick.
 class Timer : public std::enable_shared_from_this<Timer> {
-  public:
+public:
     using Timestamp = std::function<double()>;
 
     // A running timer, first due `time` seconds from now.
@@ -60,10 +60,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
     static double timestamp();
     static void set_timestamp(Timestamp source);
 
-  protected:
+protected:
     explicit Timer(double time) : time(time) {}
 
-  private:
+private:
     static void trace_elapsed(double start, const std::source_location& where);
 };
 

@@ -11,7 +11,7 @@ namespace cellarnix::test {
 // Drives the platform clock by hand. Installing it takes the first reading, so
 // the clock reads `set` seconds exactly (to 2^-20 s) from then on.
 class ManualClock {
-  public:
+public:
     static constexpr int64_t frequency = int64_t{1} << 20;
 
     ManualClock() {
@@ -30,7 +30,7 @@ class ManualClock {
     void set(double seconds) { *count_ = std::llround(seconds * static_cast<double>(frequency)); }
     void advance(double seconds) { set(static_cast<double>(*count_) / frequency + seconds); }
 
-  private:
+private:
     std::shared_ptr<int64_t> count_ = std::make_shared<int64_t>(0);
 };
 

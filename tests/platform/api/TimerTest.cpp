@@ -12,7 +12,7 @@ namespace {
 using loom::api::Timer;
 
 class TimerTest : public testing::Test {
-  protected:
+protected:
     cellarnix::test::ManualClock clock;
 };
 
