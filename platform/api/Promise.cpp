@@ -7,6 +7,7 @@
 #include "platform/api/Debug.h"
 #include "platform/api/PromiseError.h"
 #include "platform/api/Promises.h"
+#include "platform/buffers/ArrayBufferView.h"
 #include "platform/text/Number.h"
 #include "platform/types/Error.h"
 #include "platform/types/Json.h"
@@ -266,6 +267,9 @@ std::string value_text(const std::any& value) {
     if (auto* e = std::any_cast<types::Error>(&value)) return e->text();
     if (auto* e = std::any_cast<DebugError>(&value)) return e->text();
     if (auto* e = std::any_cast<PromiseError>(&value)) return e->text();
+    if (auto* v = std::any_cast<std::shared_ptr<buffers::ArrayBufferView>>(&value)) {
+        return *v ? (*v)->toString() : "null";
+    }
     if (auto* p = std::any_cast<std::shared_ptr<Promise>>(&value))
         return *p ? (*p)->toString() : "null";
     if (auto* list = std::any_cast<std::vector<std::any>>(&value)) {
