@@ -7,6 +7,7 @@
 #include "platform/api/Promise.h"
 #include "platform/api/PromiseError.h"
 #include "platform/api/Promises.h"
+#include "platform/buffers/Uint8Array.h"
 #include "platform/types/Error.h"
 
 namespace {
@@ -369,6 +370,8 @@ TEST(Promise, ValueTexts) {
     EXPECT_EQ(value_text(true), "true");
     EXPECT_EQ(value_text(loom::types::Json{{"a", 1}}), R"({"a":1})");
     EXPECT_EQ(value_text(loom::types::Error::parse("bad")), "parse(bad)");
+    EXPECT_EQ(value_text(loom::api::buffers::Uint8Array::create(2)),
+              "Uint8Array [byteLength:2, length:2]");
     EXPECT_EQ(loom::api::to_string(static_cast<PromiseState>(7)), "7");
 }
 

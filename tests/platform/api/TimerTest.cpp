@@ -13,7 +13,24 @@ using loom::api::Timer;
 
 class TimerTest : public testing::Test {
 protected:
+    // Timers a, b and c of one interval, each recording its name when it
+    // fires; a also calls `a_also`.
+    std::vector<std::shared_ptr<Timer>> three_timers(double interval,
+                                                     std::function<void()> a_also) {
+        std::vector<std::shared_ptr<Timer>> timers;
+        for (std::string name : {"a", "b", "c"}) {
+            auto timer = Timer::create(interval);
+            timer->run = [this, name, also = name == "a" ? a_also : nullptr] {
+                order.push_back(name);
+                if (also) also();
+            };
+            timers.push_back(timer);
+        }
+        return timers;
+    }
+
     cellarnix::test::ManualClock clock;
+    std::vector<std::string> order;
 };
 
 TEST_F(TimerTest, FiresStrictlyPastItsDueTimeOnTheConstructionGrid) {
@@ -69,17 +86,8 @@ TEST_F(TimerTest, DelayCallsOnceAndLeavesTheTimerStopped) {
 }
 
 TEST_F(TimerTest, ATimerThatStopsItselfHidesItsSuccessorForOneUpdate) {
-    std::vector<std::string> order;
-    auto a = Timer::create(1.0);
-    auto b = Timer::create(1.0);
-    auto c = Timer::create(1.0);
-    a->run = [&] {
-        order.push_back("a");
-        a->stop();
-    };
-    b->run = [&] { order.push_back("b"); };
-    c->run = [&] { order.push_back("c"); };
-
+    std::shared_ptr<Timer> a;
+    a = three_timers(1.0, [&] { a->stop(); })[0];
     clock.set(1.5);
     Timer::update();
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
@@ -89,16 +97,11 @@ TEST_F(TimerTest, ATimerThatStopsItselfHidesItsSuccessorForOneUpdate) {
 }
 
 TEST_F(TimerTest, StoppingALaterTimerSkipsNothingAndStopTwiceChangesNothing) {
-    std::vector<std::string> order;
-    auto a = Timer::create(0.0);
-    auto b = Timer::create(0.0);
-    auto c = Timer::create(0.0);
-    a->run = [&] {
-        order.push_back("a");
-        b->stop();
-    };
-    b->run = [&] { order.push_back("b"); };
-    c->run = [&] { order.push_back("c"); };
+    std::shared_ptr<Timer> b;
+    auto timers = three_timers(0.0, [&] { b->stop(); });
+    auto a = timers[0];
+    b = timers[1];
+    auto c = timers[2];
     clock.set(0.1);
     Timer::update();
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
