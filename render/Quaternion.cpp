@@ -32,13 +32,6 @@ QuaternionPtr Quaternion::create(double x, double y, double z, double w) {
     return QuaternionPtr(new Quaternion(x, y, z, w));
 }
 
-void Quaternion::notify(const Listener& listener, const double& component) {
-    if (!listener || ignore_listeners) return;
-    // A copy: the callback may replace the listener it runs from.
-    Listener call = listener;
-    call(component);
-}
-
 double Quaternion::component(int i) const {
     return i == 0 ? x_ : i == 1 ? y_ : i == 2 ? z_ : w_;
 }
@@ -46,7 +39,7 @@ double Quaternion::component(int i) const {
 double Quaternion::set_component(double& component, const Listener& listener, double value) {
     component = value;
     update_euler();
-    notify(listener, component);
+    notify(listener, ignore_listeners, component);
     return component;
 }
 
@@ -72,10 +65,10 @@ void Quaternion::grouped_write(int count, Value value) {
     if (count == 4) set_w(value(3));
     ignore_euler = false;
     update_euler();
-    notify(listen_x, x_);
-    notify(listen_y, y_);
-    notify(listen_z, z_);
-    if (count == 4) notify(listen_w, w_);
+    notify(listen_x, ignore_listeners, x_);
+    notify(listen_y, ignore_listeners, y_);
+    notify(listen_z, ignore_listeners, z_);
+    if (count == 4) notify(listen_w, ignore_listeners, w_);
 }
 
 void Quaternion::grouped_write(double x, double y, double z, double w) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,7 @@ using QuaternionPtr = std::shared_ptr<Quaternion>;
 // component's callback a second time.
 class Quaternion {
   public:
-    using Listener = std::function<void(double)>;
+    using Listener = pigment::Listener;
 
     static QuaternionPtr create(double x = 0, double y = 0, double z = 0, double w = 1);
 
@@ -89,7 +88,6 @@ class Quaternion {
 
     double component(int i) const;
     double set_component(double& component, const Listener& listener, double value);
-    void notify(const Listener& listener, const double& component);
     // Writes `count` components (x, y, z[, w]); value(i) is read just before
     // component i is stored.
     template <class Value>

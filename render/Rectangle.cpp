@@ -8,27 +8,17 @@ RectanglePtr Rectangle::create(double x, double y, double w, double h) {
     return RectanglePtr(new Rectangle(x, y, w, h));
 }
 
-double Rectangle::set_field(double& field, const Listener& listener, double value) {
-    field = value;
-    if (listener && !ignore_listeners) {
-        // A copy: the callback may replace the listener it runs from.
-        Listener call = listener;
-        call(field);
-    }
-    return field;
-}
-
 double Rectangle::set_x(double value) {
-    return set_field(x_, listen_x, value);
+    return store_and_notify(x_, listen_x, ignore_listeners, value);
 }
 double Rectangle::set_y(double value) {
-    return set_field(y_, listen_y, value);
+    return store_and_notify(y_, listen_y, ignore_listeners, value);
 }
 double Rectangle::set_w(double value) {
-    return set_field(w_, listen_w, value);
+    return store_and_notify(w_, listen_w, ignore_listeners, value);
 }
 double Rectangle::set_h(double value) {
-    return set_field(h_, listen_h, value);
+    return store_and_notify(h_, listen_h, ignore_listeners, value);
 }
 
 Rectangle& Rectangle::set(std::optional<double> x, std::optional<double> y, std::optional<double> w,

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "render/Listener.h"
 #include "render/Vector.h"
 
 namespace pigment {
@@ -18,7 +18,7 @@ using RectanglePtr = std::shared_ptr<Rectangle>;
 // sees the fields after its own still at their old values.
 class Rectangle {
   public:
-    using Listener = std::function<void(double)>;
+    using Listener = pigment::Listener;
 
     static RectanglePtr create(double x = 0, double y = 0, double w = 0, double h = 0);
 
@@ -58,8 +58,6 @@ class Rectangle {
 
   private:
     Rectangle(double x, double y, double w, double h) : x_(x), y_(y), w_(w), h_(h) {}
-
-    double set_field(double& field, const Listener& listener, double value);
 
     double x_;
     double y_;

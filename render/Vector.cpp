@@ -41,34 +41,21 @@ VectorPtr Vector::create(double x, double y, double z, double w) {
     return VectorPtr(new Vector(x, y, z, w));
 }
 
-void Vector::notify(const Listener& listener, const double& component) {
-    if (!listener || ignore_listeners) return;
-    // A copy: the callback may replace the listener it runs from.
-    Listener call = listener;
-    call(component);
-}
-
-double Vector::set_single(double& component, const Listener& listener, double value) {
-    component = value;
-    notify(listener, component);
-    return component;
-}
-
 double Vector::set_x(double value) {
-    return set_single(x_, listen_x, value);
+    return store_and_notify(x_, listen_x, ignore_listeners, value);
 }
 double Vector::set_y(double value) {
-    return set_single(y_, listen_y, value);
+    return store_and_notify(y_, listen_y, ignore_listeners, value);
 }
 double Vector::set_z(double value) {
-    return set_single(z_, listen_z, value);
+    return store_and_notify(z_, listen_z, ignore_listeners, value);
 }
 
 Vector& Vector::group_xy(double x, double y) {
     x_ = x;
     y_ = y;
-    notify(listen_x, x_);
-    notify(listen_y, y_);
+    notify(listen_x, ignore_listeners, x_);
+    notify(listen_y, ignore_listeners, y_);
     return *this;
 }
 
@@ -76,9 +63,9 @@ Vector& Vector::group_xyz(double x, double y, double z) {
     x_ = x;
     y_ = y;
     z_ = z;
-    notify(listen_x, x_);
-    notify(listen_y, y_);
-    notify(listen_z, z_);
+    notify(listen_x, ignore_listeners, x_);
+    notify(listen_y, ignore_listeners, y_);
+    notify(listen_z, ignore_listeners, z_);
     return *this;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "render/Listener.h"
 
 namespace pigment {
 
@@ -19,7 +20,7 @@ using VectorPtr = std::shared_ptr<Vector>;
 // sees a half-updated vector. w has no callback.
 class Vector {
   public:
-    using Listener = std::function<void(double)>;
+    using Listener = pigment::Listener;
 
     static VectorPtr create(double x = 0, double y = 0, double z = 0, double w = 0);
 
@@ -113,11 +114,9 @@ class Vector {
   private:
     Vector(double x, double y, double z, double w) : w(w), x_(x), y_(y), z_(z) {}
 
-    double set_single(double& component, const Listener& listener, double value);
     // Group writes: store every value, then call the callbacks in order.
     Vector& group_xy(double x, double y);
     Vector& group_xyz(double x, double y, double z);
-    void notify(const Listener& listener, const double& component);
 
     double x_;
     double y_;
