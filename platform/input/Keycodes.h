@@ -11,7 +11,7 @@ namespace loom::systems::input {
 // without a character its scan code with Scancodes::MASK set. The numbering is
 // SDL2's, since key events carry SDL's key code through unchanged.
 class Keycodes {
-  public:
+public:
     Keycodes() = delete;
 
     // The layout-independent key code of a position: the scan code with MASK set.

@@ -11,7 +11,7 @@ namespace loom::systems::input {
 // Physical key positions, the same on every layout. The numbering is SDL2's,
 // since key events carry SDL's scan code through unchanged.
 class Scancodes {
-  public:
+public:
     Scancodes() = delete;
 
     // The display name of a scan code; "" outside the table or where it has no text.

@@ -13,7 +13,7 @@ namespace loom::sdl {
 // registries keyed by id. The registries are locked: SDL calls back on its own
 // threads.
 class Helper {
-  public:
+public:
     // Receives the user data and a copy of the event.
     using WatchCallback = api::Handler<int32_t(const std::any& userdata, const Event& event)>;
     // Receives the interval given to add_timer and the user data; returns the

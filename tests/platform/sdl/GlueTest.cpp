@@ -69,7 +69,7 @@ TEST(SdlGlue, PrefPathIsMadeUnderTheUsersDataFolder) {
 
 // A real window and GL context on the X display.
 class SdlGlueWindow : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -20,7 +20,7 @@ using loom::sdl::Helper;
 // SDL runs watches inside SDL_PushEvent on the pushing thread, and timers on
 // its own timer thread.
 class SdlHelper : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
     }
