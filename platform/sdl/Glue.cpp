@@ -109,27 +109,29 @@ int32_t sdl_gl_get_attribute(int32_t attribute) {
     return value;
 }
 
+namespace {
+// SDL leaves both outputs alone when it has no answer, so the record keeps its values.
+template <class Query>
+void read_pair(Query query, SDL_Window* window, int32_t& first, int32_t& second) {
+    int a = first, b = second;
+    query(window, &a, &b);
+    first = a;
+    second = b;
+}
+}  // namespace
+
 Size& sdl_gl_drawable_size(SDL_Window* window, Size& record) {
-    int w = record.w, h = record.h;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    record.w = w;
-    record.h = h;
+    read_pair(SDL_GL_GetDrawableSize, window, record.w, record.h);
     return record;
 }
 
 Size& sdl_window_size(SDL_Window* window, Size& record) {
-    int w = record.w, h = record.h;
-    SDL_GetWindowSize(window, &w, &h);
-    record.w = w;
-    record.h = h;
+    read_pair(SDL_GetWindowSize, window, record.w, record.h);
     return record;
 }
 
 Position& sdl_window_position(SDL_Window* window, Position& record) {
-    int x = record.x, y = record.y;
-    SDL_GetWindowPosition(window, &x, &y);
-    record.x = x;
-    record.y = y;
+    read_pair(SDL_GetWindowPosition, window, record.x, record.y);
     return record;
 }
 
@@ -239,11 +241,11 @@ int32_t sdl_add_timer(int32_t interval) {
 
 bool sdl_remove_timer(int32_t id) {
     Glue& g = glue();
-    {
-        std::lock_guard guard(g.lock);
-        take_cell(g.timer_cells, id);
-    }
-    return SDL_RemoveTimer(id) == SDL_TRUE;
+    // As in adding: SDL removes the timer first, and a firing meanwhile waits.
+    std::lock_guard guard(g.lock);
+    bool removed = SDL_RemoveTimer(id) == SDL_TRUE;
+    take_cell(g.timer_cells, id);
+    return removed;
 }
 
 int sdl_event_watch_trampoline(void* cell, SDL_Event* event) {

@@ -1,6 +1,7 @@
 #include "platform/sdl/Helper.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/ProcessState.h"
@@ -37,6 +38,16 @@ void forget_all() {
 
 const bool registered = (ProcessState::on_reset(forget_all), true);
 
+// A copy of the record under `id`, taken under the lock so that the caller can
+// run its callback without holding it.
+template <class Record>
+std::optional<Record> copy_of(const std::map<int32_t, Record>& records, int32_t id) {
+    std::lock_guard guard(registry().lock);
+    auto it = records.find(id);
+    if (it == records.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace
 
 void Helper::quit() {
@@ -62,28 +73,20 @@ int32_t Helper::add_timer(int32_t interval, TimerCallback callback, std::any use
 
 bool Helper::remove_timer(int32_t id) {
     Registry& r = registry();
-    int32_t timerid;
-    {
-        std::lock_guard guard(r.lock);
-        auto it = r.timers.find(id);
-        if (it == r.timers.end()) return false;
-        timerid = it->second.timerid;
-        r.timers.erase(it);
-    }
-    return sdl_remove_timer(timerid);
+    // SDL removes the timer before its record goes: a firing in between would
+    // find no record, stop the timer itself and make the removal report false.
+    std::lock_guard guard(r.lock);
+    auto it = r.timers.find(id);
+    if (it == r.timers.end()) return false;
+    bool removed = sdl_remove_timer(it->second.timerid);
+    r.timers.erase(it);
+    return removed;
 }
 
 int32_t Helper::timer_callback(int32_t id) {
-    Timer timer;
-    {
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        auto it = r.timers.find(id);
-        if (it == r.timers.end()) return 0;
-        timer = it->second;
-    }
-    if (!timer.callback) return 0;
-    return timer.callback(timer.interval, timer.userdata);
+    auto timer = copy_of(registry().timers, id);
+    if (!timer || !timer->callback) return 0;
+    return timer->callback(timer->interval, timer->userdata);
 }
 
 int32_t Helper::add_event_watch(WatchCallback callback, std::any userdata) {
@@ -121,16 +124,10 @@ void Helper::del_event_watch(const WatchCallback& callback) {
 }
 
 int32_t Helper::event_watch_callback(int32_t id, const Event& event) {
-    EventWatch watch;
-    {
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        auto it = r.event_watchs.find(id);
-        if (it == r.event_watchs.end()) return 1;
-        watch = it->second;
-    }
-    if (!watch.callback) return 0;
-    return watch.callback(watch.userdata, event);
+    auto watch = copy_of(registry().event_watchs, id);
+    if (!watch) return 1;
+    if (!watch->callback) return 0;
+    return watch->callback(watch->userdata, event);
 }
 
 std::map<int32_t, Helper::Timer> Helper::timers() {
