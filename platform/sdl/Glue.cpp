@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/Fatal.h"
 #include "platform/ProcessState.h"
@@ -248,46 +248,45 @@ bool sdl_remove_timer(int32_t id) {
     return removed;
 }
 
+namespace {
+// Runs the stored callback for a live cell. Without one, or when the callback
+// fails (reported, never thrown into SDL), the answer is `fallback`.
+template <class Callback, class Result, class Call>
+Result dispatch(Cells Glue::*cells, Callback Glue::*stored, const void* cell, const char* what,
+                Result fallback, Call call) {
+    Glue& g = glue();
+    std::optional<int32_t> id;
+    Callback callback;
+    {
+        std::lock_guard guard(g.lock);
+        id = live_id(g.*cells, cell);
+        callback = g.*stored;
+    }
+    if (!id || callback == nullptr) return fallback;
+    try {
+        return call(callback, *id);
+    } catch (...) {
+        report_callback_error(what, *id);
+        return fallback;
+    }
+}
+}  // namespace
+
 int sdl_event_watch_trampoline(void* cell, SDL_Event* event) {
     if (event == nullptr || event->type < SDL_APP_TERMINATING ||
         event->type > SDL_APP_DIDENTERFOREGROUND) {
         return 1;
     }
-    Glue& g = glue();
-    std::optional<int32_t> id;
-    EventWatchCallback callback;
-    {
-        std::lock_guard guard(g.lock);
-        id = live_id(g.watch_cells, cell);
-        callback = g.watch_callback;
-    }
-    if (!id || callback == nullptr) return 1;
     Event copy;
     std::memcpy(copy.bytes.data(), event, sizeof *event);
-    try {
-        return callback(*id, copy);
-    } catch (...) {
-        report_callback_error("event watch", *id);
-        return 1;
-    }
+    return dispatch(&Glue::watch_cells, &Glue::watch_callback, cell, "event watch", 1,
+                    [&](EventWatchCallback callback, int32_t id) { return callback(id, copy); });
 }
 
 uint32_t sdl_timer_trampoline(uint32_t, void* cell) {
-    Glue& g = glue();
-    std::optional<int32_t> id;
-    TimerCallback callback;
-    {
-        std::lock_guard guard(g.lock);
-        id = live_id(g.timer_cells, cell);
-        callback = g.timer_callback;
-    }
-    if (!id || callback == nullptr) return 0;
-    try {
-        return static_cast<uint32_t>(callback(*id));
-    } catch (...) {
-        report_callback_error("timer", *id);
-        return 0;
-    }
+    return dispatch(
+        &Glue::timer_cells, &Glue::timer_callback, cell, "timer", uint32_t{0},
+        [](TimerCallback callback, int32_t id) { return static_cast<uint32_t>(callback(id)); });
 }
 
 }  // namespace loom::sdl
