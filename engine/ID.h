@@ -10,7 +10,8 @@ class ID {
 public:
     // A missing name is empty; a missing or empty id is replaced by a fresh
     // unique id from Kiln::utils, which must exist then.
-    explicit ID(std::optional<std::string> name = std::nullopt, std::optional<std::string> id = std::nullopt);
+    explicit ID(std::optional<std::string> name = std::nullopt,
+                std::optional<std::string> id = std::nullopt);
     virtual ~ID() = default;
 
     std::string id;

@@ -21,7 +21,8 @@ GeneralRandom::Source& source() {
     return current;
 }
 
-const bool registered = (loom::ProcessState::on_reset([] { GeneralRandom::set_source(nullptr); }), true);
+const bool registered =
+    (loom::ProcessState::on_reset([] { GeneralRandom::set_source(nullptr); }), true);
 
 }  // namespace
 
@@ -34,6 +35,8 @@ int32_t GeneralRandom::int_(int32_t bound) {
     return static_cast<int32_t>(std::floor(float_() * static_cast<double>(bound)));
 }
 
-void GeneralRandom::set_source(Source next) { source() = next ? std::move(next) : default_source; }
+void GeneralRandom::set_source(Source next) {
+    source() = next ? std::move(next) : default_source;
+}
 
 }  // namespace kiln::utils

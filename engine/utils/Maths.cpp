@@ -33,9 +33,13 @@ int32_t Maths::clampi(int32_t value, int32_t lower, int32_t upper) {
     return value;
 }
 
-double Maths::clamp_bottom(double value, double lower) { return value < lower ? lower : value; }
+double Maths::clamp_bottom(double value, double lower) {
+    return value < lower ? lower : value;
+}
 
-bool Maths::within_range(double value, double start, double end) { return value >= start && value <= end; }
+bool Maths::within_range(double value, double start, double end) {
+    return value >= start && value <= end;
+}
 
 double Maths::wrap_angle(double angle, double lower, double upper) {
     double span = upper - lower;
@@ -55,7 +59,8 @@ int32_t Maths::nearest_power_of_two(int32_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u);
 }
 
-double Maths::map_linear(double value, double from_low, double from_high, double to_low, double to_high) {
+double Maths::map_linear(double value, double from_low, double from_high, double to_low,
+                         double to_high) {
     return to_low + (value - from_low) * (to_high - to_low) / (from_high - from_low);
 }
 
@@ -73,7 +78,9 @@ double Maths::smootherstep(double x, double low, double high) {
     return t * t * t * (t * (6 * t - 15) + 10);
 }
 
-int32_t Maths::sign(double x) { return x >= 0 ? 1 : -1; }
+int32_t Maths::sign(double x) {
+    return x >= 0 ? 1 : -1;
+}
 
 int32_t Maths::sign0(double x) {
     if (x < 0) return -1;
@@ -81,8 +88,12 @@ int32_t Maths::sign0(double x) {
     return 0;
 }
 
-double Maths::radians(double degrees) { return degrees * PI_OVER_180; }
+double Maths::radians(double degrees) {
+    return degrees * PI_OVER_180;
+}
 
-double Maths::degrees(double radians) { return radians * ONE_EIGHTY_OVER_PI; }
+double Maths::degrees(double radians) {
+    return radians * ONE_EIGHTY_OVER_PI;
+}
 
 }  // namespace kiln::utils

@@ -26,7 +26,8 @@ public:
     static double wrap_angle(double angle, double lower, double upper);
     // The smallest power of two not below `value`, for 1 to 2^30.
     static int32_t nearest_power_of_two(int32_t value);
-    static double map_linear(double value, double from_low, double from_high, double to_low, double to_high);
+    static double map_linear(double value, double from_low, double from_high, double to_low,
+                             double to_high);
     static double smoothstep(double x, double low, double high);
     static double smootherstep(double x, double low, double high);
     // 1 for zero.

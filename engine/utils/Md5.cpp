@@ -21,13 +21,17 @@ constexpr std::array<uint32_t, 64> sines = {
 
 constexpr std::array<int, 16> shifts = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
 
-uint32_t rotate_left(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+uint32_t rotate_left(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 void process_block(std::array<uint32_t, 4>& state, const uint8_t* block) {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i) {
-        words[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
-                   static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
+        words[i] = static_cast<uint32_t>(block[i * 4]) |
+                   static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
+                   static_cast<uint32_t>(block[i * 4 + 2]) << 16 |
+                   static_cast<uint32_t>(block[i * 4 + 3]) << 24;
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {

@@ -57,12 +57,12 @@ Pattern::Pattern(const std::string& source, Options options)
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
     int code = 0;
     PCRE2_SIZE at = 0;
-    compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), flags, &code,
-                                    &at, context);
+    compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                                    flags, &code, &at, context);
     pcre2_compile_context_free(context);
     if (compiled_->code == nullptr) {
-        throw loom::types::Error::error("pattern `" + source + "` does not compile at " + std::to_string(at) +
-                                        ": " + error_message(code));
+        throw loom::types::Error::error("pattern `" + source + "` does not compile at " +
+                                        std::to_string(at) + ": " + error_message(code));
     }
     compiled_->data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
 }
@@ -73,13 +73,15 @@ std::optional<Pattern::Match> Pattern::search(const std::string& subject, size_t
     return match(subject, offset, 0);
 }
 
-std::optional<Pattern::Match> Pattern::match(const std::string& subject, size_t offset, unsigned options) const {
+std::optional<Pattern::Match> Pattern::match(const std::string& subject, size_t offset,
+                                             unsigned options) const {
     if (offset > subject.size()) return std::nullopt;
-    int count = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
-                            options, compiled_->data, nullptr);
+    int count = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                            subject.size(), offset, options, compiled_->data, nullptr);
     if (count == PCRE2_ERROR_NOMATCH) return std::nullopt;
     if (count < 0) {
-        throw loom::types::Error::error("pattern `" + source_ + "` cannot search the text: " + error_message(count));
+        throw loom::types::Error::error("pattern `" + source_ +
+                                        "` cannot search the text: " + error_message(count));
     }
     uint32_t groups = pcre2_get_ovector_count(compiled_->data);
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->data);
@@ -89,7 +91,8 @@ std::optional<Pattern::Match> Pattern::match(const std::string& subject, size_t 
     for (uint32_t g = 0; g < groups; ++g) {
         PCRE2_SIZE from = ovector[2 * g];
         PCRE2_SIZE to = ovector[2 * g + 1];
-        found.groups.push_back(from == PCRE2_UNSET ? std::string() : subject.substr(from, to - from));
+        found.groups.push_back(from == PCRE2_UNSET ? std::string()
+                                                   : subject.substr(from, to - from));
     }
     return found;
 }
@@ -110,7 +113,8 @@ std::string Pattern::replace(const std::string& subject, const std::string& repl
             if (offset == subject.size()) break;
             ++offset;
             if (utf_) {
-                while (offset < subject.size() && (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80) {
+                while (offset < subject.size() &&
+                       (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80) {
                     ++offset;
                 }
             }

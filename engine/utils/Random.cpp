@@ -33,13 +33,21 @@ int32_t Random::int_(double min, std::optional<double> max) {
     return loom::text::to_int32(std::floor(float_(min, max)));
 }
 
-bool Random::bool_(double chance) { return chance > get(); }
+bool Random::bool_(double chance) {
+    return chance > get();
+}
 
-int32_t Random::sign(double chance) { return bool_(chance) ? 1 : -1; }
+int32_t Random::sign(double chance) {
+    return bool_(chance) ? 1 : -1;
+}
 
-int32_t Random::bit(double chance) { return bool_(chance) ? 1 : 0; }
+int32_t Random::bit(double chance) {
+    return bool_(chance) ? 1 : 0;
+}
 
-void Random::reset() { initial_ = seed; }
+void Random::reset() {
+    initial_ = seed;
+}
 
 double Random::set_initial(double value) {
     seed = value;

@@ -38,7 +38,9 @@ char base62_digit(int64_t d) {
 
 // The seed of the engine's generator: a whole number from 1 to 2147483646, so
 // that no draw is 0 or reaches 1 and the seed is always valid.
-double engine_seed() { return 1 + std::floor(GeneralRandom::float_() * 2147483646.0); }
+double engine_seed() {
+    return 1 + std::floor(GeneralRandom::float_() * 2147483646.0);
+}
 
 using PixelStep = int32_t (*)(int32_t colour, int32_t alpha);
 
@@ -49,7 +51,8 @@ void for_each_pixel(const std::shared_ptr<ArrayBufferView>& pixels, PixelStep st
     const ArrayBufferView& view = *pixels;
     for (int32_t k = 0; k + 3 < view.length; k += 4) {
         int32_t alpha = Uint8Array::get(view, k + 3);
-        for (int32_t c = k; c < k + 3; ++c) Uint8Array::set(view, c, step(Uint8Array::get(view, c), alpha));
+        for (int32_t c = k; c < k + 3; ++c)
+            Uint8Array::set(view, c, step(Uint8Array::get(view, c), alpha));
     }
 }
 
@@ -79,9 +82,13 @@ std::string Utils::uniqueid(std::optional<int32_t> val) const {
     return sign + digits;
 }
 
-int32_t Utils::uniquehash() const { return hash(uniqueid()); }
+int32_t Utils::uniquehash() const {
+    return hash(uniqueid());
+}
 
-int32_t Utils::hash(const std::string& s) const { return hashdjb2(s); }
+int32_t Utils::hash(const std::string& s) const {
+    return hashdjb2(s);
+}
 
 int32_t Utils::hashdjb2(const std::string& s) const {
     uint32_t h = 5381;
@@ -93,9 +100,13 @@ std::string Utils::uniqueid2() const {
     return md5_hex(loom::text::number(GeneralRandom::float_() * platform_timestamp()));
 }
 
-std::string Utils::stacktrace(int32_t depth) const { return format_stacktrace(call_stack(), depth); }
+std::string Utils::stacktrace(int32_t depth) const {
+    return format_stacktrace(call_stack(), depth);
+}
 
-std::vector<StackFrame> Utils::call_stack() { return {}; }
+std::vector<StackFrame> Utils::call_stack() {
+    return {};
+}
 
 std::string Utils::format_stacktrace(std::vector<StackFrame> frames, int32_t depth) {
     if (!frames.empty()) frames.erase(frames.begin());
@@ -105,8 +116,8 @@ std::string Utils::format_stacktrace(std::vector<StackFrame> frames, int32_t dep
     for (int32_t i = 0; i < n; ++i) {
         const StackFrame& frame = frames[static_cast<size_t>(i)];
         if (frame.file && frame.class_name) {
-            result += "   at " + *frame.file + ":" + std::to_string(frame.line) + ": " + *frame.class_name + "." +
-                      frame.method;
+            result += "   at " + *frame.file + ":" + std::to_string(frame.line) + ": " +
+                      *frame.class_name + "." + frame.method;
         }
         if (i < n - 1) result += "\n";
     }
@@ -126,7 +137,8 @@ bool Utils::path_is_relative(const std::string& path) const {
     return slashes > index_of("?");
 }
 
-std::vector<std::string> Utils::find_assets_sequence(const std::string& name, const std::string& ext,
+std::vector<std::string> Utils::find_assets_sequence(const std::string& name,
+                                                     const std::string& ext,
                                                      const std::string& start) const {
     loom::api::Debug::assert_not_null(Kiln::resources, "Kiln.resources");
     const Resources& resources = *Kiln::resources;
@@ -144,10 +156,11 @@ std::vector<std::string> Utils::find_assets_sequence(const std::string& name, co
     } else {
         const std::string q = "`";
         auto where = std::source_location::current();
-        loom::api::Debug::trace("Sequence requested from " + name + " but no assets found like " + q + first + q +
-                                    " or " + q + second + q + " or " + q + third + q,
-                                {where.file_name(), static_cast<int>(where.line()), "kiln.utils.Utils",
-                                 "find_assets_sequence"});
+        loom::api::Debug::trace("Sequence requested from " + name + " but no assets found like " +
+                                    q + first + q + " or " + q + second + q + " or " + q + third +
+                                    q,
+                                {where.file_name(), static_cast<int>(where.line()),
+                                 "kiln.utils.Utils", "find_assets_sequence"});
         return {};
     }
 
@@ -161,7 +174,8 @@ std::vector<std::string> Utils::find_assets_sequence(const std::string& name, co
     return ids;
 }
 
-std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& text, int32_t column) const {
+std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& text,
+                                                             int32_t column) const {
     std::vector<std::string> words;
     Pattern word("(\\b[^\\s]+\\b)", {.multiline = true});
     for (auto found = word.search(text); found; found = word.search(text, found->end)) {
@@ -170,7 +184,9 @@ std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& 
     if (words.size() <= 1) return {text};
 
     const int32_t count = static_cast<int32_t>(words.size());
-    auto length = [&words](int32_t w) { return static_cast<double>(words[static_cast<size_t>(w - 1)].size()); };
+    auto length = [&words](int32_t w) {
+        return static_cast<double>(words[static_cast<size_t>(w - 1)].size());
+    };
     // cost[i] and start[i] describe the best breaking of words 1..i whose last
     // line starts with word start[i].
     std::vector<int32_t> cost(static_cast<size_t>(count) + 1, 0);
@@ -183,7 +199,8 @@ std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& 
             double k = i - j + 1;
             if (column < sum + k) break;
             double slack = column - sum - k;
-            candidates[loom::text::to_int32(cost[static_cast<size_t>(j) - 1] + slack * slack * slack)] = j;
+            candidates[loom::text::to_int32(cost[static_cast<size_t>(j) - 1] +
+                                            slack * slack * slack)] = j;
         }
         const size_t at = static_cast<size_t>(i);
         if (candidates.empty()) {
@@ -214,7 +231,8 @@ std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& 
     return lines;
 }
 
-std::string Utils::text_wrap_column(const std::string& text, const std::string& brk, int32_t column) const {
+std::string Utils::text_wrap_column(const std::string& text, const std::string& brk,
+                                    int32_t column) const {
     const std::string width = std::to_string(column);
     Pattern pattern("(.{1," + width + "})(?: +|$)\n?|(.{" + width + "})",
                     {.caseless = true, .multiline = true, .utf = true});
@@ -228,23 +246,28 @@ std::string Utils::bytes_to_string(int32_t bytes, int32_t precision) const {
     // The level comes from the magnitude, so a negative count prints as the
     // negative of its positive form instead of taking the log of a negative.
     double magnitude = std::fabs(static_cast<double>(bytes));
-    int32_t index = bytes == 0 ? 0 : static_cast<int32_t>(std::floor(std::log(magnitude) / std::log(1024.0)));
+    int32_t index =
+        bytes == 0 ? 0 : static_cast<int32_t>(std::floor(std::log(magnitude) / std::log(1024.0)));
     double value = bytes / std::pow(1024.0, index);
     double p = std::pow(10.0, precision);
     value = std::trunc(value * p) / p;
-    const std::string level =
-        index < static_cast<int32_t>(byte_levels.size()) ? byte_levels[static_cast<size_t>(index)] : "null";
+    const std::string level = index < static_cast<int32_t>(byte_levels.size())
+                                  ? byte_levels[static_cast<size_t>(index)]
+                                  : "null";
     return loom::text::number(value) + " " + level;
 }
 
-std::shared_ptr<ArrayBuffer> Utils::array_to_bytes(const std::optional<std::vector<int32_t>>& array) const {
+std::shared_ptr<ArrayBuffer> Utils::array_to_bytes(
+    const std::optional<std::vector<int32_t>>& array) const {
     if (!array) return nullptr;
     auto bytes = ArrayBuffer::create(static_cast<int32_t>(array->size()));
-    for (size_t k = 0; k < array->size(); ++k) bytes->data()[k] = static_cast<uint8_t>((*array)[k] & 0xFF);
+    for (size_t k = 0; k < array->size(); ++k)
+        bytes->data()[k] = static_cast<uint8_t>((*array)[k] & 0xFF);
     return bytes;
 }
 
-std::shared_ptr<ArrayBufferView> Utils::premultiply_alpha(const std::shared_ptr<ArrayBufferView>& pixels) const {
+std::shared_ptr<ArrayBufferView> Utils::premultiply_alpha(
+    const std::shared_ptr<ArrayBufferView>& pixels) const {
     for_each_pixel(pixels, [](int32_t colour, int32_t alpha) {
         return static_cast<int32_t>(colour * (alpha / 255.0));
     });

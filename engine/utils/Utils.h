@@ -56,12 +56,14 @@ public:
     bool path_is_relative(const std::string& path) const;
 
     // Ids of cached resources numbered like the first frame, sorted byte-wise.
-    std::vector<std::string> find_assets_sequence(const std::string& name, const std::string& ext = ".png",
+    std::vector<std::string> find_assets_sequence(const std::string& name,
+                                                  const std::string& ext = ".png",
                                                   const std::string& start = "1") const;
 
     // Minimum-raggedness line breaking; lines stay below `column` characters
     // except a word of `column` or more, which takes a line of its own.
-    std::vector<std::string> text_wrap_column_knuth_plass(const std::string& text, int32_t column = 80) const;
+    std::vector<std::string> text_wrap_column_knuth_plass(const std::string& text,
+                                                          int32_t column = 80) const;
     std::string text_wrap_column(const std::string& text, const std::string& brk = "\n",
                                  int32_t column = 80) const;
 

@@ -1,10 +1,9 @@
-#include "engine/ID.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <regex>
 
+#include "engine/ID.h"
 #include "engine/Kiln.h"
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Utils.h"

@@ -9,7 +9,9 @@ namespace kiln::utils::unitext {
 CodePointIter::CodePointIter(std::string string)
     : string(std::move(string)), endIndex(Utf8::get_length(this->string)) {}
 
-bool CodePointIter::hasNext() const { return index < endIndex; }
+bool CodePointIter::hasNext() const {
+    return index < endIndex;
+}
 
 int32_t CodePointIter::next() {
     i = index;

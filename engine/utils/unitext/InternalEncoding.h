@@ -19,7 +19,8 @@ public:
     static int32_t codePointWidthAt(const std::string& s, int32_t index);
     static int32_t codePointWidthBefore(const std::string& s, int32_t index);
     static int32_t offsetByCodePoints(const std::string& s, int32_t index, int32_t numCodePoints);
-    static int32_t backwardOffsetByCodePoints(const std::string& s, int32_t index, int32_t numCodePoints);
+    static int32_t backwardOffsetByCodePoints(const std::string& s, int32_t index,
+                                              int32_t numCodePoints);
     static std::string fromCodePoint(int32_t code_point);
 
     template <class Iterable>

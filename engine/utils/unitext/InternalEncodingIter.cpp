@@ -9,7 +9,9 @@ namespace kiln::utils::unitext {
 InternalEncodingIter::InternalEncodingIter(std::string string, int32_t index, int32_t endIndex)
     : string(std::move(string)), index(index), endIndex(endIndex) {}
 
-bool InternalEncodingIter::hasNext() const { return index < endIndex; }
+bool InternalEncodingIter::hasNext() const {
+    return index < endIndex;
+}
 
 int32_t InternalEncodingIter::next() {
     i = index;

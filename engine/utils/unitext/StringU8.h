@@ -14,6 +14,8 @@ using Utf8::substr;
 using Utf8::toBytes;
 using Utf8::toString;
 
-inline std::string ofBytes(const Utf8::Bytes& bytes) { return Utf8::fromBytes(bytes); }
+inline std::string ofBytes(const Utf8::Bytes& bytes) {
+    return Utf8::fromBytes(bytes);
+}
 
 }  // namespace kiln::utils::unitext::StringU8

@@ -9,17 +9,25 @@ int32_t Unicode::decodeSurrogate(int32_t high, int32_t low) {
     return static_cast<int32_t>(bits | (static_cast<uint32_t>(low) & 0x3FFu));
 }
 
-int32_t Unicode::encodeHighSurrogate(int32_t code_point) { return (code_point >> 10) + 0xD7C0; }
+int32_t Unicode::encodeHighSurrogate(int32_t code_point) {
+    return (code_point >> 10) + 0xD7C0;
+}
 
-int32_t Unicode::encodeLowSurrogate(int32_t code_point) { return (code_point & 0x3FF) | 0xDC00; }
+int32_t Unicode::encodeLowSurrogate(int32_t code_point) {
+    return (code_point & 0x3FF) | 0xDC00;
+}
 
 bool Unicode::isScalar(int32_t code_point) {
     return code_point >= minCodePoint && code_point <= maxCodePoint &&
            !(code_point >= minHighSurrogate && code_point <= maxLowSurrogate);
 }
 
-bool Unicode::isHighSurrogate(int32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool Unicode::isHighSurrogate(int32_t unit) {
+    return unit >= 0xD800 && unit < 0xDC00;
+}
 
-bool Unicode::isLowSurrogate(int32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+bool Unicode::isLowSurrogate(int32_t unit) {
+    return unit >= 0xDC00 && unit < 0xE000;
+}
 
 }  // namespace kiln::utils::unitext

@@ -52,13 +52,17 @@ int32_t code_point_index(const std::string& s, size_t found) {
 
 }  // namespace
 
-int32_t Unitext::uLength(const std::string& s) { return Utf8::codePointCount(s, 0, Utf8::get_length(s)); }
+int32_t Unitext::uLength(const std::string& s) {
+    return Utf8::codePointCount(s, 0, Utf8::get_length(s));
+}
 
 std::string Unitext::uCharAt(const std::string& s, int32_t index) {
     return Utf8::fromCodePoint(uCodePointAt(s, index));
 }
 
-int32_t Unitext::uCharCodeAt(const std::string& s, int32_t index) { return uCodePointAt(s, index); }
+int32_t Unitext::uCharCodeAt(const std::string& s, int32_t index) {
+    return uCodePointAt(s, index);
+}
 
 int32_t Unitext::uCodePointAt(const std::string& s, int32_t index) {
     std::vector<int32_t> code_points = decode_leniently(s);
@@ -66,9 +70,11 @@ int32_t Unitext::uCodePointAt(const std::string& s, int32_t index) {
     return code_points[static_cast<size_t>(index)];
 }
 
-int32_t Unitext::uIndexOf(const std::string& s, const std::string& value, std::optional<int32_t> startIndex) {
+int32_t Unitext::uIndexOf(const std::string& s, const std::string& value,
+                          std::optional<int32_t> startIndex) {
     int32_t start = 0;
-    if (startIndex && *startIndex > 0) start = Utf8::forward_offset_by_code_points(s, 0, *startIndex);
+    if (startIndex && *startIndex > 0)
+        start = Utf8::forward_offset_by_code_points(s, 0, *startIndex);
     return code_point_index(s, s.find(value, static_cast<size_t>(start)));
 }
 
@@ -85,7 +91,8 @@ std::vector<std::string> Unitext::uSplit(const std::string& s, const std::string
     std::vector<std::string> pieces;
     if (delimiter.empty()) {
         int32_t length = Utf8::get_length(s);
-        for (int32_t at = 0; at < length; at += Utf8::codePointWidthAt(s, at)) pieces.push_back(Utf8::charAt(s, at));
+        for (int32_t at = 0; at < length; at += Utf8::codePointWidthAt(s, at))
+            pieces.push_back(Utf8::charAt(s, at));
         return pieces;
     }
     size_t from = 0;
@@ -97,23 +104,26 @@ std::vector<std::string> Unitext::uSplit(const std::string& s, const std::string
     return pieces;
 }
 
-std::string Unitext::uSubstr(const std::string& s, int32_t startIndex, std::optional<int32_t> length) {
-    int32_t start = startIndex >= 0
-                        ? Utf8::forward_offset_by_code_points(s, 0, startIndex)
-                        : Utf8::offsetByCodePoints(s, Utf8::get_length(s), startIndex);
+std::string Unitext::uSubstr(const std::string& s, int32_t startIndex,
+                             std::optional<int32_t> length) {
+    int32_t start = startIndex >= 0 ? Utf8::forward_offset_by_code_points(s, 0, startIndex)
+                                    : Utf8::offsetByCodePoints(s, Utf8::get_length(s), startIndex);
     int32_t end = Utf8::get_length(s);
     if (length) end = *length < 0 ? start : Utf8::forward_offset_by_code_points(s, start, *length);
     return byte_range(s, start, end);
 }
 
-std::string Unitext::uSubstring(const std::string& s, int32_t startIndex, std::optional<int32_t> endIndex) {
+std::string Unitext::uSubstring(const std::string& s, int32_t startIndex,
+                                std::optional<int32_t> endIndex) {
     int32_t start = startIndex < 0 ? 0 : Utf8::forward_offset_by_code_points(s, 0, startIndex);
     int32_t end = Utf8::get_length(s);
     if (endIndex) end = *endIndex < 0 ? 0 : Utf8::forward_offset_by_code_points(s, 0, *endIndex);
     return byte_range(s, start, end);
 }
 
-CodePointIter Unitext::uIterator(const std::string& s) { return CodePointIter(s); }
+CodePointIter Unitext::uIterator(const std::string& s) {
+    return CodePointIter(s);
+}
 
 int32_t Unitext::uCompare(const std::string& a, const std::string& b) {
     InternalEncodingIter ia(a, 0, Utf8::get_length(a));

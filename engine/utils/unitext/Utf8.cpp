@@ -14,8 +14,8 @@ Utf8Impl::UnitReader reader(const std::string& s) {
 
 void encode_into(std::string& out, int32_t code_point) {
     // Negative values emit one unit, of which the text keeps the low 8 bits.
-    Utf8Impl::encode_code_point([&out](int32_t unit) { out.push_back(static_cast<char>(unit & 0xFF)); },
-                                code_point);
+    Utf8Impl::encode_code_point(
+        [&out](int32_t unit) { out.push_back(static_cast<char>(unit & 0xFF)); }, code_point);
 }
 
 std::string fromCodePoint(int32_t code_point) {
@@ -24,9 +24,13 @@ std::string fromCodePoint(int32_t code_point) {
     return out;
 }
 
-std::string fromString(const std::string& s) { return s; }
+std::string fromString(const std::string& s) {
+    return s;
+}
 
-std::string fromBytes(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string fromBytes(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 int32_t codeUnitAt(const std::string& s, int32_t index) {
     if (index < 0 || index >= get_length(s)) return 0;
@@ -77,22 +81,32 @@ void validate(const std::string& s) {
     for (int32_t at = 0; at < length; at += codePointWidthAt(s, at)) codePointAt(s, at);
 }
 
-std::string toString(const std::string& s) { return s; }
+std::string toString(const std::string& s) {
+    return s;
+}
 
-Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes toBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
-std::string create(const std::string& s) { return s; }
+std::string create(const std::string& s) {
+    return s;
+}
 
-int32_t get_length(const std::string& s) { return static_cast<int32_t>(s.size()); }
+int32_t get_length(const std::string& s) {
+    return static_cast<int32_t>(s.size());
+}
 
 int32_t forward_offset_by_code_points(const std::string& s, int32_t index, int32_t numCodePoints) {
     int32_t length = get_length(s);
-    for (int32_t n = 0; n < numCodePoints && index < length; ++n) index += codePointWidthAt(s, index);
+    for (int32_t n = 0; n < numCodePoints && index < length; ++n)
+        index += codePointWidthAt(s, index);
     return index;
 }
 
 int32_t backward_offset_by_code_points(const std::string& s, int32_t index, int32_t numCodePoints) {
-    for (int32_t n = 0; n < numCodePoints && index > 0; ++n) index -= codePointWidthBefore(s, index);
+    for (int32_t n = 0; n < numCodePoints && index > 0; ++n)
+        index -= codePointWidthBefore(s, index);
     return index;
 }
 

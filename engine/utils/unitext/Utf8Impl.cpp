@@ -5,7 +5,9 @@
 namespace kiln::utils::unitext {
 
 namespace {
-bool is_continuation(int32_t unit) { return (unit & 0xC0) == 0x80; }
+bool is_continuation(int32_t unit) {
+    return (unit & 0xC0) == 0x80;
+}
 }  // namespace
 
 int32_t Utf8Impl::code_point_width(int32_t lead) {
@@ -78,7 +80,8 @@ int32_t Utf8Impl::decode_code_point(int32_t length, const UnitReader& codeUnitAt
     if (u1 >= 0xF8) throw fail();
     bool not_overlong = (u1 & 0x07) != 0 || (u2 & 0x30) != 0;
     bool in_range = u1 <= 0xF4 && !(u1 == 0xF4 && u2 > 0x8F);
-    if (not_overlong && in_range && is_continuation(u2) && is_continuation(u3) && is_continuation(u4)) {
+    if (not_overlong && in_range && is_continuation(u2) && is_continuation(u3) &&
+        is_continuation(u4)) {
         return ((u1 & 0x07) << 18) | ((u2 & 0x3F) << 12) | ((u3 & 0x3F) << 6) | (u4 & 0x3F);
     }
     throw fail();

@@ -30,8 +30,10 @@ protected:
 };
 
 TEST_F(FindAssetsSequence, MatchesOneDigitFramesInAnyCaseSortedByteWise) {
-    cache({"walk1.png", "Walk3.json", "walk12.png", "Walk2.png", "run1.png", "walk_1.png", "sidewalk4.png"});
-    EXPECT_EQ(utils.find_assets_sequence("walk"), (Ids{"Walk2.png", "Walk3.json", "sidewalk4.png", "walk1.png"}));
+    cache({"walk1.png", "Walk3.json", "walk12.png", "Walk2.png", "run1.png", "walk_1.png",
+           "sidewalk4.png"});
+    EXPECT_EQ(utils.find_assets_sequence("walk"),
+              (Ids{"Walk2.png", "Walk3.json", "sidewalk4.png", "walk1.png"}));
 }
 
 TEST_F(FindAssetsSequence, ThePresentFirstFrameChoosesTheSeparator) {
@@ -52,10 +54,14 @@ TEST_F(FindAssetsSequence, WithoutAFirstFrameItTracesAndReturnsNothing) {
     cache({"fly2.png"});
     std::vector<std::pair<std::string, loom::api::TracePosition>> seen;
     loom::api::Debug::set_trace(
-        [&](const std::string& message, const loom::api::TracePosition& where) { seen.emplace_back(message, where); });
+        [&](const std::string& message, const loom::api::TracePosition& where) {
+            seen.emplace_back(message, where);
+        });
     EXPECT_EQ(utils.find_assets_sequence("fly"), Ids{});
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].first, "Sequence requested from fly but no assets found like `fly1.png` or `fly_1.png` or `fly-1.png`");
+    EXPECT_EQ(seen[0].first,
+              "Sequence requested from fly but no assets found like `fly1.png` or `fly_1.png` or "
+              "`fly-1.png`");
     EXPECT_EQ(seen[0].second.class_name, "kiln.utils.Utils");
     EXPECT_EQ(seen[0].second.method, "find_assets_sequence");
     EXPECT_NE(seen[0].second.file.find("Utils.cpp"), std::string::npos);

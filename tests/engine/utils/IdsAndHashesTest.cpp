@@ -25,11 +25,20 @@ TEST(Uniqueid, WritesValuesInBase62) {
         int32_t value;
         const char* id;
     } cases[] = {
-        {0, "0"},     {9, "9"},       {10, "A"},     {35, "Z"},           {36, "a"},
-        {61, "z"},    {62, "10"},     {3843, "zz"},  {3844, "100"},       {916132831, "zzzzz"},
+        {0, "0"},
+        {9, "9"},
+        {10, "A"},
+        {35, "Z"},
+        {36, "a"},
+        {61, "z"},
+        {62, "10"},
+        {3843, "zz"},
+        {3844, "100"},
+        {916132831, "zzzzz"},
         {2147483646, "2LKcb0"},
         // Negative values never come from the engine; they read as signed ids.
-        {-62, "-10"}, {INT32_MIN, "-2LKcb2"},
+        {-62, "-10"},
+        {INT32_MIN, "-2LKcb2"},
     };
     for (const auto& c : cases) EXPECT_EQ(utils.uniqueid(c.value), c.id) << c.value;
 }
@@ -77,7 +86,8 @@ TEST(Md5, MatchesTheReferenceDigests) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
         // Padding that fills the last block exactly, or spills into another.

@@ -1,10 +1,9 @@
-#include "engine/utils/Maths.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "engine/utils/Maths.h"
 #include "platform/text/Number.h"
 
 namespace {
@@ -66,13 +65,23 @@ TEST(Maths, NearestPowerOfTwo) {
         int32_t value;
         int32_t expected;
     } cases[] = {
-        {0, 0},  {1, 1},       {2, 2},       {3, 4},      {5, 8},          {8, 8},
-        {9, 16}, {-1, 0},      {-100, 0},    {1 << 30, 1 << 30}, {(1 << 29) + 1, 1 << 30},
+        {0, 0},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {5, 8},
+        {8, 8},
+        {9, 16},
+        {-1, 0},
+        {-100, 0},
+        {1 << 30, 1 << 30},
+        {(1 << 29) + 1, 1 << 30},
         // At the ends of the range the arithmetic wraps instead of overflowing.
         {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()},
         {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()},
     };
-    for (const auto& c : cases) EXPECT_EQ(Maths::nearest_power_of_two(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(Maths::nearest_power_of_two(c.value), c.expected) << c.value;
 }
 
 TEST(Maths, SignsAndNaN) {

@@ -1,11 +1,10 @@
-#include "engine/utils/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "engine/DebugError.h"
+#include "engine/utils/Random.h"
 
 namespace {
 
@@ -94,7 +93,8 @@ TEST(Random, RejectsSeedsThatAreNotPositive) {
         } catch (const kiln::DebugError& e) {
             EXPECT_EQ(e.kind(), kiln::DebugError::Kind::assertion);
             EXPECT_EQ(e.text(),
-                      "assertion(_initial_seed > 0 ( initial negative seed will return negative random results, "
+                      "assertion(_initial_seed > 0 ( initial negative seed will return negative "
+                      "random results, "
                       "if this was intentional, define kiln_random_allow_negative_seed ))");
         }
     }

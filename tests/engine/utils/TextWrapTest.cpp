@@ -30,7 +30,8 @@ TEST(TextWrapColumn, BreaksAtSpacesAndSplitsLongRuns) {
         {"", "\n", 5, ""},
         {"  \n", "\n", 5, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(utils.text_wrap_column(c.text, c.brk, c.column), c.wrapped) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(utils.text_wrap_column(c.text, c.brk, c.column), c.wrapped) << c.text;
     EXPECT_EQ(utils.text_wrap_column("Hello world"), "Hello world");
 }
 
@@ -61,12 +62,14 @@ TEST(TextWrapKnuthPlass, MinimisesRaggedness) {
         {"!!! ???", 80, {"!!! ???"}},
         {"", 80, {""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(utils.text_wrap_column_knuth_plass(c.text, c.column), c.lines) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(utils.text_wrap_column_knuth_plass(c.text, c.column), c.lines) << c.text;
 }
 
 TEST(TextWrapKnuthPlass, AWordTooLongForTheColumnTakesALineOfItsOwn) {
     Utils utils;
-    EXPECT_EQ(utils.text_wrap_column_knuth_plass("a bbbbbbbbbb c", 5), (Lines{"a", "bbbbbbbbbb", "c"}));
+    EXPECT_EQ(utils.text_wrap_column_knuth_plass("a bbbbbbbbbb c", 5),
+              (Lines{"a", "bbbbbbbbbb", "c"}));
     EXPECT_EQ(utils.text_wrap_column_knuth_plass("aaaaa b c", 5), (Lines{"aaaaa", "b c"}));
     EXPECT_EQ(utils.text_wrap_column_knuth_plass("xx yy zz", 2), (Lines{"xx", "yy", "zz"}));
 }

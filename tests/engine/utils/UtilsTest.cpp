@@ -1,9 +1,8 @@
-#include "engine/utils/Utils.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/utils/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 
@@ -19,9 +18,9 @@ TEST(Utils, PathIsRelative) {
         const char* path;
         bool relative;
     } cases[] = {
-        {"", true},          {"data/a.png", true}, {"/data", false},     {"#top", false},
-        {"C:\\x", false},    {"C:/x", false},      {"a//b", true},       {"a//b#c", true},
-        {"a?b//c#d", true},  {"a//b?c#d", false},  {"a#b//c", true},
+        {"", true},         {"data/a.png", true}, {"/data", false}, {"#top", false},
+        {"C:\\x", false},   {"C:/x", false},      {"a//b", true},   {"a//b#c", true},
+        {"a?b//c#d", true}, {"a//b?c#d", false},  {"a#b//c", true},
     };
     for (const auto& c : cases) EXPECT_EQ(utils.path_is_relative(c.path), c.relative) << c.path;
 }
@@ -29,8 +28,10 @@ TEST(Utils, PathIsRelative) {
 TEST(Utils, PosInfoPrintsMissingFieldsAsNull) {
     Utils utils;
     EXPECT_EQ(utils.pos_info({.fileName = "Main"}), "Main:0:(null:null)");
-    EXPECT_EQ(utils.pos_info({.fileName = "Game.cpp", .lineNumber = 12, .className = "Game", .methodName = "ready"}),
-              "Game.cpp:12:(Game:ready)");
+    EXPECT_EQ(
+        utils.pos_info(
+            {.fileName = "Game.cpp", .lineNumber = 12, .className = "Game", .methodName = "ready"}),
+        "Game.cpp:12:(Game:ready)");
     EXPECT_EQ(utils.pos_info({}), "null:0:(null:null)");
 }
 
@@ -76,7 +77,8 @@ TEST(Utils, BytesToString) {
         {-1536, 3, "-1.5 Kb"},
         {INT32_MIN, 3, "-2 GB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utils.bytes_to_string(c.bytes, c.precision), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(utils.bytes_to_string(c.bytes, c.precision), c.text) << c.bytes;
 }
 
 TEST(Utils, ArrayToBytesKeepsTheLowEightBits) {
@@ -85,7 +87,8 @@ TEST(Utils, ArrayToBytesKeepsTheLowEightBits) {
     auto bytes = utils.array_to_bytes(std::vector<int32_t>{1, 256, -1, 511, 65});
     ASSERT_NE(bytes, nullptr);
     ASSERT_EQ(bytes->byteLength(), 5);
-    EXPECT_EQ(std::vector<uint8_t>(bytes->data(), bytes->data() + 5), (std::vector<uint8_t>{1, 0, 255, 255, 65}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes->data(), bytes->data() + 5),
+              (std::vector<uint8_t>{1, 0, 255, 255, 65}));
     EXPECT_EQ(utils.array_to_bytes(std::vector<int32_t>{})->byteLength(), 0);
 }
 
@@ -100,7 +103,8 @@ TEST(Utils, PremultipliesWholePixelsInPlace) {
     // Two whole pixels and a partial one, which is left alone.
     auto pixels = Uint8Array::fromArray({200, 100, 50, 128, 10, 20, 30, 255, 90, 90, 90});
     EXPECT_EQ(utils.premultiply_alpha(pixels), pixels);
-    EXPECT_EQ(elements(*pixels), (std::vector<int32_t>{100, 50, 25, 128, 10, 20, 30, 255, 90, 90, 90}));
+    EXPECT_EQ(elements(*pixels),
+              (std::vector<int32_t>{100, 50, 25, 128, 10, 20, 30, 255, 90, 90, 90}));
 
     auto flags = Uint8Array::fromArray({1, 1, 0, 1, 1, 1, 1, 0, 200, 3, 0, 2, 7});
     EXPECT_EQ(utils.premultiply_alpha_normalized(flags), flags);

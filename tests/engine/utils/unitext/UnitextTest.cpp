@@ -1,5 +1,3 @@
-#include "engine/utils/unitext/Unitext.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/utils/unitext/InternalEncodingIter.h"
 #include "engine/utils/unitext/StringU8.h"
 #include "engine/utils/unitext/Unicode.h"
+#include "engine/utils/unitext/Unitext.h"
 #include "engine/utils/unitext/Utf8Impl.h"
 
 namespace {
@@ -47,7 +46,8 @@ TEST(Unitext, IndexesCutsAndSearchesByCodePoint) {
     EXPECT_EQ(Unitext::uCharAt(mixed, 9), std::string(1, '\0'));
 
     const int32_t offsets[] = {0, 1, 3, 6};
-    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(InternalEncoding::codePointAt(mixed, offsets[i]), expected[i]);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(InternalEncoding::codePointAt(mixed, offsets[i]), expected[i]);
 
     EXPECT_EQ(Unitext::uSubstr(mixed, 1, 2), e_acute + euro);
     EXPECT_EQ(Unitext::uSubstr(mixed, -1), grin);
@@ -113,7 +113,10 @@ TEST(Unitext, LenientDecodingStopsAtTheEndOfTheText) {
     EXPECT_EQ(Unitext::uCodePointAt("a\xF0\x9F", 2), 0);
     EXPECT_EQ(Unitext::uCodePointAt("\xC3", 0), 0xC0);
     // Only well-formed text counts exactly like uLength.
-    EXPECT_EQ(Unitext::uCodePointAt("\x80" "ab", 1), 0x62);
+    EXPECT_EQ(Unitext::uCodePointAt("\x80"
+                                    "ab",
+                                    1),
+              0x62);
     // A lead past 0xF7 decodes above the code space, which uCharAt cannot encode.
     Exception e = thrown_by([] { Unitext::uCharAt("\xF8\x80\x80\x80", 0); });
     EXPECT_EQ(e.kind(), Exception::Kind::InvalidCodePoint);
@@ -125,10 +128,20 @@ TEST(InternalEncoding, StrictDecodingRejectsIllFormedSequences) {
         const char* bytes;
         int32_t offset;
     } rejected[] = {
-        {"\x80", 0},           {"\xC0\x80", 0},         {"\xC1\xBF", 0},      {"\xE0\x9F\xBF", 0},
-        {"\xF0\x8F\xBF\xBF", 0}, {"\xED\xA0\x80", 0},   {"\xF4\x90\x80\x80", 0}, {"\xF5\x80\x80\x80", 0},
-        {"\xF8\x80\x80\x80", 0}, {"a\xC3", 1},          {"ab", 2},            {"ab", -1},
-        {"\xE2\x82", 0},       {"\xC3\x41", 0},
+        {"\x80", 0},
+        {"\xC0\x80", 0},
+        {"\xC1\xBF", 0},
+        {"\xE0\x9F\xBF", 0},
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xED\xA0\x80", 0},
+        {"\xF4\x90\x80\x80", 0},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xF8\x80\x80\x80", 0},
+        {"a\xC3", 1},
+        {"ab", 2},
+        {"ab", -1},
+        {"\xE2\x82", 0},
+        {"\xC3\x41", 0},
     };
     for (const auto& c : rejected) {
         Exception e = thrown_by([&] { InternalEncoding::codePointAt(c.bytes, c.offset); });
@@ -139,10 +152,11 @@ TEST(InternalEncoding, StrictDecodingRejectsIllFormedSequences) {
         const char* bytes;
         int32_t code_point;
     } accepted[] = {
-        {"\xC2\x80", 0x80},       {"\xE0\xA0\x80", 0x800},          {"\xED\x9F\xBF", 0xD7FF},
+        {"\xC2\x80", 0x80},       {"\xE0\xA0\x80", 0x800},       {"\xED\x9F\xBF", 0xD7FF},
         {"\xEE\x80\x80", 0xE000}, {"\xF0\x90\x80\x80", 0x10000}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
     };
-    for (const auto& c : accepted) EXPECT_EQ(InternalEncoding::codePointAt(c.bytes, 0), c.code_point);
+    for (const auto& c : accepted)
+        EXPECT_EQ(InternalEncoding::codePointAt(c.bytes, 0), c.code_point);
 }
 
 TEST(InternalEncoding, ValidatesWholeTexts) {
@@ -157,14 +171,17 @@ TEST(InternalEncoding, ValidatesWholeTexts) {
 
 TEST(InternalEncoding, EncodesWithinTheCodeSpace) {
     EXPECT_EQ(InternalEncoding::fromCodePoint(0x1F600), grin);
-    EXPECT_EQ(InternalEncoding::fromCodePoints(std::vector<int32_t>{0x61, 0xE9, 0x20AC}), "a" + e_acute + euro);
+    EXPECT_EQ(InternalEncoding::fromCodePoints(std::vector<int32_t>{0x61, 0xE9, 0x20AC}),
+              "a" + e_acute + euro);
     EXPECT_EQ(Unitext::uToString(std::vector<int32_t>{}), "");
 
     Exception e = thrown_by([] { InternalEncoding::fromCodePoint(0x110000); });
     EXPECT_EQ(e.kind(), Exception::Kind::InvalidCodePoint);
     EXPECT_EQ(e.value(), 0x110000);
     EXPECT_EQ(e.text(), "InvalidCodePoint(1114112)");
-    EXPECT_EQ(thrown_by([] { Unitext::uToString(std::vector<int32_t>{0x61, 0x110000}); }).value(),
+    EXPECT_EQ(thrown_by([] {
+                  Unitext::uToString(std::vector<int32_t>{0x61, 0x110000});
+              }).value(),
               0x110000);
 
     // Surrogates encode like any value, and validation then rejects them.
