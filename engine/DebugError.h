@@ -11,7 +11,7 @@ namespace kiln {
 // The assertion error of the engine layers; nothing in the system catches it.
 // Texts come from loom::api::assertion_text and null_assertion_text.
 class DebugError : public loom::TaggedError {
-public:
+  public:
     enum class Kind : int32_t { assertion = 0, null_assertion = 1 };
 
     static DebugError assertion(std::string text) {
@@ -23,7 +23,7 @@ public:
 
     Kind kind() const { return kind_; }
 
-private:
+  private:
     DebugError(Kind kind, std::string text)
         : TaggedError(kind == Kind::assertion ? "assertion" : "null_assertion", std::move(text)),
           kind_(kind) {}
