@@ -27,7 +27,7 @@ using ColorPtr = std::shared_ptr<Color>;
 // identity. r, g and b are written only through their setters, so that the
 // hue-based subclasses stay in step; a is a plain field.
 class Color : public kiln::tween::NamedValues, public std::enable_shared_from_this<Color> {
-  public:
+public:
     using Actuator = std::shared_ptr<kiln::tween::actuators::GenericActuator>;
     // What a tween moves toward: another colour, or a record of end values.
     using TweenDestination = std::variant<ColorPtr, loom::types::Json>;
@@ -87,7 +87,7 @@ class Color : public kiln::tween::NamedValues, public std::enable_shared_from_th
     loom::types::Json get_property(std::string_view name) const override;
     void set_property(std::string_view name, const loom::types::Json& value) override;
 
-  protected:
+protected:
     Color(double r, double g, double b, double a);
 
     // A value written by name: a number, or a flag as 1 or 0.
@@ -108,7 +108,7 @@ class Color : public kiln::tween::NamedValues, public std::enable_shared_from_th
     bool is_hsv_ = false;
     bool refreshing_ = false;
 
-  private:
+private:
     double set_channel(double& channel, double value);
     // After a channel write: a hue-based colour derives its components again.
     void rederive();

@@ -8,7 +8,7 @@ namespace pigment {
 
 // A colour held by hue (degrees), saturation and lightness; r, g and b follow.
 class ColorHSL : public detail::HueColor {
-  public:
+public:
     static std::shared_ptr<ColorHSL> create(double h = 0, double s = 1, double l = 1, double a = 1);
 
     double l() const { return third(); }
@@ -21,7 +21,7 @@ class ColorHSL : public detail::HueColor {
 
     ColorPtr clone() const override;
 
-  protected:
+protected:
     ColorHSL(double h, double s, double l, double a);
 };
 

@@ -8,7 +8,7 @@ namespace pigment {
 
 // A colour held by hue (degrees), saturation and value; r, g and b follow.
 class ColorHSV : public detail::HueColor {
-  public:
+public:
     static std::shared_ptr<ColorHSV> create(double h = 0, double s = 0, double v = 1, double a = 1);
 
     double v() const { return third(); }
@@ -26,7 +26,7 @@ class ColorHSV : public detail::HueColor {
 
     ColorPtr clone() const override;
 
-  protected:
+protected:
     ColorHSV(double h, double s, double v, double a);
 };
 

@@ -22,7 +22,7 @@ namespace kiln::structural {
 // that their owners keep; "null" is a default-made K or V.
 template <Nullable K, Nullable V>
 class BalancedBST {
-  public:
+public:
     using Node = BalancedBSTNode<K, V>;
     using NodePtr = typename Node::NodePtr;
     // Negative when the first key sorts before the second, 0 when equal.
@@ -265,7 +265,7 @@ class BalancedBST {
         return node_update_count(h);
     }
 
-  private:
+private:
     friend Iterator;
 
     // A tree made without a comparison fails at its first comparison.

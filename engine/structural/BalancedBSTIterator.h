@@ -17,7 +17,7 @@ class BalancedBST;
 // every other entry in the walk.
 template <Nullable K, Nullable V>
 class BalancedBSTIterator {
-  public:
+public:
     using Tree = BalancedBST<K, V>;
     using NodePtr = typename BalancedBSTNode<K, V>::NodePtr;
 

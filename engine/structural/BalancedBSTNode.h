@@ -16,7 +16,7 @@ struct NodeColor {
 // node that a removal has detached from the tree.
 template <class K, class V>
 class BalancedBSTNode {
-  public:
+public:
     using NodePtr = std::shared_ptr<BalancedBSTNode>;
 
     BalancedBSTNode(K key, V value, int32_t nodecount, bool color)

@@ -23,7 +23,7 @@ namespace kiln::structural {
 // and entries it held before are not part of the order.
 template <class K, Nullable V, class Map = std::unordered_map<K, V>>
 class OrderedMap {
-  public:
+public:
     using Iterator = OrderedMapIterator<K, V, Map>;
 
     explicit OrderedMap(std::shared_ptr<Map> map) : map(std::move(map)) {
@@ -71,7 +71,7 @@ class OrderedMap {
         return out + "}";
     }
 
-  private:
+private:
     friend Iterator;
 
     template <class T>

@@ -14,7 +14,7 @@ class OrderedMap;
 // the walk has passed makes it skip the key that moved into its place.
 template <class K, Nullable V, class Map>
 class OrderedMapIterator {
-  public:
+public:
     explicit OrderedMapIterator(const OrderedMap<K, V, Map>* map) : map(map) {}
 
     bool hasNext() const { return index < 0 || static_cast<size_t>(index) < map->_keys.size(); }

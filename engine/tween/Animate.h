@@ -13,7 +13,7 @@ namespace kiln::tween {
 // starts actuators, keeps each target's library and applies the overwrite
 // rule. Nothing drives the actuators yet; their owner calls `update`.
 class Animate {
-  public:
+public:
     using ActuatorPtr = std::shared_ptr<actuators::GenericActuator>;
     using Library = std::vector<ActuatorPtr>;
 

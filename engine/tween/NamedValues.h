@@ -8,7 +8,7 @@ namespace kiln::tween {
 
 // An engine object whose values a tween reads and writes by name.
 class NamedValues {
-  public:
+public:
     virtual ~NamedValues() = default;
 
     // The value under `name`, or null for a name the class does not define.

@@ -13,7 +13,7 @@ namespace pigment::detail {
 // Writing a component refreshes r, g and b; writing r, g or b derives the
 // components again.
 class HueColor : public Color {
-  public:
+public:
     double h() const { return h_; }
     double s() const { return s_; }
 
@@ -42,7 +42,7 @@ class HueColor : public Color {
     loom::types::Json get_property(std::string_view name) const override;
     void set_property(std::string_view name, const loom::types::Json& value) override;
 
-  protected:
+protected:
     HueColor(std::string_view third_name, double h, double s, double third);
 
     // The subclass constructor's steps after the flag: the components through
@@ -64,7 +64,7 @@ class HueColor : public Color {
         return *this;
     }
 
-  private:
+private:
     double set_component(double& component, double value);
 
     std::string third_name_;

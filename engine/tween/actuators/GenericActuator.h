@@ -14,7 +14,7 @@ namespace kiln::tween::actuators {
 // one target in a straight line from where they stand at its first update to
 // the end values of its properties record.
 class GenericActuator : public std::enable_shared_from_this<GenericActuator> {
-  public:
+public:
     GenericActuator(std::shared_ptr<NamedValues> target, double duration,
                     loom::types::Json properties);
 
@@ -34,7 +34,7 @@ class GenericActuator : public std::enable_shared_from_this<GenericActuator> {
     // Writes every end value at once.
     void apply();
 
-  private:
+private:
     void complete();
 
     std::shared_ptr<NamedValues> target_;
