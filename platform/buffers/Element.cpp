@@ -7,10 +7,15 @@
 
 namespace loom::api::buffers {
 
-uint8_t* checked_bytes(ArrayBuffer* buffer, int64_t position, int64_t size) {
+const uint8_t* checked_bytes(const ArrayBuffer* buffer, int64_t position, int64_t size) {
     if (buffer == nullptr || position < 0 || position + size > buffer->byteLength()) {
         throw TAError::RangeError("access outside the buffer");
     }
+    return buffer->data() + position;
+}
+
+uint8_t* checked_bytes(ArrayBuffer* buffer, int64_t position, int64_t size) {
+    checked_bytes(static_cast<const ArrayBuffer*>(buffer), position, size);
     return buffer->data() + position;
 }
 

@@ -27,6 +27,7 @@ inline constexpr int32_t type_float64 = 9;
 // Address of the `size` bytes at `position` of `buffer`; throws the range
 // error when the buffer is missing or any of those bytes lies outside it.
 uint8_t* checked_bytes(ArrayBuffer* buffer, int64_t position, int64_t size);
+const uint8_t* checked_bytes(const ArrayBuffer* buffer, int64_t position, int64_t size);
 
 // A double rounded to the nearest single; beyond the single range it becomes
 // an infinity instead of undefined behaviour.
@@ -35,7 +36,7 @@ float to_float(double value);
 template <class T>
 T load_element(const ArrayBuffer* buffer, int64_t position) {
     T value;
-    std::memcpy(&value, checked_bytes(const_cast<ArrayBuffer*>(buffer), position, sizeof value),
+    std::memcpy(&value, checked_bytes(buffer, position, sizeof value),
                 sizeof value);
     return value;
 }

@@ -114,3 +114,37 @@ TEST(TypedArray, ElementAccessOutsideTheBufferIsARangeError) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace loom::api::buffers;
+
+TEST(TypedArray, BytesBlocksShareTheWholeBuffer) {
+    Bytes block{10, ArrayBuffer::create(10)};
+    auto all = Uint8Array::fromBytes(block);
+    EXPECT_EQ(all->buffer, block.buffer);
+    EXPECT_EQ(all->length, 10);
+    auto tail = Uint8Array::fromBytes(block, 2, 8);
+    EXPECT_EQ(tail->byteOffset, 2);
+    EXPECT_EQ(tail->length, 8);
+    EXPECT_EQ(Uint8Array::fromBytes(block, 2)->length, 8);
+    EXPECT_THROW(Uint8Array::fromBytes(block, 2, 9), TAError);
+    EXPECT_THROW(Uint8Array::fromBytes(block, std::numeric_limits<int32_t>::min()), TAError);
+
+    Bytes out = Uint8Array::toBytes(*tail->subarray(1, 5));
+    EXPECT_EQ(out.length, 10);
+    EXPECT_EQ(out.buffer, block.buffer);
+}
+
+TEST(TypedArray, KindOperationsKeepTheViewsOwnType) {
+    auto floats = Float32Array::create(2);
+    EXPECT_EQ(Uint8Array::toString(floats.get()), "Uint8Array [byteLength:8, length:2]");
+    EXPECT_EQ(Uint8Array::toString(nullptr), std::nullopt);
+    EXPECT_EQ(Int8Array::subarray(*floats, 0, 1)->type, type_float32);
+    EXPECT_EQ(Int8Array::get_length(*floats), 2);
+
+    auto copy = Float32Array::fromView(*Float32Array::fromArray({1.5, -2}));
+    EXPECT_EQ(Float32Array::get(*copy, 1), -2.0);
+}
+
+}  // namespace
