@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/App.h"
 #include "platform/Loom.h"
+#include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/api/Promises.h"
 #include "platform/buffers/Uint8Array.h"
@@ -60,6 +62,16 @@ protected:
             out.push_back(static_cast<int>(loom::api::buffers::Uint8Array::get(view, k)));
         }
         return out;
+    }
+
+    // The text of the assertion error that `call` throws; "" when none.
+    static std::string thrown(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const loom::api::DebugError& e) {
+            return e.text();
+        }
+        return "";
     }
 
     // Steps the promise scheduler until `promise` settles (a few steps at most).

@@ -17,19 +17,26 @@ Asset::Asset(std::shared_ptr<Assets> system, const std::optional<std::string>& i
     this->id = *id;
 }
 
-std::shared_ptr<api::Promise> Asset::reload_through(Source source, Store store, std::any record) {
+std::shared_ptr<api::Promise> Asset::reload_through(
+    Source source, std::function<void(const std::any& value)> store, std::any record) {
     using api::Promise;
     return Promise::create(
         [source = std::move(source), store = std::move(store), record = std::move(record)](
             const Promise::Settle& resolve, const Promise::Settle& reject) {
-            std::shared_ptr<Promise> value = source();
-            value->then(
-                [store, record, resolve](const std::any& v) {
-                    store(v);
+            source()->then(
+                [store, record, resolve](const std::any& value) {
+                    store(value);
                     resolve(record);
                 },
-                [reject](const std::any& e) { reject(e); });
+                [reject](const std::any& error) { reject(error); });
         });
+}
+
+Asset::Source Asset::from_file(io::IO::Processor processor, io::IO::Provider provider) {
+    auto record = shared_from_this();
+    return [record, processor = std::move(processor), provider = std::move(provider)] {
+        return record->io()->data_flow(record->path(), processor, provider);
+    };
 }
 
 std::string Asset::path() const {

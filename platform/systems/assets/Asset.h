@@ -6,13 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/systems/io/IO.h"
 #include "platform/types/Enums.h"
 
 namespace loom::api {
 class Promise;
-}
-namespace loom::systems::io {
-class IO;
 }
 
 namespace loom::systems::assets {
@@ -42,23 +40,38 @@ public:
 protected:
     // A promise of the record's new value.
     using Source = std::function<std::shared_ptr<api::Promise>()>;
-    using Store = std::function<void(const std::any& value)>;
 
-    // A promise that, once its executor runs, asks `source` for the new value,
-    // stores it and resolves with `record`; a rejection passes on unchanged and
-    // stores nothing.
-    static std::shared_ptr<api::Promise> reload_through(Source source, Store store,
-                                                        std::any record);
+    // A promise of this record. Once its executor runs, it asks `source` for
+    // the new value, hands it to `setter` as a `Value` and resolves with the
+    // record; a rejection passes on unchanged and stores nothing.
+    template <class Value, class Kind, class Result, class Param>
+    std::shared_ptr<api::Promise> reload_into(Source source, Result (Kind::*setter)(Param)) {
+        auto record = self<Kind>();
+        return reload_through(
+            std::move(source),
+            [record, setter](const std::any& value) {
+                ((*record).*setter)(std::any_cast<Value>(value));
+            },
+            record);
+    }
 
-    // The file path of the id under the system's current root.
-    std::string path() const;
-    // The IO system of the system's platform core.
-    std::shared_ptr<io::IO> io() const;
+    // The IO system's data flow of the id's path, which is worked out from the
+    // system's root at the time the source is asked.
+    Source from_file(io::IO::Processor processor = nullptr, io::IO::Provider provider = nullptr);
 
     template <class Kind>
     std::shared_ptr<Kind> self() {
         return std::static_pointer_cast<Kind>(shared_from_this());
     }
+
+private:
+    // The file path of the id under the system's current root.
+    std::string path() const;
+    // The IO system of the system's platform core.
+    std::shared_ptr<io::IO> io() const;
+
+    static std::shared_ptr<api::Promise> reload_through(
+        Source source, std::function<void(const std::any& value)> store, std::any record);
 };
 
 }  // namespace loom::systems::assets

@@ -15,11 +15,10 @@ types::Error no_audio_module(const std::string& id, const std::string& how) {
                                ". reason: `no audio module`");
 }
 
-// STAND-IN for the audio module's `data_from_load`: reads the file, decodes nothing.
-std::shared_ptr<api::Promise> stand_in_data_from_load(io::IO& io, const std::string& path, bool) {
-    return io.data_flow(path, [](Loom*, const std::string& id, const std::any&) {
-        return api::Promise::reject(no_audio_module(id, "as audio"));
-    });
+// STAND-IN for decoding the file that the audio module's `data_from_load`
+// reads: the file is read, and nothing decodes it.
+std::shared_ptr<api::Promise> stand_in_decode(Loom*, const std::string& path, const std::any&) {
+    return api::Promise::reject(no_audio_module(path, "as audio"));
 }
 
 // STAND-IN for the audio module's `data_from_bytes`.
@@ -28,9 +27,7 @@ std::shared_ptr<api::Promise> stand_in_data_from_bytes(const std::string& id,
     return api::Promise::reject(no_audio_module(id, "from bytes"));
 }
 
-void store_audio(const std::shared_ptr<AssetAudio>& record, const std::any& value) {
-    record->set_audio(std::any_cast<std::shared_ptr<types::AudioData>>(value));
-}
+using Sound = std::shared_ptr<types::AudioData>;
 
 }  // namespace
 
@@ -55,23 +52,18 @@ std::shared_ptr<api::Promise> AssetAudio::load_from_bytes(std::shared_ptr<Assets
     return std::make_shared<AssetAudio>(std::move(system), id)->reload_from_bytes(bytes, format);
 }
 
-std::shared_ptr<api::Promise> AssetAudio::reload(bool is_stream) {
+// The audio module will take `is_stream`; the stand-in reads every file whole.
+std::shared_ptr<api::Promise> AssetAudio::reload(bool /*is_stream*/) {
     loaded = false;
-    auto record = self<AssetAudio>();
-    return reload_through(
-        [record, is_stream] {
-            return stand_in_data_from_load(*record->io(), record->path(), is_stream);
-        },
-        [record](const std::any& value) { store_audio(record, value); }, record);
+    return reload_into<Sound>(from_file(&stand_in_decode), &AssetAudio::set_audio);
 }
 
 std::shared_ptr<api::Promise> AssetAudio::reload_from_bytes(const std::shared_ptr<View>& bytes,
                                                             types::AudioFormatType format) {
     api::Debug::assert_not_null(bytes, "_bytes");
     loaded = false;
-    auto record = self<AssetAudio>();
-    return reload_through([record, format] { return stand_in_data_from_bytes(record->id, format); },
-                          [record](const std::any& value) { store_audio(record, value); }, record);
+    return reload_into<Sound>([id = id, format] { return stand_in_data_from_bytes(id, format); },
+                              &AssetAudio::set_audio);
 }
 
 void AssetAudio::destroy() {

@@ -18,12 +18,7 @@ std::shared_ptr<api::Promise> AssetBytes::load(std::shared_ptr<Assets> system,
 }
 
 std::shared_ptr<api::Promise> AssetBytes::reload() {
-    auto record = self<AssetBytes>();
-    return reload_through([record] { return record->io()->data_flow(record->path()); },
-                          [record](const std::any& value) {
-                              record->set_bytes(std::any_cast<std::shared_ptr<View>>(value));
-                          },
-                          record);
+    return reload_into<std::shared_ptr<View>>(from_file(), &AssetBytes::set_bytes);
 }
 
 void AssetBytes::destroy() {

@@ -20,9 +20,7 @@ std::shared_ptr<core::native::assets::Assets> image_module(Loom* app) {
     return app->assets->module;
 }
 
-void store_image(const std::shared_ptr<AssetImage>& record, const std::any& value) {
-    record->set_image(std::any_cast<std::shared_ptr<types::ImageData>>(value));
-}
+using Image = std::shared_ptr<types::ImageData>;
 
 }  // namespace
 
@@ -71,12 +69,7 @@ std::shared_ptr<api::Promise> AssetImage::processor(Loom* app, const std::string
 
 std::shared_ptr<api::Promise> AssetImage::reload() {
     loaded = false;
-    auto record = self<AssetImage>();
-    return reload_through(
-        [record] {
-            return record->io()->data_flow(record->path(), nullptr, &AssetImage::provider);
-        },
-        [record](const std::any& value) { store_image(record, value); }, record);
+    return reload_into<Image>(from_file(nullptr, &AssetImage::provider), &AssetImage::set_image);
 }
 
 std::shared_ptr<api::Promise> AssetImage::reload_from_bytes(const std::shared_ptr<View>& bytes) {
@@ -84,11 +77,11 @@ std::shared_ptr<api::Promise> AssetImage::reload_from_bytes(const std::shared_pt
     api::Debug::assert_not_null(bytes, "_bytes");
     loaded = false;
     auto record = self<AssetImage>();
-    return reload_through(
+    return reload_into<Image>(
         [record, bytes] {
             return record->system->module->image_info_from_bytes(record->id, bytes, 4);
         },
-        [record](const std::any& value) { store_image(record, value); }, record);
+        &AssetImage::set_image);
 }
 
 void AssetImage::reload_from_pixels(int32_t width, int32_t height,

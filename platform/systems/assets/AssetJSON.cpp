@@ -46,11 +46,7 @@ std::shared_ptr<api::Promise> AssetJSON::processor(Loom*, const std::string&,
 }
 
 std::shared_ptr<api::Promise> AssetJSON::reload() {
-    auto record = self<AssetJSON>();
-    return reload_through(
-        [record] { return record->io()->data_flow(record->path(), &AssetJSON::processor); },
-        [record](const std::any& value) { record->set_json(std::any_cast<types::Json>(value)); },
-        record);
+    return reload_into<types::Json>(from_file(&AssetJSON::processor), &AssetJSON::set_json);
 }
 
 void AssetJSON::destroy() {

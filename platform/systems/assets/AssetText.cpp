@@ -39,11 +39,7 @@ std::string AssetText::text_of(const api::buffers::ArrayBufferView& view) {
 }
 
 std::shared_ptr<api::Promise> AssetText::reload() {
-    auto record = self<AssetText>();
-    return reload_through(
-        [record] { return record->io()->data_flow(record->path(), &AssetText::processor); },
-        [record](const std::any& value) { record->set_text(std::any_cast<std::string>(value)); },
-        record);
+    return reload_into<std::string>(from_file(&AssetText::processor), &AssetText::set_text);
 }
 
 void AssetText::destroy() {

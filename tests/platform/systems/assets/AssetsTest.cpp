@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/Debug.h"
 #include "platform/api/Promises.h"
 #include "platform/core/native/assets/Assets.h"
 #include "platform/systems/assets/AssetAudio.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-using loom::api::DebugError;
 using loom::api::Promises;
 using loom::api::PromiseState;
 using loom::systems::assets::AssetAudio;
@@ -188,12 +186,7 @@ TEST_F(AssetSystem, MissingArgumentsThrowAtTheCallIdFirstSystemLast) {
         {[&] { assets->image_from_bytes("id", no_view); }, "_bytes was null"},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const DebugError& e) {
-            EXPECT_EQ(e.text(), std::string("null_assertion(") + c.text + ")");
-        }
+        EXPECT_EQ(thrown(c.call), std::string("null_assertion(") + c.text + ")");
     }
     EXPECT_TRUE(Promises::calls.empty());
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/Debug.h"
 #include "platform/api/Promises.h"
 #include "platform/core/native/assets/Assets.h"
 #include "platform/types/ImageData.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-using loom::api::DebugError;
 using loom::api::Promises;
 using loom::types::ImageData;
 using Image = std::shared_ptr<ImageData>;
@@ -191,14 +189,7 @@ TEST_F(ImageDecoding, BrokenCallsThrowBeforeAnythingIsQueued) {
         {[&] { module->image_info_from_bytes_direct("id", bytes, 5); },
          "assertion(req_comp >= 0 && req_comp <= 4)"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const DebugError& e) {
-            EXPECT_EQ(e.text(), c.text);
-        }
-    }
+    for (const Case& c : cases) EXPECT_EQ(thrown(c.call), c.text);
     EXPECT_TRUE(Promises::calls.empty());
 }
 
