@@ -70,6 +70,23 @@ const bool registered = (loom::ProcessState::on_reset([] {
                          }),
                          true);
 
+// Binds `requested` on `target` unless it is `current`; null stands for `defaults`, and the
+// handle that was bound is remembered (so a later null binds the defaults again).
+template <class Handle>
+void bind_target(const Handle& requested, Handle& current, const Handle& defaults,
+                 void (*bind)(uint32_t, uint32_t), uint32_t target) {
+    if (requested == current) return;
+    const Handle& resolved = requested ? requested : defaults;
+    bind(target, static_cast<uint32_t>(Handle::toInt(resolved)));
+    current = resolved;
+}
+
+void bind_texture(UnitTextures& bound, int32_t unit, uint32_t target,
+                  const opengl::GLTexture& texture) {
+    if (!bound.change(unit, texture)) return;
+    GLCalls::BindTexture(target, static_cast<uint32_t>(opengl::GLTexture::toInt(texture)));
+}
+
 }  // namespace
 
 RenderState::RenderState(Renderer& renderer) : renderer_(&renderer) {
@@ -123,19 +140,13 @@ void RenderState::viewport(double x, double y, double w, double h) {
 }
 
 void RenderState::bindFramebuffer(const opengl::GLFramebuffer& framebuffer) {
-    if (framebuffer == current_fbo_) return;
-    const opengl::GLFramebuffer& resolved = framebuffer ? framebuffer : renderer_->default_fbo;
-    GLCalls::BindFramebuffer(GL_FRAMEBUFFER,
-                             static_cast<uint32_t>(opengl::GLFramebuffer::toInt(resolved)));
-    current_fbo_ = resolved;
+    bind_target(framebuffer, current_fbo_, renderer_->default_fbo, GLCalls::BindFramebuffer,
+                GL_FRAMEBUFFER);
 }
 
 void RenderState::bindRenderbuffer(const opengl::GLRenderbuffer& renderbuffer) {
-    if (renderbuffer == current_rbo_) return;
-    const opengl::GLRenderbuffer& resolved = renderbuffer ? renderbuffer : renderer_->default_rbo;
-    GLCalls::BindRenderbuffer(GL_RENDERBUFFER,
-                              static_cast<uint32_t>(opengl::GLRenderbuffer::toInt(resolved)));
-    current_rbo_ = resolved;
+    bind_target(renderbuffer, current_rbo_, renderer_->default_rbo, GLCalls::BindRenderbuffer,
+                GL_RENDERBUFFER);
 }
 
 void RenderState::useProgram(const opengl::GLProgram& program) {
@@ -159,14 +170,11 @@ void RenderState::bindTexture(int32_t type, const opengl::GLTexture& texture) {
 }
 
 void RenderState::bindTexture2D(const opengl::GLTexture& texture) {
-    if (!bound_2D().change(active_texture_, texture)) return;
-    GLCalls::BindTexture(GL_TEXTURE_2D, static_cast<uint32_t>(opengl::GLTexture::toInt(texture)));
+    bind_texture(bound_2D(), active_texture_, GL_TEXTURE_2D, texture);
 }
 
 void RenderState::bindTextureCube(const opengl::GLTexture& texture) {
-    if (!bound_cube().change(active_texture_, texture)) return;
-    GLCalls::BindTexture(GL_TEXTURE_CUBE_MAP,
-                         static_cast<uint32_t>(opengl::GLTexture::toInt(texture)));
+    bind_texture(bound_cube(), active_texture_, GL_TEXTURE_CUBE_MAP, texture);
 }
 
 void RenderState::lineWidth(double width) {

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "render/opengl/GLObject.h"
 
 namespace opengl {
 
+// The name of a handle kind, which also begins its text form.
+template <size_t N>
+struct GLKindName {
+    constexpr GLKindName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    char text[N];
+};
+
 // A typed handle: refers to one GLObject, or to none (a null handle, which stands for name 0).
 // Each kind is a distinct type, so textures, buffers and programs never mix. Copies of a
 // handle share its GLObject; two handles are equal when they share one GLObject or are both
 // null. Handles made separately are never equal, even when they hold the same name.
-template <class Kind>
+template <GLKindName Kind>
 class GLHandle {
   public:
     GLHandle() = default;
@@ -25,9 +34,9 @@ class GLHandle {
     // The handle's name; 0 for a null handle.
     static int32_t toInt(const GLHandle& handle) { return handle ? handle.object_->id() : 0; }
 
-    // The kind's prefix, the name in decimal and ")", as in "GLTexture(3)".
+    // The kind's name, "(", the name in decimal and ")", as in "GLTexture(3)".
     static std::string toString(const GLHandle& handle) {
-        return std::string(Kind::prefix) + std::to_string(toInt(handle)) + ")";
+        return std::string(Kind.text) + "(" + std::to_string(toInt(handle)) + ")";
     }
 
     explicit operator bool() const { return object_ != nullptr; }
@@ -42,34 +51,12 @@ class GLHandle {
     std::shared_ptr<GLObject> object_;
 };
 
-struct GLUniformLocationKind {
-    static constexpr std::string_view prefix = "GLUniformLocation(";
-};
-struct GLTextureKind {
-    static constexpr std::string_view prefix = "GLTexture(";
-};
-struct GLShaderKind {
-    static constexpr std::string_view prefix = "GLShader(";
-};
-struct GLRenderbufferKind {
-    static constexpr std::string_view prefix = "GLRenderbuffer(";
-};
-struct GLProgramKind {
-    static constexpr std::string_view prefix = "GLProgram(";
-};
-struct GLFramebufferKind {
-    static constexpr std::string_view prefix = "GLFramebuffer(";
-};
-struct GLBufferKind {
-    static constexpr std::string_view prefix = "GLBuffer(";
-};
-
-using GLUniformLocation = GLHandle<GLUniformLocationKind>;
-using GLTexture = GLHandle<GLTextureKind>;
-using GLShader = GLHandle<GLShaderKind>;
-using GLRenderbuffer = GLHandle<GLRenderbufferKind>;
-using GLProgram = GLHandle<GLProgramKind>;
-using GLFramebuffer = GLHandle<GLFramebufferKind>;
-using GLBuffer = GLHandle<GLBufferKind>;
+using GLUniformLocation = GLHandle<"GLUniformLocation">;
+using GLTexture = GLHandle<"GLTexture">;
+using GLShader = GLHandle<"GLShader">;
+using GLRenderbuffer = GLHandle<"GLRenderbuffer">;
+using GLProgram = GLHandle<"GLProgram">;
+using GLFramebuffer = GLHandle<"GLFramebuffer">;
+using GLBuffer = GLHandle<"GLBuffer">;
 
 }  // namespace opengl

@@ -197,6 +197,7 @@ TEST_P(RenderStateTest, ViewportIsFlippedAgainstTheTargetHeight) {
 // real object, so that binding it cannot pass for binding name 0.
 template <class Handle>
 struct TargetKind {
+    const char* name;
     Handle pigment::Renderer::*default_handle;
     void (RenderState::*bind)(const Handle&);
     int32_t (*create)();
@@ -206,6 +207,7 @@ struct TargetKind {
 template <class Handle>
 void expect_null_stands_for_the_default(RenderState& state, pigment::Renderer& renderer,
                                         const TargetKind<Handle>& kind) {
+    SCOPED_TRACE(kind.name);
     auto bind = [&](const Handle& handle) { (state.*kind.bind)(handle); };
     auto gl_calls = [&](const Handle& handle) {
         uint64_t before = GLCalls::calls();
@@ -236,22 +238,16 @@ void expect_null_stands_for_the_default(RenderState& state, pigment::Renderer& r
 }
 
 TEST_P(RenderStateTest, NullFramebufferAndRenderbufferStandForTheDefaults) {
-    {
-        SCOPED_TRACE("framebuffer");
-        expect_null_stands_for_the_default(
-            state(), renderer(),
-            TargetKind<GLFramebuffer>{&pigment::Renderer::default_fbo,
-                                      &RenderState::bindFramebuffer, GL::createFramebuffer,
-                                      GL_FRAMEBUFFER_BINDING});
-    }
-    {
-        SCOPED_TRACE("renderbuffer");
-        expect_null_stands_for_the_default(
-            state(), renderer(),
-            TargetKind<GLRenderbuffer>{&pigment::Renderer::default_rbo,
-                                       &RenderState::bindRenderbuffer, GL::createRenderbuffer,
-                                       GL_RENDERBUFFER_BINDING});
-    }
+    expect_null_stands_for_the_default(
+        state(), renderer(),
+        TargetKind<GLFramebuffer>{"framebuffer", &pigment::Renderer::default_fbo,
+                                  &RenderState::bindFramebuffer, GL::createFramebuffer,
+                                  GL_FRAMEBUFFER_BINDING});
+    expect_null_stands_for_the_default(
+        state(), renderer(),
+        TargetKind<GLRenderbuffer>{"renderbuffer", &pigment::Renderer::default_rbo,
+                                   &RenderState::bindRenderbuffer, GL::createRenderbuffer,
+                                   GL_RENDERBUFFER_BINDING});
     expect_gl_matches(state());
 }
 
