@@ -25,6 +25,9 @@ public:
     Record& optional_number(std::string_view field, const std::optional<T>& value) {
         return value ? number(field, static_cast<double>(*value)) : null(field);
     }
+    Record& optional_boolean(std::string_view field, const std::optional<bool>& value) {
+        return value ? boolean(field, *value) : null(field);
+    }
 
     std::string str() const { return out_ + " }"; }
 

@@ -1,0 +1,22 @@
+#include "engine/Kiln.h"
+
+#include "engine/Resources.h"
+#include "engine/utils/Utils.h"
+#include "platform/ProcessState.h"
+
+namespace kiln {
+
+// Defined here rather than inline so that every use links this file, and with
+// it the reset below.
+std::shared_ptr<utils::Utils> Kiln::utils;
+std::shared_ptr<Resources> Kiln::resources;
+
+namespace {
+const bool registered = (loom::ProcessState::on_reset([] {
+                             Kiln::utils.reset();
+                             Kiln::resources.reset();
+                         }),
+                         true);
+}  // namespace
+
+}  // namespace kiln

@@ -1,0 +1,132 @@
+#include "platform/core/native/io/IO.h"
+
+#include "platform/api/Debug.h"
+#include "platform/api/Promise.h"
+#include "platform/buffers/Uint8Array.h"
+#include "platform/types/Error.h"
+
+namespace loom::core::native::io {
+
+namespace {
+
+void log(std::string_view message) {
+    api::Debug::log("IO", "io", message);
+}
+
+std::string quoted(const std::string& path) {
+    return "`" + path + "`";
+}
+
+}  // namespace
+
+IO::IO(Loom* app) {
+    this->app = app;
+}
+
+std::string IO::app_path() {
+    return "./";
+}
+
+std::optional<std::string> IO::app_path_prefs() {
+    return "./";
+}
+
+void IO::url_open(const std::string& url) {
+    log("native url_open / " + url);
+}
+
+std::shared_ptr<api::Promise> IO::data_load(const std::optional<std::string>& path,
+                                            const DataOptions& options) {
+    using api::Promise;
+    if (!path || path->empty()) {
+        return Promise::reject(
+            types::Error::error("data_load invalid file path: " + quoted(path.value_or("null"))));
+    }
+    auto self = shared_from_this();
+    return Promise::create(
+        [self, path = *path, options](const Promise::Settle& ok, const Promise::Settle& no) {
+            std::string failure;
+            if (auto view = self->_data_load(path, options, &failure)) {
+                ok(view);
+            } else {
+                no(types::Error::error(failure));
+            }
+        });
+}
+
+bool IO::data_save(const std::string& path, const View& data, const DataOptions& options) {
+    FileHandle file = file_handle(path, options.is_binary() ? "wb" : "w");
+    if (!file) return false;
+    int32_t written = file_write(file, data, data.length, 1);
+    // Buffered bytes are only known to be written once the close succeeds.
+    int32_t closed = file_close(file);
+    return written == 1 && closed == 0;
+}
+
+FileHandle IO::file_handle(const std::string&, const std::optional<std::string>&) {
+    log("file_handle in code module does nothing.");
+    return nullptr;
+}
+
+FileHandle IO::file_handle_from_mem(View&, int32_t) {
+    log("file_handle_from_mem in code module does nothing.");
+    return nullptr;
+}
+
+int32_t IO::file_read(FileHandle, View&, int32_t, int32_t) {
+    log("file_read in code module does nothing.");
+    return -1;
+}
+
+int32_t IO::file_write(FileHandle, const View&, int32_t, int32_t) {
+    log("file_write in code module does nothing.");
+    return -1;
+}
+
+int32_t IO::file_seek(FileHandle, int32_t, int32_t) {
+    log("file_seek in code module does nothing.");
+    return -1;
+}
+
+int32_t IO::file_tell(FileHandle) {
+    log("file_tell in code module does nothing.");
+    return -1;
+}
+
+int32_t IO::file_close(FileHandle) {
+    log("file_close in code module does nothing.");
+    return -1;
+}
+
+int32_t IO::file_size(FileHandle file) {
+    int32_t position = file_tell(file);
+    int32_t end = file_seek(file, 0, 2);
+    int32_t size = file_tell(file);
+    file_seek(file, position, 0);
+    return end < 0 ? -1 : size;
+}
+
+std::shared_ptr<IO::View> IO::_data_load(const std::string& path, const DataOptions& options,
+                                         std::string* failure) {
+    auto fail = [&](const char* reason) -> std::shared_ptr<View> {
+        if (failure) *failure = "data_load " + std::string(reason) + " " + quoted(path);
+        return nullptr;
+    };
+    FileHandle file = file_handle(path, options.is_binary() ? "rb" : "r");
+    if (!file) return fail("file cannot be opened");
+    int32_t size = file_size(file);
+    if (size < 0) {
+        file_close(file);
+        return fail("file too large or not seekable");
+    }
+    auto view = api::buffers::Uint8Array::create(size);
+    // A short read is a failure: the missing bytes would pass for zeros.
+    if (size != 0 && file_read(file, *view, size, 1) != 1) {
+        file_close(file);
+        return fail("file read failed");
+    }
+    file_close(file);
+    return view;
+}
+
+}  // namespace loom::core::native::io

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/modules/interfaces/IO.h"
+
+namespace loom::core::native::io {
+
+// An open stream; opaque to everything but the module that opened it.
+struct FileStream;
+using FileHandle = FileStream*;
+
+// The file access built on a few stream primitives: whole-file load and save,
+// the size of a stream, the application folders. Its own primitives only log
+// that they do nothing, so on its own it opens no file.
+class IO : public modules::interfaces::IO, public std::enable_shared_from_this<IO> {
+public:
+    using DataOptions = modules::interfaces::DataOptions;
+    using View = api::buffers::ArrayBufferView;
+
+    explicit IO(Loom* app);
+
+    void shutdown() override {}
+    void onevent(const types::SystemEvent&) override {}
+    std::string app_path() override;
+    std::optional<std::string> app_path_prefs() override;
+    void url_open(const std::string& url) override;
+    // Rejects an empty or missing path at once (through the promise); reads
+    // the file only when the promise's executor runs.
+    std::shared_ptr<api::Promise> data_load(const std::optional<std::string>& path,
+                                            const DataOptions& options = {}) override;
+    bool data_save(const std::string& path, const View& data,
+                   const DataOptions& options = {}) override;
+
+    // Stream primitives. Sizes, counts and positions are 32-bit; a transfer
+    // never reaches past the view's bytes.
+    virtual FileHandle file_handle(const std::string& path,
+                                   const std::optional<std::string>& mode = std::nullopt);
+    virtual FileHandle file_handle_from_mem(View& memory, int32_t size);
+    virtual int32_t file_read(FileHandle file, View& dest, int32_t size, int32_t count);
+    virtual int32_t file_write(FileHandle file, const View& src, int32_t size, int32_t count);
+    virtual int32_t file_seek(FileHandle file, int32_t offset, int32_t whence);
+    virtual int32_t file_tell(FileHandle file);
+    virtual int32_t file_close(FileHandle file);
+
+    // The stream's size, its position left where it was; negative when the
+    // end cannot be reached (a pipe, or a file of 2 GiB or more).
+    virtual int32_t file_size(FileHandle file);
+
+    // The whole file as a Uint8Array of its own, or null when it cannot be
+    // opened, sized or read whole; `failure`, when given, receives the reason.
+    virtual std::shared_ptr<View> _data_load(const std::string& path,
+                                             const DataOptions& options = {},
+                                             std::string* failure = nullptr);
+};
+
+}  // namespace loom::core::native::io

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "render/DoubleArray.h"
+#include "render/Vector.h"
+
+namespace pigment {
+
+class Matrix;
+class Quaternion;
+using QuaternionPtr = std::shared_ptr<Quaternion>;
+
+// A rotation (x, y, z, w), shared by identity, with a change callback per
+// component and a mirror `euler` of XYZ Euler angles in radians. Operations
+// that set several components write them one by one (each callback fires as
+// its component is stored), refresh the mirror once, then call every written
+// component's callback a second time.
+class Quaternion {
+  public:
+    using Listener = pigment::Listener;
+
+    static QuaternionPtr create(double x = 0, double y = 0, double z = 0, double w = 1);
+
+    Quaternion(const Quaternion&) = delete;
+    Quaternion& operator=(const Quaternion&) = delete;
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double z() const { return z_; }
+    double w() const { return w_; }
+
+    VectorPtr euler;
+    bool ignore_listeners = false;
+    bool ignore_euler = false;
+    Listener listen_x;
+    Listener listen_y;
+    Listener listen_z;
+    Listener listen_w;
+
+    // Each returns the component's value after its callback.
+    double set_x(double value);
+    double set_y(double value);
+    double set_z(double value);
+    double set_w(double value);
+
+    Quaternion& set(double x, double y, double z, double w);
+    void set_xyzw(double x, double y, double z, double w);
+    void set_xyz(double x, double y, double z);
+    Quaternion& copy(const Quaternion& q);
+    Quaternion& fromArray(const DoubleArray& a);
+    DoubleArray toArray() const;
+    double dot(const Quaternion& q) const;
+    double lengthSq() const;
+    double length() const;
+    bool equals(const Quaternion& q) const;
+    QuaternionPtr clone() const;
+
+    Quaternion& setFromEuler(const Vector& v, int32_t order = 0);
+    Quaternion& setFromAxisAngle(const Vector& axis, double angle);
+    Quaternion& setFromRotationMatrix(const Matrix& m);
+    Quaternion& multiplyQuaternions(const Quaternion& a, const Quaternion& b);
+    Quaternion& multiply(const Quaternion& q);
+    Quaternion& addQuaternions(const Quaternion& a, const Quaternion& b);
+    Quaternion& add(const Quaternion& q);
+    Quaternion& multiplyScalar(double s);
+    Quaternion& conjugate();
+    Quaternion& normalize();
+    Quaternion& inverse();
+    Quaternion& slerp(const Quaternion& q, double t);
+
+    void update_euler();
+    VectorPtr toeuler() const;
+    std::string toString() const;
+
+    static QuaternionPtr Add(const Quaternion& a, const Quaternion& b);
+    static QuaternionPtr Multiply(const Quaternion& a, const Quaternion& b);
+    static QuaternionPtr MultiplyScalar(const Quaternion& q, double s);
+    static QuaternionPtr Slerp(const Quaternion& qa, const Quaternion& qb, const QuaternionPtr& qm,
+                               double t);
+    static double Dot(const Quaternion& a, const Quaternion& b);
+    static void Listen(Quaternion& q, const Listener& callback);
+
+  private:
+    Quaternion(double x, double y, double z, double w);
+
+    double component(int i) const;
+    double set_component(double& component, const Listener& listener, double value);
+    // Writes `count` components (x, y, z[, w]); value(i) is read just before
+    // component i is stored.
+    template <class Value>
+    void grouped_write(int count, Value value);
+    void grouped_write(double x, double y, double z, double w);
+
+    double x_;
+    double y_;
+    double z_;
+    double w_;
+};
+
+}  // namespace pigment

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/api/Emitter.h"
+
+namespace {
+
+using loom::api::Emitter;
+using H = Emitter::EventHandler;
+
+constexpr int32_t kEvent = 1;
+constexpr int32_t kOther = 2;
+
+// Handlers that write their name into a shared call log.
+class EmitterTest : public testing::Test {
+protected:
+    H named(const std::string& name) {
+        return H([this, name](const std::any&) { calls.push_back(name); });
+    }
+
+    Emitter emitter;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EmitterTest, CallsHandlersInBindingOrderWithTheData) {
+    std::vector<int> seen;
+    emitter.on(kEvent, H([&](const std::any& d) { seen.push_back(std::any_cast<int>(d)); }));
+    emitter.on(kEvent, H([&](const std::any& d) { seen.push_back(std::any_cast<int>(d) * 10); }));
+    emitter.emit(kEvent, 4);
+    emitter.emit(kOther, 5);
+    EXPECT_EQ(seen, (std::vector<int>{4, 40}));
+}
+
+TEST_F(EmitterTest, OnIgnoresAHandlerAlreadyBound) {
+    H a = named("a");
+    emitter.on(kEvent, a);
+    emitter.on(kEvent, a);
+    EXPECT_EQ(emitter.handlers(kEvent).size(), 1u);
+    ASSERT_EQ(emitter.connected().size(), 1u);
+    EXPECT_EQ(emitter.connected()[0].event, kEvent);
+
+    // The same handler on another event is a second binding, recorded first.
+    emitter.on(kOther, a);
+    ASSERT_EQ(emitter.connected().size(), 2u);
+    EXPECT_EQ(emitter.connected()[0].event, kOther);
+
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(EmitterTest, OffAnswersWhetherTheEventHasBindings) {
+    H a = named("a"), b = named("b");
+    EXPECT_FALSE(emitter.off(kEvent, a));
+
+    emitter.on(kEvent, a);
+    emitter.on(kOther, a);
+    // An unbound handler: true, and nothing changes.
+    EXPECT_TRUE(emitter.off(kEvent, b));
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+
+    // The connection record goes at once; the binding at the next call.
+    EXPECT_TRUE(emitter.off(kEvent, a));
+    ASSERT_EQ(emitter.connected().size(), 1u);
+    EXPECT_EQ(emitter.connected()[0].event, kOther);
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+
+    // Removing the last handler removed the event's entry.
+    EXPECT_FALSE(emitter.off(kEvent, a));
+    EXPECT_TRUE(emitter.handlers(kEvent).empty());
+}
+
+TEST_F(EmitterTest, RemovalDuringDispatchWaitsForTheEndOfTheEmit) {
+    H b = named("b");
+    emitter.on(kEvent, H([&](const std::any&) {
+                   calls.push_back("a");
+                   emitter.off(kEvent, b);
+               }));
+    emitter.on(kEvent, b);
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    // Applied by the closing check of that emit.
+    EXPECT_EQ(emitter.handlers(kEvent).size(), 1u);
+    calls.clear();
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(EmitterTest, RemovalAppliedMidWalkShiftsTheLaterHandlers) {
+    // `a` unbinds itself and then binds elsewhere, which applies the removal:
+    // `b` moves into the place already walked and is skipped this time.
+    H a;
+    a = H([&](const std::any&) {
+        calls.push_back("a");
+        emitter.off(kEvent, a);
+        emitter.on(kOther, named("x"));
+    });
+    emitter.on(kEvent, a);
+    emitter.on(kEvent, named("b"));
+    emitter.on(kEvent, named("c"));
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    calls.clear();
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(EmitterTest, HandlersBoundDuringDispatchAreCalledByIt) {
+    emitter.on(kEvent, H([&](const std::any&) {
+                   calls.push_back("a");
+                   for (int i = 0; i < 20; ++i) emitter.on(kEvent, named("n" + std::to_string(i)));
+               }));
+    emitter.emit(kEvent);
+    ASSERT_EQ(calls.size(), 21u);
+    EXPECT_EQ(calls.back(), "n19");
+}
+
+TEST_F(EmitterTest, DispatchKeepsWalkingTheListItStartedWith) {
+    // The only handler unbinds itself and binds `b` anew: the event's entry is
+    // dropped and a new list made, which this emit does not walk.
+    H a;
+    a = H([&](const std::any&) {
+        calls.push_back("a");
+        emitter.off(kEvent, a);
+        emitter.on(kEvent, named("b"));
+        emitter.on(kEvent, named("c"));
+    });
+    emitter.on(kEvent, a);
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+    calls.clear();
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(EmitterTest, AThrowingHandlerLeavesTheRemovalForTheNextCall) {
+    H b = named("b");
+    emitter.on(kEvent, H([&](const std::any&) {
+                   emitter.off(kEvent, b);
+                   throw std::runtime_error("boom");
+               }));
+    emitter.on(kEvent, b);
+    EXPECT_THROW(emitter.emit(kEvent), std::runtime_error);
+    EXPECT_EQ(emitter.handlers(kEvent).size(), 2u);
+    emitter.emit(kOther);
+    EXPECT_EQ(emitter.handlers(kEvent).size(), 1u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EmitterTest, HandlersOfOneOwnerAreFoundAgainByIdentity) {
+    struct Listener {
+        int ended = 0;
+        void on_end(const std::any&) { ++ended; }
+    } listener;
+    emitter.on(kEvent, H::member(&listener, &Listener::on_end, "on_end"));
+    emitter.emit(kEvent);
+    EXPECT_TRUE(emitter.off(kEvent, H::member(&listener, &Listener::on_end, "on_end")));
+    emitter.emit(kEvent);
+    EXPECT_EQ(listener.ended, 1);
+    EXPECT_TRUE(emitter.handlers(kEvent).empty());
+}
+
+}  // namespace
