@@ -89,7 +89,8 @@ void bind_texture(UnitTextures& bound, int32_t unit, uint32_t target,
 
 }  // namespace
 
-RenderState::RenderState(Renderer& renderer) : renderer_(&renderer) {
+RenderState::RenderState(Renderer& renderer)
+    : renderer_(&renderer), viewport_(Rectangle::create(0, 0, 0, 0)) {
     (void)registered;
 }
 
@@ -129,11 +130,14 @@ void RenderState::depth_function(int32_t func) {
 void RenderState::viewport(double x, double y, double w, double h) {
     double target_h = renderer_->target_height();
     // NaN compares unequal, so it always passes on.
-    if (x == viewport_.x && y == viewport_.y && w == viewport_.w && h == viewport_.h &&
+    if (x == viewport_->x() && y == viewport_->y() && w == viewport_->w() && h == viewport_->h() &&
         target_h == view_target_h_) {
         return;
     }
-    viewport_ = {x, y, w, h};
+    viewport_->set_x(x);
+    viewport_->set_y(y);
+    viewport_->set_w(w);
+    viewport_->set_h(h);
     view_target_h_ = target_h;
     using loom::text::to_int32;
     GLCalls::Viewport(to_int32(x), to_int32(target_h - (y + h)), to_int32(w), to_int32(h));

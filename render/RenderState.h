@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "render/Rectangle.h"
 #include "render/opengl/GLHandle.h"
 
 namespace pigment {
@@ -14,7 +15,7 @@ class Renderer;
 // went through it; GL state changed directly elsewhere is not seen. Handles compare by
 // identity, not by GL name.
 class RenderState {
-  public:
+public:
     // The renderer outlives its state cache.
     explicit RenderState(Renderer& renderer);
 
@@ -49,17 +50,11 @@ class RenderState {
     void depthMask(bool flag);
 
     // What the cache believes GL holds.
-    struct ViewportRect {
-        double x = 0;
-        double y = 0;
-        double w = 0;
-        double h = 0;
-    };
     Renderer& renderer() const { return *renderer_; }
     bool cull_face() const { return cull_face_; }
     bool depth_test() const { return depth_test_; }
     int32_t depth_func() const { return depth_func_; }
-    const ViewportRect& last_viewport() const { return viewport_; }
+    const Rectangle& last_viewport() const { return *viewport_; }
     double view_target_h() const { return view_target_h_; }
     const opengl::GLFramebuffer& current_fbo() const { return current_fbo_; }
     const opengl::GLRenderbuffer& current_rbo() const { return current_rbo_; }
@@ -73,13 +68,14 @@ class RenderState {
     static std::optional<opengl::GLTexture> bound_texture_2D(int32_t unit);
     static std::optional<opengl::GLTexture> bound_texture_cube(int32_t unit);
 
-  private:
+private:
     void set_capability(int32_t capability, bool on);
 
     Renderer* renderer_;
     bool cull_face_ = false;
     bool depth_test_ = false;
-    ViewportRect viewport_;
+    // Made once and updated in place.
+    RectanglePtr viewport_;
     double view_target_h_ = 0;
     // -1 matches no GL enum, so the first request always reaches GL.
     int32_t depth_func_ = -1;

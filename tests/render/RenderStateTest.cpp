@@ -17,6 +17,7 @@
 
 namespace {
 
+using cellarnix::test::GLContext;
 using opengl::GL;
 using opengl::GLCalls;
 using opengl::GLFramebuffer;
@@ -24,13 +25,12 @@ using opengl::GLProgram;
 using opengl::GLRenderbuffer;
 using opengl::GLTexture;
 using pigment::RenderState;
-using test_support::GLContext;
 
 constexpr int32_t unit0 = GL_TEXTURE0;
 constexpr int32_t unit1 = GL_TEXTURE0 + 1;
 
-class RenderStateTest : public test_support::GLTest {
-  protected:
+class RenderStateTest : public cellarnix::test::GLTest {
+protected:
     void SetUp() override {
         GLTest::SetUp();
         // What the renderer records when it is made: the bindings GL reports then.
@@ -70,9 +70,9 @@ class RenderStateTest : public test_support::GLTest {
         const auto& rect = state.last_viewport();
         if (state.view_target_h() != 0) {
             using loom::text::to_int32;
-            std::array<int32_t, 4> expected = {to_int32(rect.x),
-                                               to_int32(state.view_target_h() - (rect.y + rect.h)),
-                                               to_int32(rect.w), to_int32(rect.h)};
+            std::array<int32_t, 4> expected = {
+                to_int32(rect.x()), to_int32(state.view_target_h() - (rect.y() + rect.h())),
+                to_int32(rect.w()), to_int32(rect.h())};
             EXPECT_EQ(GLContext::integers4(GL_VIEWPORT), expected);
         }
 
@@ -100,7 +100,7 @@ class RenderStateTest : public test_support::GLTest {
         }
     }
 
-  private:
+private:
     pigment::Renderer renderer_;
     std::unique_ptr<RenderState> state_;
 };

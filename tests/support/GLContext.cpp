@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace test_support {
+namespace cellarnix::test {
 
 namespace {
 
@@ -129,4 +129,4 @@ void GLContext::clear_errors() {
     }
 }
 
-}  // namespace test_support
+}  // namespace cellarnix::test

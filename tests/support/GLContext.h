@@ -10,7 +10,7 @@
 
 struct SDL_Window;
 
-namespace test_support {
+namespace cellarnix::test {
 
 // The two kinds of context the renderer runs on: a legacy (compatibility) context for the
 // version-less shader dialect, and a 3.3 core context for the "#version 330 core" one.
@@ -23,7 +23,7 @@ void PrintTo(GLProfile profile, std::ostream* out);
 // initialised right after the context became current, as the runtime does it. Throws when
 // no context can be made. Everything is released in the destructor.
 class GLContext {
-  public:
+public:
     explicit GLContext(GLProfile profile, int width = 64, int height = 64);
     ~GLContext();
     GLContext(const GLContext&) = delete;
@@ -45,7 +45,7 @@ class GLContext {
     // Drops pending GL errors (a loader may leave one behind in a core context).
     static void clear_errors();
 
-  private:
+private:
     void release();
 
     GLProfile profile_;
@@ -55,24 +55,24 @@ class GLContext {
 
 // A test that runs once per profile with a fresh context.
 class GLTest : public testing::TestWithParam<GLProfile> {
-  protected:
+protected:
     void SetUp() override { context_ = std::make_unique<GLContext>(GetParam()); }
     void TearDown() override { context_.reset(); }
 
     GLContext& context() { return *context_; }
     bool core() const { return GetParam() == GLProfile::core; }
 
-  private:
+private:
     std::unique_ptr<GLContext> context_;
 };
 
-}  // namespace test_support
+}  // namespace cellarnix::test
 
 // Runs every test of a GLTest suite in both profiles.
-#define CELLARNIX_GL_PROFILES(Suite)                                                     \
-    INSTANTIATE_TEST_SUITE_P(                                                            \
-        Profiles, Suite,                                                                 \
-        testing::Values(test_support::GLProfile::legacy, test_support::GLProfile::core), \
-        [](const testing::TestParamInfo<test_support::GLProfile>& info) {                \
-            return test_support::to_string(info.param);                                  \
+#define CELLARNIX_GL_PROFILES(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                  \
+        Profiles, Suite,                                                                       \
+        testing::Values(cellarnix::test::GLProfile::legacy, cellarnix::test::GLProfile::core), \
+        [](const testing::TestParamInfo<cellarnix::test::GLProfile>& info) {                   \
+            return cellarnix::test::to_string(info.param);                                     \
         })

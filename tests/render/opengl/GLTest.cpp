@@ -10,10 +10,10 @@
 
 namespace {
 
+using cellarnix::test::GLContext;
 using opengl::GL;
 using opengl::GLCalls;
 using opengl::GLParameter;
-using test_support::GLContext;
 
 std::string raw_string(GLenum name) {
     const GLubyte* text = glGetString(name);
@@ -30,7 +30,7 @@ TEST(GLBindingWithoutContext, AnswersFallBack) {
     EXPECT_EQ(GL::getShaderInfoLog(1), "");
 }
 
-class GLBinding : public test_support::GLTest {};
+class GLBinding : public cellarnix::test::GLTest {};
 
 TEST_P(GLBinding, VersionStringJoinsTheFourTexts) {
     uint64_t before = GLCalls::calls(GLCalls::Entry::GetString);
@@ -132,7 +132,7 @@ TEST_P(GLBinding, DeletingANullOrDeletedHandleMakesNoCall) {
 // legacy profile makes an object of any unused name on first bind, so the name can be taken
 // again at once (core names come only from glGen*, which this driver does not reuse at once).
 TEST(GLBindingLegacy, ADeletedHandleCannotDeleteTheNextHolderOfItsName) {
-    GLContext context(test_support::GLProfile::legacy);
+    GLContext context(cellarnix::test::GLProfile::legacy);
     auto old_texture = opengl::GLTexture::create(GL::createTexture());
     GLuint name = static_cast<GLuint>(opengl::GLTexture::toInt(old_texture));
     glBindTexture(GL_TEXTURE_2D, name);
