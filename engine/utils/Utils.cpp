@@ -1,7 +1,6 @@
 #include "engine/utils/Utils.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <source_location>
@@ -13,6 +12,7 @@
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"
 #include "platform/api/Debug.h"
+#include "platform/api/Timer.h"
 #include "platform/buffers/Uint8Array.h"
 #include "platform/text/Number.h"
 
@@ -23,13 +23,6 @@ using loom::api::buffers::ArrayBufferView;
 using loom::api::buffers::Uint8Array;
 
 namespace {
-
-// Stand-in for the platform core's timestamp (seconds since start) until the
-// core exists.
-double platform_timestamp() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 char base62_digit(int64_t d) {
     if (d < 10) return static_cast<char>('0' + d);
@@ -99,7 +92,7 @@ int32_t Utils::hashdjb2(const std::string& s) const {
 }
 
 std::string Utils::uniqueid2() const {
-    return md5_hex(loom::text::number(GeneralRandom::float_() * platform_timestamp()));
+    return md5_hex(loom::text::number(GeneralRandom::float_() * loom::api::Timer::timestamp()));
 }
 
 std::string Utils::stacktrace(int32_t depth) const {

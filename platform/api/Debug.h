@@ -7,28 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AssertionError.h"
 #include "platform/Thrown.h"
 
 namespace loom::api {
 
 // The assertion error of the platform layer; nothing in the system catches it.
-class DebugError : public TaggedError {
-public:
-    enum class Kind : int32_t { assertion = 0, null_assertion = 1 };
-
-    static DebugError assertion(std::string text) { return DebugError(Kind::assertion, std::move(text)); }
-    static DebugError null_assertion(std::string text) {
-        return DebugError(Kind::null_assertion, std::move(text));
-    }
-
-    Kind kind() const { return kind_; }
-
-private:
-    DebugError(Kind kind, std::string text)
-        : TaggedError(kind == Kind::assertion ? "assertion" : "null_assertion", std::move(text)),
-          kind_(kind) {}
-
-    Kind kind_;
+class DebugError : public AssertionError<DebugError> {
+    friend class AssertionError<DebugError>;
+    using AssertionError::AssertionError;
 };
 
 // Declared for completeness of the error vocabulary; nothing raises it.

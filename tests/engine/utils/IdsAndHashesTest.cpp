@@ -6,6 +6,7 @@
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Utils.h"
+#include "platform/api/Timer.h"
 
 namespace {
 
@@ -101,8 +102,9 @@ TEST(Md5, MatchesTheReferenceDigests) {
 
 TEST(Uniqueid2, IsTheDigestOfTheDrawTimesTheTimestamp) {
     Utils utils;
-    GeneralRandom::set_source([] { return 0.0; });
-    EXPECT_EQ(utils.uniqueid2(), kiln::utils::md5_hex("0"));
+    loom::api::Timer::set_timestamp([] { return 3.0; });
+    GeneralRandom::set_source([] { return 0.5; });
+    EXPECT_EQ(utils.uniqueid2(), kiln::utils::md5_hex("1.5"));
     GeneralRandom::set_source(nullptr);
     EXPECT_TRUE(std::regex_match(utils.uniqueid2(), std::regex("[0-9a-f]{32}")));
 }

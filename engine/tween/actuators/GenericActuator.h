@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/tween/NamedValues.h"
+#include "platform/types/Json.h"
+
+namespace kiln::tween::actuators {
+
+// Stand-in for the tweening subsystem's actuator: moves the named values of
+// one target in a straight line from where they stand at its first update to
+// the end values of its properties record.
+class GenericActuator : public std::enable_shared_from_this<GenericActuator> {
+public:
+    GenericActuator(std::shared_ptr<NamedValues> target, double duration,
+                    loom::types::Json properties);
+
+    const std::shared_ptr<NamedValues>& target() const { return target_; }
+    double duration() const { return duration_; }
+    const loom::types::Json& properties() const { return properties_; }
+    bool active() const { return active_; }
+
+    // Writes the values as they stand `time` seconds after the start; from
+    // `duration` on, the end values, and the actuator completes.
+    void update(double time);
+
+    // Stops when `properties` is null or names one of this actuator's values;
+    // the values stay where they are.
+    void stop(const loom::types::Json& properties);
+
+    // Writes every end value at once.
+    void apply();
+
+private:
+    void complete();
+
+    std::shared_ptr<NamedValues> target_;
+    double duration_;
+    loom::types::Json properties_;
+    bool active_ = true;
+    bool initialized_ = false;
+    // Name, start value and change, read at the first update.
+    std::vector<std::pair<std::string, std::pair<double, double>>> details_;
+};
+
+}  // namespace kiln::tween::actuators

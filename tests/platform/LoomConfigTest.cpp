@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "platform/Fatal.h"
+#include "platform/Loom.h"
+#include "platform/types/Config.h"
+#include "platform/types/Error.h"
+#include "tests/platform/LoomHarness.h"
+
+namespace {
+
+using cellarnix::test::Calls;
+using cellarnix::test::CoreTest;
+using loom::Loom;
+using loom::types::Json;
+
+const char* const kNoUserConfig =
+    "     i / loom / config / user config will be null! / "
+    "error(data_load file cannot be opened `config.json`)";
+const std::string kParseFailure =
+    "init(config / failed / default user config JSON failed to parse. Cannot recover. parse(";
+
+using LoomConfig = CoreTest;
+
+TEST_F(LoomConfig, DefaultsDescribeAResizableWindowAndAPlainContext) {
+    auto c = Loom::create(&host);
+    auto config = c->default_config();
+    EXPECT_TRUE(config->user.is_null());
+    EXPECT_TRUE(config->runtime.is_null());
+    EXPECT_TRUE(config->extra.empty());
+
+    const auto& w = config->window;
+    EXPECT_EQ(w.x, 0x1FFF0000);
+    EXPECT_EQ(w.y, 536805376);
+    EXPECT_EQ(w.width, 960);
+    EXPECT_EQ(w.height, 640);
+    EXPECT_EQ(w.title, "loom app");
+    EXPECT_FALSE(w.fullscreen || w.true_fullscreen || w.borderless);
+    EXPECT_TRUE(w.resizable);
+    EXPECT_FALSE(w.no_input.has_value());
+
+    const auto& r = config->render;
+    EXPECT_EQ(r.depth, 0);
+    EXPECT_EQ(r.stencil, 0);
+    EXPECT_EQ(r.antialiasing, 0);
+    EXPECT_EQ(r.red_bits + r.green_bits + r.blue_bits + r.alpha_bits, 32);
+    EXPECT_EQ(r.opengl.major, 0);
+    EXPECT_EQ(r.opengl.minor, 0);
+    EXPECT_EQ(r.opengl.profile, loom::types::OpenGLProfile::compatibility);
+    ASSERT_TRUE(r.webgl.has_value());
+    EXPECT_EQ(r.webgl->version, 1);
+}
+
+TEST_F(LoomConfig, CopiesKeepEveryFieldButWebglAndWriteTheTitleAsText) {
+    auto c = Loom::create(&host);
+    loom::types::WindowSettings w{.x = 1,
+                                  .y = 2,
+                                  .width = 3,
+                                  .height = 4,
+                                  .title = std::nullopt,
+                                  .fullscreen = true,
+                                  .true_fullscreen = true,
+                                  .borderless = true,
+                                  .resizable = false,
+                                  .no_input = true};
+    loom::types::WindowSettings wc = c->copy_window_config(w);
+    EXPECT_EQ(wc.title, "null");
+    EXPECT_EQ(std::tie(wc.x, wc.y, wc.width, wc.height), std::tie(w.x, w.y, w.width, w.height));
+    EXPECT_TRUE(wc.fullscreen && wc.true_fullscreen && wc.borderless && !wc.resizable);
+    EXPECT_EQ(wc.no_input, true);
+    w.title = "named";
+    EXPECT_EQ(c->copy_window_config(w).title, "named");
+
+    loom::types::RenderSettings r{
+        .depth = 24,
+        .stencil = 8,
+        .antialiasing = 4,
+        .red_bits = 5,
+        .green_bits = 6,
+        .blue_bits = 5,
+        .alpha_bits = 0,
+        .opengl = {.major = 3, .minor = 2, .profile = loom::types::OpenGLProfile::core}};
+    loom::types::RenderSettings rc = c->copy_render_config(r);
+    EXPECT_FALSE(rc.webgl.has_value());
+    EXPECT_EQ(std::tie(rc.depth, rc.stencil, rc.antialiasing, rc.red_bits, rc.green_bits,
+                       rc.blue_bits, rc.alpha_bits),
+              std::tie(r.depth, r.stencil, r.antialiasing, r.red_bits, r.green_bits, r.blue_bits,
+                       r.alpha_bits));
+    EXPECT_EQ(rc.opengl.major, 3);
+    EXPECT_EQ(rc.opengl.minor, 2);
+    EXPECT_EQ(rc.opengl.profile, loom::types::OpenGLProfile::core);
+}
+
+TEST_F(LoomConfig, WithoutAUserFileOneLineIsLoggedAndUserStaysNull) {
+    run();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kNoUserConfig), 1);
+    EXPECT_TRUE(called("config user=null"));
+    EXPECT_TRUE(core->config->user.is_null());
+    EXPECT_TRUE(core->ready);
+}
+
+TEST_F(LoomConfig, TheUserFileIsReadFromTheWorkingFolder) {
+    // Started elsewhere: the runtime makes the program's folder the working folder.
+    cellarnix::test::WorkingFolder program;
+    program.write("config.json", R"({"volume": 3})");
+    program_folder = program.folder();
+    std::filesystem::current_path(folder.path());
+    run();
+    EXPECT_EQ(std::filesystem::current_path(), program.path());
+    EXPECT_EQ(core->config->user, Json::parse(R"({"volume": 3})"));
+}
+
+TEST_F(LoomConfig, AnEmptyFileNameReadsNoFile) {
+    loom::types::Config::app_config = "";
+    folder.write("config.json", "not json");
+    run();
+    EXPECT_FALSE(called(kNoUserConfig));
+    EXPECT_TRUE(called("config user=null"));
+    EXPECT_TRUE(core->ready);
+}
+
+TEST_F(LoomConfig, TheHostsRecordReplacesTheConfiguration) {
+    auto replacement = std::make_shared<loom::types::StartupSettings>();
+    host.on_config = [&](std::shared_ptr<loom::types::StartupSettings> given) {
+        replacement->user = given->user;
+        replacement->window.title = "game";
+        return replacement;
+    };
+    folder.write("config.json", "[1, 2]");
+    run();
+    EXPECT_EQ(core->config, replacement);
+    EXPECT_EQ(core->config->user, Json::parse("[1, 2]"));
+}
+
+// Any JSON value is kept as it is.
+class UserConfigValue : public CoreTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UserConfigValue, FillsUserBeforeTheHostsHook) {
+    folder.write("config.json", GetParam());
+    run();
+    Json expected = Json::parse(GetParam());
+    EXPECT_TRUE(called("config user=" + expected.dump()));
+    EXPECT_EQ(core->config->user, expected);
+    // The window comes after the host's hook.
+    EXPECT_EQ(calls_from("config user=" + expected.dump())[1], "runtime ready");
+}
+
+INSTANTIATE_TEST_SUITE_P(LoomConfig, UserConfigValue,
+                         testing::Values(R"({"a": {"b": [true, null]}})", "[1, 2]", "-2.5",
+                                         R"("text")", "null", " \n{}\t"));
+
+// Text that is not, as a whole, one JSON value stops start-up.
+class MalformedUserConfig : public CoreTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(MalformedUserConfig, StopsStartUpBeforeTheHostsHookAndTheWindow) {
+    folder.write("config.json", GetParam());
+    core = Loom::create(&host);
+    try {
+        core->run();
+        FAIL() << "no error";
+    } catch (const loom::types::Error& e) {
+        EXPECT_EQ(e.kind(), loom::types::Error::Kind::init);
+        EXPECT_EQ(e.text().rfind(kParseFailure, 0), 0u) << e.text();
+        EXPECT_EQ(e.text().substr(e.text().size() - 2), "))");
+    }
+    EXPECT_FALSE(called(kNoUserConfig));
+    EXPECT_EQ(calls_from("runtime ready"), Calls{});
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("config ", 0) == 0;
+    }));
+    EXPECT_FALSE(core->ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoomConfig, MalformedUserConfig,
+                         testing::Values(std::string(R"({"a":)"), std::string("{} trailing"),
+                                         std::string("[1] [2]"), std::string(""),
+                                         std::string("\"\xff\""), std::string("{'a': 1}")));
+
+TEST_F(LoomConfig, TheTopLevelHandlerShowsTheParseFailure) {
+    folder.write("config.json", "{");
+    testing::internal::CaptureStderr();
+    int code = loom::run_guarded([this] {
+        run();
+        return 0;
+    });
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed.rfind(kParseFailure, 0), 0u) << printed;
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <string>
+
+#include "platform/api/Promise.h"
+#include "platform/api/Promises.h"
+#include "platform/buffers/Uint8Array.h"
+#include "platform/systems/assets/AssetJSON.h"
+#include "platform/types/Error.h"
+#include "platform/types/Json.h"
+
+namespace {
+
+using loom::api::Promise;
+using loom::api::Promises;
+using loom::api::PromiseState;
+using loom::api::buffers::ArrayBufferView;
+using loom::api::buffers::Uint8Array;
+using loom::systems::assets::AssetJSON;
+using loom::types::Error;
+using loom::types::Json;
+
+std::shared_ptr<ArrayBufferView> bytes(const std::string& text) {
+    auto view = Uint8Array::create(static_cast<int32_t>(text.size()));
+    for (size_t k = 0; k < text.size(); ++k) {
+        Uint8Array::set(*view, static_cast<int32_t>(k), static_cast<unsigned char>(text[k]));
+    }
+    return view;
+}
+
+std::shared_ptr<Promise> process(const std::any& data) {
+    auto promise = AssetJSON::processor(nullptr, "id", data);
+    EXPECT_EQ(promise->state, PromiseState::pending);  // settles in a promise step
+    Promises::step();
+    return promise;
+}
+
+TEST(AssetJSON, NullBytesReject) {
+    for (const std::any& data : {std::any(), std::any(std::shared_ptr<ArrayBufferView>())}) {
+        auto promise = process(data);
+        ASSERT_EQ(promise->state, PromiseState::rejected);
+        EXPECT_EQ(std::any_cast<Error>(promise->result).text(), "error(AssetJSON: data was null)");
+    }
+}
+
+TEST(AssetJSON, OneWholeJsonValueFulfils) {
+    for (const char* text : {R"({"a": [1, "x", null]})", "[]", "0.5", "null", " \"t\" \n"}) {
+        auto promise = process(bytes(text));
+        ASSERT_EQ(promise->state, PromiseState::fulfilled) << text;
+        EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(text));
+    }
+}
+
+TEST(AssetJSON, AnythingElseRejectsWithTheParseError) {
+    for (std::string text : {"", "{", "{} {}", "1 trailing", "{'a': 1}", "\"\xc3\x28\""}) {
+        auto promise = process(bytes(text));
+        ASSERT_EQ(promise->state, PromiseState::rejected) << text;
+        const auto& error = std::any_cast<const Error&>(promise->result);
+        EXPECT_EQ(error.kind(), Error::Kind::parse);
+        EXPECT_EQ(error.text().rfind("parse([json.exception.parse_error.", 0), 0u) << error.text();
+    }
+}
+
+TEST(AssetJSON, ReadsOnlyTheViewsOwnBytes) {
+    auto whole = bytes("[1]{\"b\":2}[3]");
+    auto window = whole->subarray(3, 10);
+    auto promise = process(window);
+    ASSERT_EQ(promise->state, PromiseState::fulfilled);
+    EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(R"({"b":2})"));
+}
+
+}  // namespace
