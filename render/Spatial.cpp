@@ -24,31 +24,27 @@ Listener Spatial::hook(void (Spatial::*change)()) {
     };
 }
 
+template <class T>
+std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value,
+                                   void (Spatial::*change)(),
+                                   void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
+    field = std::move(value);
+    if (field) {
+        T::Listen(*field, hook(change));
+        (this->*propagate)(field);
+    }
+    return field;
+}
+
 VectorPtr Spatial::set_pos(VectorPtr value) {
-    pos_ = std::move(value);
-    if (pos_) {
-        Vector::Listen(*pos_, hook(&Spatial::pos_change));
-        propagate_pos(pos_);
-    }
-    return pos_;
+    return assign(pos_, std::move(value), &Spatial::pos_change, &Spatial::propagate_pos);
 }
-
 QuaternionPtr Spatial::set_rotation(QuaternionPtr value) {
-    rotation_ = std::move(value);
-    if (rotation_) {
-        Quaternion::Listen(*rotation_, hook(&Spatial::rotation_change));
-        propagate_rotation(rotation_);
-    }
-    return rotation_;
+    return assign(rotation_, std::move(value), &Spatial::rotation_change,
+                  &Spatial::propagate_rotation);
 }
-
 VectorPtr Spatial::set_scale(VectorPtr value) {
-    scale_ = std::move(value);
-    if (scale_) {
-        Vector::Listen(*scale_, hook(&Spatial::scale_change));
-        propagate_scale(scale_);
-    }
-    return scale_;
+    return assign(scale_, std::move(value), &Spatial::scale_change, &Spatial::propagate_scale);
 }
 
 // A component change of any value ever assigned reports the current one.

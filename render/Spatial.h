@@ -75,6 +75,11 @@ private:
     // A listener for the components of a held value; it holds the spatial
     // weakly, since replaced values keep it.
     Listener hook(void (Spatial::*change)());
+    // Stores a value; a non-null one is hooked and reported.
+    template <class T>
+    std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value,
+                              void (Spatial::*change)(),
+                              void (Spatial::*propagate)(const std::shared_ptr<T>&));
 
     VectorPtr pos_;
     QuaternionPtr rotation_;
