@@ -1,6 +1,7 @@
 #include "engine/Kiln.h"
 
 #include "engine/Resources.h"
+#include "engine/Screen.h"
 #include "engine/utils/Utils.h"
 #include "platform/ProcessState.h"
 
@@ -10,11 +11,13 @@ namespace kiln {
 // it the reset below.
 std::shared_ptr<utils::Utils> Kiln::utils;
 std::shared_ptr<Resources> Kiln::resources;
+std::shared_ptr<Screen> Kiln::screen;
 
 namespace {
 const bool registered = (loom::ProcessState::on_reset([] {
                              Kiln::utils.reset();
                              Kiln::resources.reset();
+                             Kiln::screen.reset();
                          }),
                          true);
 }  // namespace

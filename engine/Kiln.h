@@ -5,6 +5,7 @@
 namespace kiln {
 
 class Resources;
+class Screen;
 namespace utils {
 class Utils;
 }
@@ -16,6 +17,9 @@ class Kiln {
 public:
     static std::shared_ptr<::kiln::utils::Utils> utils;
     static std::shared_ptr<::kiln::Resources> resources;
+    // Stands for the engine's screen (reached through the engine object once
+    // it exists); set by whoever owns the window.
+    static std::shared_ptr<::kiln::Screen> screen;
 };
 
 }  // namespace kiln

@@ -336,9 +336,7 @@ std::shared_ptr<api::Promise> Loom::default_user_config() {
                                reject(reason);
                                return;
                            }
-                           api::Debug::log(
-                               "Loom", "loom",
-                               "config / user config will be null! / " + api::value_text(reason));
+                           log("config / user config will be null! / " + api::value_text(reason));
                            resolve();
                        });
         });

@@ -28,6 +28,16 @@ inline std::string event_name(loom::types::SystemEventType type) {
     return loom::types::to_string(type);
 }
 
+// `calls` followed by those of the core's ordered shutdown on the recording parts.
+inline Calls then_shutdown(Calls calls, bool immediate = false) {
+    for (const char* call : {"ondestroy", "io se_shutdown", "host se_shutdown",
+                             "     i / loom / goodbye.", "io shutdown"}) {
+        calls.push_back(call);
+    }
+    calls.push_back(std::string("runtime shutdown immediate=") + (immediate ? "true" : "false"));
+    return calls;
+}
+
 class RecordingHost : public loom::App {
 public:
     explicit RecordingHost(Calls& calls) : calls(calls) {}

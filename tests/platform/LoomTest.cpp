@@ -21,14 +21,11 @@ namespace {
 
 using cellarnix::test::Calls;
 using cellarnix::test::CoreTest;
+using cellarnix::test::then_shutdown;
 using loom::Loom;
 using loom::api::DebugError;
 using loom::api::Timer;
 using loom::types::SystemEventType;
-
-const char* const kGoodbye = "     i / loom / goodbye.";
-const char* const kCalledAgain =
-    "     i / loom / shutdown / called again, already shutting down - ignoring";
 
 // The calls that are in `keep`, in order.
 Calls only(const Calls& calls, const std::vector<std::string>& keep) {
@@ -43,30 +40,12 @@ using LoomLifecycle = CoreTest;
 
 TEST_F(LoomLifecycle, StartsUpTicksOnceAndShutsDownInOrder) {
     run();
-    EXPECT_EQ(calls, (Calls{
-                         "io se_init",
-                         "host se_init",
-                         "io se_ready",
-                         "host se_ready",
-                         "     i / loom / config / user config will be null! / "
-                         "error(data_load file cannot be opened `config.json`)",
-                         "config user=null",
-                         "runtime ready",
-                         "ready",
-                         "runtime run",
-                         "io se_tick",
-                         "host se_tick",
-                         "ontickstart",
-                         "update",
-                         "tick",
-                         "ontickend",
-                         "ondestroy",
-                         "io se_shutdown",
-                         "host se_shutdown",
-                         kGoodbye,
-                         "io shutdown",
-                         "runtime shutdown immediate=false",
-                     }));
+    EXPECT_EQ(calls, then_shutdown({"io se_init", "host se_init", "io se_ready", "host se_ready",
+                                    "     i / loom / config / user config will be null! / "
+                                    "error(data_load file cannot be opened `config.json`)",
+                                    "config user=null", "runtime ready", "ready", "runtime run",
+                                    "io se_tick", "host se_tick", "ontickstart", "update", "tick",
+                                    "ontickend"}));
     EXPECT_FALSE(host.core_ready_during_ready);
     EXPECT_TRUE(core->ready);
     EXPECT_TRUE(core->shutting_down);

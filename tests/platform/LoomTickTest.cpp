@@ -12,6 +12,7 @@ namespace {
 
 using cellarnix::test::Calls;
 using cellarnix::test::CoreTest;
+using cellarnix::test::then_shutdown;
 using loom::Loom;
 using loom::api::Timer;
 using loom::types::SystemEventType;
@@ -56,31 +57,12 @@ TEST_F(LoomTick, TimersThenPromisesThenQueuedCallsThenTheHost) {
         tick(c);
     };
     run();
-    EXPECT_EQ(calls_from("-- not yet due"), (Calls{"-- not yet due",
-                                                   "io se_tick",
-                                                   "host se_tick",
-                                                   "next from between ticks",
-                                                   "ontickstart",
-                                                   "update",
-                                                   "tick",
-                                                   "ontickend",
-                                                   "-- due",
-                                                   "io se_tick",
-                                                   "host se_tick",
-                                                   "timer",
-                                                   "promise",
-                                                   "next from timer",
-                                                   "ontickstart",
-                                                   "update",
-                                                   "tick",
-                                                   "ontickend",
-                                                   "defer from timer",
-                                                   "ondestroy",
-                                                   "io se_shutdown",
-                                                   "host se_shutdown",
-                                                   "     i / loom / goodbye.",
-                                                   "io shutdown",
-                                                   "runtime shutdown immediate=false"}));
+    EXPECT_EQ(
+        calls_from("-- not yet due"),
+        (then_shutdown({"-- not yet due", "io se_tick", "host se_tick", "next from between ticks",
+                        "ontickstart", "update", "tick", "ontickend", "-- due", "io se_tick",
+                        "host se_tick", "timer", "promise", "next from timer", "ontickstart",
+                        "update", "tick", "ontickend", "defer from timer"})));
 }
 
 TEST_F(LoomTick, QueuedCallbacksRunInTheTickThatTheQueueOrderGives) {
@@ -151,28 +133,11 @@ TEST_F(LoomTick, AFrozenTickIsRoutedButDoesNoWork) {
         tick(c);
     };
     run();
-    EXPECT_EQ(calls_from("-- frozen"), (Calls{"-- frozen",
-                                              "io se_tick",
-                                              "host se_tick",
-                                              "io se_unfreeze",
-                                              "host se_unfreeze",
-                                              "-- thawed",
-                                              "io se_tick",
-                                              "host se_tick",
-                                              "timer",
-                                              "promise",
-                                              "next",
-                                              "ontickstart",
-                                              "update",
-                                              "tick",
-                                              "ontickend",
-                                              "defer",
-                                              "ondestroy",
-                                              "io se_shutdown",
-                                              "host se_shutdown",
-                                              "     i / loom / goodbye.",
-                                              "io shutdown",
-                                              "runtime shutdown immediate=false"}));
+    EXPECT_EQ(calls_from("-- frozen"),
+              (then_shutdown({"-- frozen", "io se_tick", "host se_tick", "io se_unfreeze",
+                              "host se_unfreeze", "-- thawed", "io se_tick", "host se_tick",
+                              "timer", "promise", "next", "ontickstart", "update", "tick",
+                              "ontickend", "defer"})));
     EXPECT_TRUE(called("host se_freeze"));
 }
 
@@ -186,10 +151,8 @@ TEST_F(LoomTick, AnEventDispatchedWhileATickIsRoutedKeepsTheTicksWork) {
     };
     run();
     EXPECT_EQ(calls_from("runtime run"),
-              (Calls{"runtime run", "io se_tick", "host se_tick", "io se_unfreeze",
-                     "host se_unfreeze", "ontickstart", "update", "tick", "ontickend", "ondestroy",
-                     "io se_shutdown", "host se_shutdown", "     i / loom / goodbye.",
-                     "io shutdown", "runtime shutdown immediate=false"}));
+              (then_shutdown({"runtime run", "io se_tick", "host se_tick", "io se_unfreeze",
+                              "host se_unfreeze", "ontickstart", "update", "tick", "ontickend"})));
 }
 
 TEST_F(LoomTick, AShutdownAskedByTheGameHappensInTheNextTicksQueue) {
@@ -211,39 +174,34 @@ TEST_F(LoomTick, AShutdownAskedByTheGameHappensInTheNextTicksQueue) {
     };
     run();
     EXPECT_EQ(calls_from("-- shutdown tick"),
-              (Calls{"-- shutdown tick", "io se_tick", "host se_tick", "timer", "ondestroy",
-                     "io se_shutdown", "host se_shutdown", "     i / loom / goodbye.",
-                     "io shutdown", "runtime shutdown immediate=false"}));
+              (then_shutdown({"-- shutdown tick", "io se_tick", "host se_tick", "timer"})));
     EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(LoomTick, ShutdownRunsOnceAndOnlyLogsLaterCalls) {
     run();
     core->shutdown();
-    EXPECT_EQ(calls_from("ondestroy"),
-              (Calls{"ondestroy", "io se_shutdown", "host se_shutdown", "     i / loom / goodbye.",
-                     "io shutdown", "runtime shutdown immediate=false",
-                     "     i / loom / shutdown / called again, already shutting down - ignoring"}));
+    Calls expected = then_shutdown({});
+    expected.push_back("     i / loom / shutdown / called again, already shutting down - ignoring");
+    EXPECT_EQ(calls_from("ondestroy"), expected);
 }
 
 TEST_F(LoomTick, QuitAndTerminatingEventsShutDownAtOnce) {
     struct Case {
         SystemEventType type;
         const char* routed;
-        const char* runtime;
+        bool immediate;
     };
-    for (Case c : {Case{SystemEventType::se_quit, "se_quit", "runtime shutdown immediate=false"},
-                   Case{SystemEventType::se_app_terminating, "se_app_terminating",
-                        "runtime shutdown immediate=true"}}) {
+    for (Case c : {Case{SystemEventType::se_quit, "se_quit", false},
+                   Case{SystemEventType::se_app_terminating, "se_app_terminating", true}}) {
         SCOPED_TRACE(c.routed);
         calls.clear();
         script = [c](Loom& core) { core.dispatch_event(c.type); };
         run();
-        EXPECT_EQ(
-            calls_from("runtime run"),
-            (Calls{"runtime run", std::string("io ") + c.routed, std::string("host ") + c.routed,
-                   "ondestroy", "io se_shutdown", "host se_shutdown", "     i / loom / goodbye.",
-                   "io shutdown", c.runtime}));
+        EXPECT_EQ(calls_from("runtime run"),
+                  then_shutdown({"runtime run", std::string("io ") + c.routed,
+                                 std::string("host ") + c.routed},
+                                c.immediate));
     }
 }
 
