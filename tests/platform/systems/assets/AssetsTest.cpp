@@ -8,6 +8,7 @@
 
 #include "platform/api/Promises.h"
 #include "platform/core/native/assets/Assets.h"
+#include "platform/systems/assets/Asset.h"
 #include "platform/systems/assets/AssetAudio.h"
 #include "platform/systems/assets/AssetBytes.h"
 #include "platform/systems/assets/AssetImage.h"
@@ -46,6 +47,16 @@ TEST_F(AssetSystem, PathIsTheNormalisedIdUnderTheRoot) {
     assets->root = "data";
     EXPECT_EQ(assets->path("x.png"), "data/x.png");
     EXPECT_EQ(assets->path(std::nullopt), "data");
+}
+
+TEST_F(AssetSystem, ABareRecordHasNoKindAndNoData) {
+    auto record = std::make_shared<loom::systems::assets::Asset>(assets, "x");
+    EXPECT_EQ(record->type, AssetType::at_unknown);
+    EXPECT_EQ(loom::types::to_string(record->type), "at_unknown");
+    EXPECT_FALSE(record->loaded);
+    record->destroy();
+    EXPECT_EQ(record->id, "x");
+    EXPECT_EQ(record->system, assets);
 }
 
 TEST_F(AssetSystem, EveryLoaderAnswersWithItsRecordOnceItHoldsItsData) {
