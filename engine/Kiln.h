@@ -2,6 +2,10 @@
 
 #include <memory>
 
+namespace pigment {
+class Renderer;
+}
+
 namespace kiln {
 
 class Resources;
@@ -15,6 +19,8 @@ class Utils;
 // them while it exists, and they are cleared with the process state.
 class Kiln {
 public:
+    // The engine's one renderer, set when it is made.
+    static std::shared_ptr<::pigment::Renderer> renderer;
     static std::shared_ptr<::kiln::utils::Utils> utils;
     static std::shared_ptr<::kiln::Resources> resources;
     // Stands for the engine's screen (reached through the engine object once
