@@ -104,11 +104,7 @@ protected:
     void SetUp() override {
         Kiln::utils = std::make_shared<kiln::utils::Utils>();
         quad.transform = Transform::create();
-        for (const VectorPtr& corner : square()) {
-            auto vertex = std::make_shared<Vertex>();
-            vertex->pos = corner;
-            quad.vertices.push_back(vertex);
-        }
+        for (const VectorPtr& corner : square()) quad.vertices.push_back(Vertex::create(corner));
     }
 
     bool inside(double x, double y) { return g.point_in_geometry(*Vector::create(x, y), quad); }
