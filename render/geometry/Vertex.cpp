@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "platform/api/Debug.h"
+#include "engine/DebugError.h"
 
 namespace pigment::geometry {
 
 VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {
-    loom::api::Debug::assert_not_null(pos, "pos");
+    kiln::DebugError::assert_not_null(pos, "pos");
     VertexPtr vertex(new Vertex());
     vertex->pos = std::move(pos);
     vertex->color = color ? std::move(color) : Color::create();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/api/Debug.h"
+#include "engine/DebugError.h"
 #include "render/Color.h"
 #include "render/Vector.h"
 #include "render/geometry/TextureCoord.h"
@@ -62,12 +62,12 @@ TEST(Vertex, AVertexNeedsAPosition) {
         {
             try {
                 Vertex::create(nullptr);
-            } catch (const loom::api::DebugError& e) {
+            } catch (const kiln::DebugError& e) {
                 EXPECT_STREQ(e.what(), "null_assertion(pos was null)");
                 throw;
             }
         },
-        loom::api::DebugError);
+        kiln::DebugError);
 }
 
 TEST(Vertex, ACloneSharesNothing) {
