@@ -252,17 +252,29 @@ bool Geometry::set_dirty(bool value) {
     return dirty_ = value;
 }
 
+template <class T>
+T Geometry::request(Pending<T>& pending, T value, const T& current) {
+    // A NaN depth always differs.
+    if (value != current) {
+        pending = {value, true};
+        refresh();
+    }
+    return value;
+}
+
+template <class T, class Setter>
+void Geometry::apply(Pending<T>& pending, Setter set) {
+    if (!pending.waiting) return;
+    pending.waiting = false;
+    ((*state).*set)(pending.value);
+}
+
 int32_t Geometry::get_primitive_type() const {
     return state->primitive_type();
 }
 
 int32_t Geometry::set_primitive_type(int32_t value) {
-    if (value != state->primitive_type()) {
-        shadow_primitive_type_ = value;
-        dirty_primitive_type_ = true;
-        refresh();
-    }
-    return value;
+    return request(primitive_type_pending_, value, state->primitive_type());
 }
 
 std::shared_ptr<Texture> Geometry::get_texture() const {
@@ -270,12 +282,7 @@ std::shared_ptr<Texture> Geometry::get_texture() const {
 }
 
 std::shared_ptr<Texture> Geometry::set_texture(std::shared_ptr<Texture> value) {
-    if (value != state->texture()) {
-        shadow_texture_ = value;
-        dirty_texture_ = true;
-        refresh();
-    }
-    return value;
+    return request(texture_pending_, std::move(value), state->texture());
 }
 
 std::shared_ptr<Shader> Geometry::get_shader() const {
@@ -283,12 +290,7 @@ std::shared_ptr<Shader> Geometry::get_shader() const {
 }
 
 std::shared_ptr<Shader> Geometry::set_shader(std::shared_ptr<Shader> value) {
-    if (value != state->shader()) {
-        shadow_shader_ = value;
-        dirty_shader_ = true;
-        refresh();
-    }
-    return value;
+    return request(shader_pending_, std::move(value), state->shader());
 }
 
 double Geometry::get_depth() const {
@@ -296,12 +298,7 @@ double Geometry::get_depth() const {
 }
 
 double Geometry::set_depth(double value) {
-    if (value != state->depth()) {
-        shadow_depth_ = value;
-        dirty_depth_ = true;
-        refresh();
-    }
-    return value;
+    return request(depth_pending_, value, state->depth());
 }
 
 bool Geometry::get_clip() const {
@@ -309,12 +306,7 @@ bool Geometry::get_clip() const {
 }
 
 bool Geometry::set_clip(bool value) {
-    if (value != state->clip()) {
-        shadow_clip_ = value;
-        dirty_clip_ = true;
-        refresh();
-    }
-    return value;
+    return request(clip_pending_, value, state->clip());
 }
 
 RectanglePtr Geometry::set_clip_rect(RectanglePtr value) {
@@ -340,26 +332,12 @@ void Geometry::refresh() {
         if (BatcherPtr batcher = holder.lock()) batcher->remove(self, false);
     }
 
-    if (dirty_primitive_type_) {
-        dirty_primitive_type_ = false;
-        state->set_primitive_type(shadow_primitive_type_);
-    }
-    if (dirty_texture_) {
-        dirty_texture_ = false;
-        state->set_texture(shadow_texture_);
-    }
-    if (dirty_shader_) {
-        dirty_shader_ = false;
-        state->set_shader(shadow_shader_);
-    }
-    if (dirty_depth_) {
-        dirty_depth_ = false;
-        state->set_depth(shadow_depth_);
-    }
-    if (dirty_clip_) {
-        dirty_clip_ = false;
-        state->set_clip(shadow_clip_);
-    }
+    // Depth leaves the state's dirty flag alone; the others set it.
+    apply(primitive_type_pending_, &GeometryState::set_primitive_type);
+    apply(texture_pending_, &GeometryState::set_texture);
+    apply(shader_pending_, &GeometryState::set_shader);
+    apply(depth_pending_, &GeometryState::set_depth);
+    apply(clip_pending_, &GeometryState::set_clip);
 
     refresh_key();
 
@@ -482,8 +460,8 @@ void Geometry::drop(bool remove) {
     release_uuid();
     uuid.clear();
     id.clear();
-    shadow_texture_ = nullptr;
-    shadow_shader_ = nullptr;
+    texture_pending_ = {};
+    shader_pending_ = {};
     vertices.clear();
 
     if (transform) {

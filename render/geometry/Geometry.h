@@ -187,17 +187,25 @@ private:
     // Frees the uuid for later geometry.
     void release_uuid();
 
+    // A state value waiting for `refresh`.
+    template <class T>
+    struct Pending {
+        T value{};
+        bool waiting = false;
+    };
+    // Records a value that differs from the state's and re-sorts; returns the value.
+    template <class T>
+    T request(Pending<T>& pending, T value, const T& current);
+    // Hands a waiting value to the state's setter.
+    template <class T, class Setter>
+    void apply(Pending<T>& pending, Setter set);
+
     RectanglePtr clip_rect_;
-    int32_t shadow_primitive_type_ = 0;
-    std::shared_ptr<Texture> shadow_texture_;
-    std::shared_ptr<Shader> shadow_shader_;
-    double shadow_depth_ = 0;
-    bool shadow_clip_ = false;
-    bool dirty_primitive_type_ = false;
-    bool dirty_texture_ = false;
-    bool dirty_shader_ = false;
-    bool dirty_depth_ = false;
-    bool dirty_clip_ = false;
+    Pending<int32_t> primitive_type_pending_;
+    Pending<std::shared_ptr<Texture>> texture_pending_;
+    Pending<std::shared_ptr<Shader>> shader_pending_;
+    Pending<double> depth_pending_;
+    Pending<bool> clip_pending_;
     bool locked_ = false;
     bool dirty_ = false;
     VectorPtr final_vert_position_;

@@ -29,45 +29,35 @@ GeometryStatePtr GeometryState::create() {
 }
 
 int32_t GeometryState::set_primitive_type(int32_t value) {
-    dirty = true;
-    return primitive_type_ = value;
+    return store(primitive_type_, value);
 }
 
 std::shared_ptr<Texture> GeometryState::set_texture(std::shared_ptr<Texture> value) {
-    dirty = true;
-    texture_ = std::move(value);
-    return texture_;
+    return store(texture_, std::move(value));
 }
 
 std::shared_ptr<Shader> GeometryState::set_shader(std::shared_ptr<Shader> value) {
-    dirty = true;
-    shader_ = std::move(value);
-    return shader_;
+    return store(shader_, std::move(value));
 }
 
 bool GeometryState::set_clip(bool value) {
-    dirty = true;
-    return clip_ = value;
+    return store(clip_, value);
 }
 
 double GeometryState::set_clip_x(double value) {
-    dirty = true;
-    return clip_x_ = value;
+    return store(clip_x_, value);
 }
 
 double GeometryState::set_clip_y(double value) {
-    dirty = true;
-    return clip_y_ = value;
+    return store(clip_y_, value);
 }
 
 double GeometryState::set_clip_w(double value) {
-    dirty = true;
-    return clip_w_ = value;
+    return store(clip_w_, value);
 }
 
 double GeometryState::set_clip_h(double value) {
-    dirty = true;
-    return clip_h_ = value;
+    return store(clip_h_, value);
 }
 
 double GeometryState::set_depth(double value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pigment {
@@ -67,6 +68,14 @@ public:
 
 private:
     GeometryState() = default;
+
+    // Stores the value and marks the state dirty.
+    template <class T>
+    T store(T& field, T value) {
+        dirty = true;
+        field = std::move(value);
+        return field;
+    }
 
     int32_t primitive_type_ = 0;
     std::shared_ptr<Shader> shader_;
