@@ -74,18 +74,46 @@ double axis_value(Sint16 value) {
     return ((static_cast<double>(value) + 32768) / 65535 - 0.5) * 2;
 }
 
-void log_no_free_number(const std::string& name) {
-    log("sdl / Could not add gamepad, all " + std::to_string(DeviceSlots::count) +
-        " gamepad numbers are in use : `" + name + "`");
+// Joystick and controller input share the gamepad calls; a device without a
+// gamepad number has none.
+void pad_axis(systems::input::Input& input, std::optional<int32_t> number, Uint8 axis, Sint16 value,
+              double time) {
+    if (number) input.dispatch_gamepad_axis_event(*number, axis, axis_value(value), time);
 }
 
-// Stores `handle` under `number`, closing a handle it replaces.
-template <class Handle, class Close>
-void store(std::map<int32_t, Handle*>& handles, int32_t number, Handle* handle, Close close) {
-    auto [it, inserted] = handles.try_emplace(number, handle);
-    if (inserted) return;
-    if (it->second != nullptr) close(it->second);
-    it->second = handle;
+void pad_button(systems::input::Input& input, std::optional<int32_t> number, Uint8 button,
+                bool down, double time) {
+    if (!number) return;
+    if (down) {
+        input.dispatch_gamepad_button_down_event(*number, button, 1.0, time);
+    } else {
+        input.dispatch_gamepad_button_up_event(*number, button, 0.0, time);
+    }
+}
+
+// Opens the device at SDL's device `index` under a gamepad number of its own
+// (closing a handle it replaces) and reports it added. A device that is gone
+// again, or finds no free number, is left out.
+template <class Handle, class Open, class Close>
+void add_device(DeviceSlots& slots, std::map<int32_t, Handle*>& handles,
+                systems::input::Input& input, int32_t index, const std::string& name, Open open,
+                Close close, double time) {
+    SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
+    if (instance < 0) return;
+    std::optional<int32_t> number = slots.claim(instance);
+    if (!number) {
+        log("sdl / Could not add gamepad, all " + std::to_string(DeviceSlots::count) +
+            " gamepad numbers are in use : `" + name + "`");
+        return;
+    }
+    Handle* handle = open(index);
+    auto [it, inserted] = handles.try_emplace(*number, handle);
+    if (!inserted) {
+        if (it->second != nullptr) close(it->second);
+        it->second = handle;
+    }
+    input.dispatch_gamepad_device_event(*number, name, GamepadDeviceEventType::ge_device_added,
+                                        time);
 }
 
 }  // namespace
@@ -427,40 +455,26 @@ void Runtime::handle_input_ev(loom::sdl::Event packed) {
                                              static_cast<int32_t>(event.wheel.windowID));
             break;
         case SDL_JOYAXISMOTION:
-            if (auto number = joystick_number(event.jaxis.which)) {
-                input.dispatch_gamepad_axis_event(*number, event.jaxis.axis,
-                                                  axis_value(event.jaxis.value), time);
-            }
+            pad_axis(input, joystick_number(event.jaxis.which), event.jaxis.axis, event.jaxis.value,
+                     time);
             break;
         case SDL_JOYBUTTONDOWN:
-            if (auto number = joystick_number(event.jbutton.which)) {
-                input.dispatch_gamepad_button_down_event(*number, event.jbutton.button, 1.0, time);
-            }
-            break;
         case SDL_JOYBUTTONUP:
-            if (auto number = joystick_number(event.jbutton.which)) {
-                input.dispatch_gamepad_button_up_event(*number, event.jbutton.button, 0.0, time);
-            }
+            pad_button(input, joystick_number(event.jbutton.which), event.jbutton.button,
+                       event.type == SDL_JOYBUTTONDOWN, time);
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
             handle_joystick_device(packed);
             break;
         case SDL_CONTROLLERAXISMOTION:
-            if (auto number = controller_number(event.caxis.which)) {
-                input.dispatch_gamepad_axis_event(*number, event.caxis.axis,
-                                                  axis_value(event.caxis.value), time);
-            }
+            pad_axis(input, controller_number(event.caxis.which), event.caxis.axis,
+                     event.caxis.value, time);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            if (auto number = controller_number(event.cbutton.which)) {
-                input.dispatch_gamepad_button_down_event(*number, event.cbutton.button, 1.0, time);
-            }
-            break;
         case SDL_CONTROLLERBUTTONUP:
-            if (auto number = controller_number(event.cbutton.which)) {
-                input.dispatch_gamepad_button_up_event(*number, event.cbutton.button, 0.0, time);
-            }
+            pad_button(input, controller_number(event.cbutton.which), event.cbutton.button,
+                       event.type == SDL_CONTROLLERBUTTONDOWN, time);
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -521,18 +535,9 @@ void Runtime::handle_joystick_device(const loom::sdl::Event& packed) {
         int32_t index = device.which;
         // A controller's device events come as controller events.
         if (SDL_IsGameController(index)) return;
-        SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
-        // Gone again before its event was handled.
-        if (instance < 0) return;
-        std::string name = name_or_empty(SDL_JoystickNameForIndex(index));
-        std::optional<int32_t> number = slots.claim(instance);
-        if (!number) {
-            log_no_free_number(name);
-            return;
-        }
-        store(joysticks, *number, SDL_JoystickOpen(index), SDL_JoystickClose);
-        app->input->dispatch_gamepad_device_event(*number, name,
-                                                  GamepadDeviceEventType::ge_device_added, time);
+        add_device(slots, joysticks, *app->input, index,
+                   name_or_empty(SDL_JoystickNameForIndex(index)), SDL_JoystickOpen,
+                   SDL_JoystickClose, time);
         return;
     }
 
@@ -558,17 +563,9 @@ void Runtime::handle_controller_device(const loom::sdl::Event& packed) {
 
     if (device.type == SDL_CONTROLLERDEVICEADDED) {
         int32_t index = device.which;
-        SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
-        if (instance < 0) return;
-        std::string name = name_or_empty(SDL_GameControllerNameForIndex(index));
-        std::optional<int32_t> number = slots.claim(instance);
-        if (!number) {
-            log_no_free_number(name);
-            return;
-        }
-        store(gamepads, *number, SDL_GameControllerOpen(index), SDL_GameControllerClose);
-        app->input->dispatch_gamepad_device_event(*number, name,
-                                                  GamepadDeviceEventType::ge_device_added, time);
+        add_device(slots, gamepads, *app->input, index,
+                   name_or_empty(SDL_GameControllerNameForIndex(index)), SDL_GameControllerOpen,
+                   SDL_GameControllerClose, time);
         return;
     }
 
