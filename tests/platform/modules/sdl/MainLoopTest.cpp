@@ -14,6 +14,7 @@
 #include "platform/modules/sdl/Runtime.h"
 #include "platform/systems/input/Input.h"
 #include "tests/platform/InputHost.h"
+#include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/WorkingFolder.h"
 
@@ -240,6 +241,33 @@ TEST_P(MainLoop, AShutdownQueuedFromTheHostsTickEndsTheLoop) {
               (Calls{"host se_tick", "ondestroy", "host se_shutdown", "     i / loom / goodbye."}))
         << "the shutdown ran inside the next tick, and the loop ended with that pass";
     EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+TEST_P(MainLoop, AfterAShutdownInsideAPassTheLoopLeavesSdlAlone) {
+    // The terminating event shuts down at once and leaves SDL running, so
+    // the events still queued show whether the pass went on draining.
+    host.on_ready = [] {
+        push_key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+        push_key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B);
+    };
+    host.on_input = [this] {
+        SDL_Event terminating{};
+        terminating.type = SDL_APP_TERMINATING;
+        runtime().event_watch(cellarnix::test::pack(terminating));
+    };
+    loom::Loom::set_runtime_factory(nullptr);
+    run();
+
+    EXPECT_TRUE(core->immediate_shutdown);
+    EXPECT_TRUE(core->has_shutdown);
+    EXPECT_EQ(starting("onkeydown").size(), 1u);
+    EXPECT_EQ(calls.back(), "host se_tick") << "the pass still ticks";
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    SDL_Event left{};
+    while (SDL_PollEvent(&left) == 1 && left.type != SDL_KEYDOWN) {
+    }
+    EXPECT_EQ(left.key.keysym.sym, SDLK_b) << "still queued";
+    SDL_Quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, MainLoop, testing::Values(GLProfile::legacy, GLProfile::core),
