@@ -2,9 +2,14 @@
 
 #include <memory>
 
+namespace pigment {
+class Renderer;
+}
+
 namespace kiln {
 
 class Resources;
+class Screen;
 namespace utils {
 class Utils;
 }
@@ -14,8 +19,13 @@ class Utils;
 // them while it exists, and they are cleared with the process state.
 class Kiln {
 public:
+    // The engine's one renderer, set when it is made.
+    static std::shared_ptr<::pigment::Renderer> renderer;
     static std::shared_ptr<::kiln::utils::Utils> utils;
     static std::shared_ptr<::kiln::Resources> resources;
+    // Stands for the engine's screen (reached through the engine object once
+    // it exists); set by whoever owns the window.
+    static std::shared_ptr<::kiln::Screen> screen;
 };
 
 }  // namespace kiln

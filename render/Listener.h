@@ -10,9 +10,10 @@ using Listener = std::function<void(double)>;
 
 // Calls `listener` with `value` unless it is empty or `ignored`. The call runs
 // on a copy, since a callback may replace the listener it runs from.
-inline void notify(const Listener& listener, bool ignored, double value) {
+template <class Callback, class Value>
+void notify(const Callback& listener, bool ignored, const Value& value) {
     if (!listener || ignored) return;
-    Listener call = listener;
+    Callback call = listener;
     call(value);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/utils/GeneralRandom.h"
+#include "engine/utils/GeometryUtils.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"
 #include "platform/api/Debug.h"
@@ -52,7 +53,8 @@ void for_each_pixel(const std::shared_ptr<ArrayBufferView>& pixels, PixelStep st
 }  // namespace
 
 Utils::Utils(Engine* core)
-    : random(std::make_shared<Random>(engine_seed())),
+    : geometry(std::make_shared<GeometryUtils>()),
+      random(std::make_shared<Random>(engine_seed())),
       core(core),
       byte_levels{"bytes", "Kb", "MB", "GB", "TB"} {}
 

@@ -27,7 +27,7 @@ public:
     // `core` may be null: nothing here reads it yet.
     explicit Utils(Engine* core = nullptr);
 
-    // Made by the geometry helpers once they exist; null until then.
+    // The engine's one set of geometry helpers.
     std::shared_ptr<GeometryUtils> geometry;
     // The engine-wide seeded generator, seeded anew in every run.
     std::shared_ptr<Random> random;

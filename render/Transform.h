@@ -1,0 +1,136 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/ID.h"
+#include "render/HandlerList.h"
+#include "render/Matrix.h"
+#include "render/Quaternion.h"
+#include "render/Spatial.h"
+#include "render/Vector.h"
+
+namespace pigment {
+
+class Transform;
+using TransformPtr = std::shared_ptr<Transform>;
+
+// One node of the transform hierarchy: a local placement about a pivot
+// `origin`, an optional parent, and a world spatial whose matrix is the
+// parent's world matrix times the local matrix.
+//
+// The world matrix is rebuilt lazily: changes only mark the transform dirty,
+// and reading `world` rebuilds it, starting from the highest dirty ancestor.
+// A parent marks its children dirty when it is cleaned, not when it changes;
+// the only link from parent to child is the child's handler in the parent's
+// clean list. The world matrix object is rebuilt in place, never replaced.
+class Transform : public kiln::ID, public std::enable_shared_from_this<Transform> {
+public:
+    using TransformHandler = HandlerList<TransformPtr>::Handler;
+    using VectorHandler = HandlerList<VectorPtr>::Handler;
+    using QuaternionHandler = HandlerList<QuaternionPtr>::Handler;
+
+    // Named "transform", with a fresh id (Kiln::utils must exist).
+    static TransformPtr create();
+    ~Transform() override;
+
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    bool dirty() const { return dirty_; }
+    // Setting true calls the dirty handlers (not while constructing).
+    bool set_dirty(bool value);
+
+    TransformPtr get_parent() const { return parent_.lock(); }
+    // Refuses, with a log line, a parent that would close a cycle.
+    TransformPtr set_parent(const TransformPtr& value);
+
+    SpatialPtr get_local() const { return local_; }
+    SpatialPtr set_local(SpatialPtr value);
+    // Brings the world matrix up to date first, unless destroyed.
+    SpatialPtr get_world();
+    SpatialPtr set_world(SpatialPtr value);
+    VectorPtr get_origin() const { return origin_; }
+    // Only assigning marks dirty; editing the origin in place does not.
+    VectorPtr set_origin(VectorPtr value);
+
+    // The local placement; null once destroyed.
+    VectorPtr get_pos() const;
+    QuaternionPtr get_rotation() const;
+    VectorPtr get_scale() const;
+    VectorPtr set_pos(VectorPtr value);
+    QuaternionPtr set_rotation(QuaternionPtr value);
+    VectorPtr set_scale(VectorPtr value);
+
+    void clean_check();
+    void clean();
+
+    void on_local_pos_change(const VectorPtr& value);
+    void on_local_rotation_change(const QuaternionPtr& value);
+    void on_local_scale_change(const VectorPtr& value);
+    void on_parent_cleaned(const TransformPtr& parent);
+
+    void propagate_clean();
+    void propagate_dirty();
+    void propagate_pos(const VectorPtr& value);
+    void propagate_rotation(const QuaternionPtr& value);
+    void propagate_scale(const VectorPtr& value);
+    void propagate_origin(const VectorPtr& value);
+    void propagate_parent(const TransformPtr& value);
+
+    void listen(TransformHandler handler);
+    bool unlisten(const TransformHandler& handler);
+    void listen_dirty(TransformHandler handler);
+    bool unlisten_dirty(const TransformHandler& handler);
+    void listen_pos(VectorHandler handler);
+    bool unlisten_pos(const VectorHandler& handler);
+    void listen_rotation(QuaternionHandler handler);
+    bool unlisten_rotation(const QuaternionHandler& handler);
+    void listen_scale(VectorHandler handler);
+    bool unlisten_scale(const VectorHandler& handler);
+    void listen_origin(VectorHandler handler);
+    bool unlisten_origin(const VectorHandler& handler);
+    void listen_parent(TransformHandler handler);
+    bool unlisten_parent(const TransformHandler& handler);
+
+    // Leaves the parent's clean list and drops the handler lists, spatials,
+    // origin and scratch matrices. Children are not told; they treat this
+    // transform as no parent from now on.
+    void destroy();
+
+    std::string toString() const;
+
+private:
+    Transform();
+    void construct();
+
+    // The parent, unless it is gone or destroyed.
+    TransformPtr live_parent() const;
+    // This transform's entry in its parent's clean list.
+    TransformHandler parent_cleaned_handler();
+    void hook(Spatial& spatial);
+
+    std::weak_ptr<Transform> parent_;
+    SpatialPtr local_;
+    SpatialPtr world_;
+    VectorPtr origin_;
+    bool dirty_ = true;
+
+    MatrixPtr origin_undo_matrix_;
+    MatrixPtr pos_matrix_;
+    MatrixPtr rotation_matrix_;
+
+    bool setup_ = true;
+    bool cleaning_ = false;
+    bool destroying_ = false;
+
+    HandlerList<TransformPtr> clean_handlers_;
+    HandlerList<TransformPtr> dirty_handlers_;
+    HandlerList<VectorPtr> pos_handlers_;
+    HandlerList<QuaternionPtr> rotation_handlers_;
+    HandlerList<VectorPtr> scale_handlers_;
+    HandlerList<VectorPtr> origin_handlers_;
+    HandlerList<TransformPtr> parent_handlers_;
+};
+
+}  // namespace pigment
