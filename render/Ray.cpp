@@ -2,19 +2,13 @@
 
 #include <utility>
 
-#include "engine/Kiln.h"
-#include "engine/Screen.h"
 #include "platform/TextError.h"
-#include "platform/api/Debug.h"
+#include "render/detail/ScreenRectangle.h"
 
 namespace pigment {
 
 RayPtr Ray::create(const Vector& point, CameraPtr camera, RectanglePtr viewport) {
-    if (!viewport) {
-        using kiln::Kiln;
-        loom::api::Debug::assert_not_null(Kiln::screen, "Kiln.screen");
-        viewport = Rectangle::create(0, 0, Kiln::screen->w(), Kiln::screen->h());
-    }
+    if (!viewport) viewport = detail::screen_rectangle();
     if (!camera) throw loom::TextError("Camera required for a ray!");
     RayPtr ray(new Ray(std::move(camera), std::move(viewport)));
     ray->refresh(point);

@@ -10,9 +10,9 @@ namespace pigment {
 
 class RenderState;
 
-// STAND-IN for the renderer, which is not built yet: only what the state cache, shaders,
-// textures and render textures read from it. The full renderer replaces this file and keeps
-// `default_fbo`, `default_rbo`, `state`, `shaders`, `target_height`, `depth_gt0` and
+// STAND-IN for the renderer, which is not built yet: only what the state cache, cameras,
+// shaders, textures and render textures read from it. The full renderer replaces this file and
+// keeps `default_fbo`, `default_rbo`, `state`, `shaders`, `target_height`, `depth_gt0` and
 // `engine_state`.
 class Renderer {
 public:
@@ -33,7 +33,7 @@ public:
     bool depth_gt0() const;
 
     // The state cache of the engine's one renderer (`kiln::Kiln::renderer`), through which
-    // shaders and textures bind; both must exist.
+    // cameras switch culling and depth testing and shaders and textures bind; both must exist.
     static RenderState& engine_state();
 
     // Stand-in values, set by whoever drives the stand-in.
