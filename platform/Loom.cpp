@@ -13,6 +13,7 @@
 #include "platform/api/Timer.h"
 #include "platform/core/Extension.h"
 #include "platform/core/native/Runtime.h"
+#include "platform/modules/sdl/Runtime.h"
 #include "platform/systems/assets/AssetJSON.h"
 #include "platform/systems/assets/Assets.h"
 #include "platform/systems/audio/Audio.h"
@@ -30,12 +31,12 @@ std::deque<Loom::Callback> Loom::defer_queue;
 
 namespace {
 
-Loom::RuntimeFactory base_runtime() {
-    return [](Loom* app) { return std::make_shared<core::native::Runtime>(app); };
+Loom::RuntimeFactory sdl_runtime() {
+    return [](Loom* app) { return std::make_shared<modules::sdl::Runtime>(app); };
 }
 
 Loom::RuntimeFactory& runtime_factory() {
-    static Loom::RuntimeFactory factory = base_runtime();
+    static Loom::RuntimeFactory factory = sdl_runtime();
     return factory;
 }
 
@@ -129,7 +130,7 @@ double Loom::get_timestamp() {
 }
 
 void Loom::set_runtime_factory(RuntimeFactory factory) {
-    runtime_factory() = factory ? std::move(factory) : base_runtime();
+    runtime_factory() = factory ? std::move(factory) : sdl_runtime();
 }
 
 void Loom::shutdown() {

@@ -94,7 +94,7 @@ public:
     // Seconds since the runtime module's start stamp.
     static double get_timestamp();
 
-    // The runtime module the core creates; null restores the base module.
+    // The runtime module the core creates; null restores the SDL module.
     static void set_runtime_factory(RuntimeFactory factory);
 
     void shutdown();

@@ -54,8 +54,9 @@ TEST_F(LoomLifecycle, StartsUpTicksOnceAndShutsDownInOrder) {
     EXPECT_EQ(host.app, core.get());
 }
 
-TEST_F(LoomLifecycle, TheBaseRuntimeIsTheDefaultModule) {
-    Loom::set_runtime_factory(nullptr);
+TEST_F(LoomLifecycle, OnTheBaseRuntimeTheCoreTicksOnceAndShutsDown) {
+    Loom::set_runtime_factory(
+        [](Loom* app) { return std::make_shared<loom::core::native::Runtime>(app); });
     run();
     EXPECT_EQ(core->runtime->name, "native");
     EXPECT_EQ(core->os, "linux");

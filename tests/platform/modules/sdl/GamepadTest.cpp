@@ -1,0 +1,147 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/modules/sdl/Runtime.h"
+#include "platform/sdl/Glue.h"
+#include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
+
+namespace {
+
+using cellarnix::test::Calls;
+
+// Real device events from SDL's virtual joysticks, polled from SDL's queue
+// and handed to the module's translation.
+class Gamepads : public cellarnix::test::SdlRuntimeTest {
+protected:
+    Gamepads() { make(); }
+
+    // Attaches a device and returns its SDL instance id.
+    static SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = static_cast<Uint16>(type);
+        desc.naxes = 6;
+        desc.nbuttons = 15;
+        desc.nhats = 1;
+        desc.name = name;
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        return SDL_JoystickGetDeviceInstanceID(index);
+    }
+    static void detach(SDL_JoystickID instance) {
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
+                EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no device " << instance;
+    }
+    SDL_Joystick* controller_joystick(int32_t number) {
+        return SDL_GameControllerGetJoystick(runtime->gamepads.at(number));
+    }
+
+    // Hands every pending SDL event to the translation; returns the gamepad
+    // hooks of the given kind that were called, without their timestamps.
+    Calls pump(const std::string& kind = "ongamepad") {
+        calls.clear();
+        SDL_PumpEvents();
+        for (auto event = loom::sdl::sdl_poll_event(); event.type() != 0;
+             event = loom::sdl::sdl_poll_event()) {
+            runtime->handle_input_ev(event);
+        }
+        Calls hooks;
+        for (const std::string& call : calls) {
+            if (call.rfind(kind, 0) == 0) hooks.push_back(call.substr(0, call.rfind(' ')));
+        }
+        return hooks;
+    }
+};
+
+TEST_F(Gamepads, AControllerIsOpenedAndItsInputArrivesOnceAsControllerEvents) {
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "virtual pad");
+    EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 virtual pad ge_device_added"});
+    ASSERT_NE(runtime->gamepads.at(0), nullptr);
+    EXPECT_TRUE(runtime->joysticks.empty());
+
+    SDL_Joystick* joystick = controller_joystick(0);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    EXPECT_EQ(pump("ongamepad"), Calls{"ongamepaddown 0 1 1"});
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 0);
+    EXPECT_EQ(pump("ongamepad"), Calls{"ongamepadup 0 1 0"});
+
+    struct Case {
+        Sint16 raw;
+        std::string value;
+    };
+    for (const Case& c :
+         std::vector<Case>{{-32768, "-1"}, {32767, "1"}, {0, "1.52590218966964e-05"}}) {
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, c.raw);
+        EXPECT_EQ(pump("ongamepadaxis"), Calls{"ongamepadaxis 0 0 " + c.value});
+    }
+}
+
+TEST_F(Gamepads, APlainJoystickIsOpenedPassesItsOwnEventsAndIsClosedWhenRemoved) {
+    SDL_JoystickID stick = attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 stick ge_device_added"});
+    SDL_Joystick* joystick = runtime->joysticks.at(0);
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_TRUE(runtime->gamepads.empty());
+
+    pump();  // SDL's first report of every axis
+    SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_UP);
+    EXPECT_EQ(pump(), Calls{}) << "hats have no gamepad event";
+    SDL_JoystickSetVirtualButton(joystick, 4, 1);
+    EXPECT_EQ(pump("ongamepaddown"), Calls{"ongamepaddown 0 4 1"});
+    SDL_JoystickSetVirtualAxis(joystick, 2, 32767);
+    EXPECT_EQ(pump("ongamepadaxis"), Calls{"ongamepadaxis 0 2 1"});
+
+    detach(stick);
+    EXPECT_EQ(pump("ongamepaddevice"), Calls{"ongamepaddevice 0 stick ge_device_removed"});
+    EXPECT_TRUE(runtime->joysticks.empty());
+}
+
+TEST_F(Gamepads, AReconnectedControllerKeepsItsNumberHoweverOftenItReturns) {
+    SDL_JoystickID first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "second");
+    EXPECT_EQ(pump("ongamepaddevice"), (Calls{"ongamepaddevice 0 first ge_device_added",
+                                              "ongamepaddevice 1 second ge_device_added"}));
+
+    for (int round = 0; round < 20; ++round) {
+        detach(first);
+        EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_removed"});
+        first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+        EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_added"});
+        SDL_JoystickSetVirtualButton(controller_joystick(0), SDL_CONTROLLER_BUTTON_A, 1);
+        EXPECT_EQ(pump(), Calls{"ongamepaddown 0 0 1"}) << "round " << round;
+        SDL_JoystickSetVirtualButton(controller_joystick(0), SDL_CONTROLLER_BUTTON_A, 0);
+        pump();
+    }
+    EXPECT_GE(first, 16) << "SDL's own number has run past the input system's";
+
+    SDL_JoystickSetVirtualButton(controller_joystick(1), SDL_CONTROLLER_BUTTON_X, 1);
+    EXPECT_EQ(pump(), Calls{"ongamepaddown 1 2 1"});
+    EXPECT_TRUE(core->input->gamepaddown(1, 2));
+}
+
+TEST_F(Gamepads, DevicesPastSixteenAreLeftOutWithALogLine) {
+    for (int k = 0; k < 17; ++k) attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    Calls added = pump("ongamepaddevice");
+    ASSERT_EQ(added.size(), 16u);
+    EXPECT_EQ(added.front(), "ongamepaddevice 0 stick ge_device_added");
+    EXPECT_EQ(added.back(), "ongamepaddevice 15 stick ge_device_added");
+    EXPECT_EQ(lines, Calls{"  i / runtime / sdl / Could not add gamepad, all 16 gamepad numbers "
+                           "are in use : `stick`"});
+
+    // The seventeenth's input goes nowhere, and nothing fails.
+    SDL_Joystick* extra = SDL_JoystickOpen(16);
+    ASSERT_NE(extra, nullptr);
+    SDL_JoystickSetVirtualButton(extra, 0, 1);
+    EXPECT_EQ(pump("ongamepaddown"), Calls{});
+    SDL_JoystickClose(extra);
+}
+
+}  // namespace
