@@ -215,7 +215,7 @@ std::optional<std::string> Texture::clamp_name(int32_t clamp) {
 
 int32_t Texture::set_parameter(int32_t& field, int32_t parameter, int32_t value) {
     bind();
-    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+    apply_filter(value, parameter);
     field = value;
     return value;
 }
@@ -241,7 +241,7 @@ void Texture::apply_filter(int32_t value, int32_t parameter) {
 }
 
 void Texture::apply_clamp(int32_t value, int32_t parameter) {
-    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+    apply_filter(value, parameter);
 }
 
 void Texture::apply_props() {
