@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/types/Json.h"
 #include "render/DefaultShaders.h"
@@ -8,12 +10,14 @@
 
 namespace pigment {
 
+class Batcher;
+class Camera;
 class RenderState;
 
 // STAND-IN for the renderer, which is not built yet: only what the state cache, cameras,
-// shaders, textures and render textures read from it. The full renderer replaces this file and
-// keeps `default_fbo`, `default_rbo`, `state`, `shaders`, `target_height`, `depth_gt0` and
-// `engine_state`.
+// shaders, textures, render textures and batchers read from it. The full renderer replaces this
+// file and keeps `default_fbo`, `default_rbo`, `state`, `shaders`, `camera`, `batchers`,
+// `sort_batchers`, `remove_batch`, `target_height`, `depth_gt0` and `engine_state`.
 class Renderer {
 public:
     // What the state cache binds when it is asked for no framebuffer or renderbuffer.
@@ -24,6 +28,15 @@ public:
     std::shared_ptr<RenderState> state;
     // The default programs and their sources; the full renderer builds them in its `init`.
     std::shared_ptr<DefaultShaders> shaders;
+    // The default view; a new batcher draws through it.
+    std::shared_ptr<Camera> camera;
+    // The batchers that each frame draws, kept sorted by `sort_batchers`.
+    std::vector<std::shared_ptr<Batcher>> batchers;
+
+    // -1 when a draws before b: a lower layer, or the same layer and a lower sequence; else 1.
+    static int32_t sort_batchers(const Batcher& a, const Batcher& b);
+    // Removes the first occurrence; nothing happens when it is absent.
+    void remove_batch(const std::shared_ptr<Batcher>& batcher);
 
     // Height in pixels of the surface being drawn into: the render target's or the window's.
     double target_height() const { return stand_in_target_height; }

@@ -2,18 +2,42 @@
 
 #include <memory>
 
+#include "render/Color.h"
 #include "render/Vector.h"
+#include "render/geometry/TextureCoordSet.h"
 
 namespace pigment::geometry {
 
 class Vertex;
 using VertexPtr = std::shared_ptr<Vertex>;
 
-// Stand-in for the geometry layer's vertex until it is built: only the
-// position, in the geometry's local space.
+// One vertex of a geometry. It holds the position, colour and normal objects
+// it is given, not copies, so that shapes can move and recolour their vertices
+// by changing those objects; only its texture coordinate set is its own.
 class Vertex {
 public:
-    VectorPtr pos = Vector::create();
+    // The position is required; a missing colour is a new opaque white one, a
+    // missing normal a new zero vector.
+    static VertexPtr create(VectorPtr pos, ColorPtr color = nullptr, VectorPtr normal = nullptr);
+
+    Vertex(const Vertex&) = delete;
+    Vertex& operator=(const Vertex&) = delete;
+
+    // In the geometry's local space; w passes to the stream untransformed.
+    VectorPtr pos;
+    ColorPtr color;
+    TextureCoordSetPtr uv;
+    // Carried, never drawn.
+    VectorPtr normal;
+
+    // A copy that shares no object with this vertex, its colour included.
+    VertexPtr clone() const;
+    // Lets go of every object; the objects themselves are left alone, since
+    // others may share them. A destroyed vertex is not to be batched.
+    void destroy();
+
+private:
+    Vertex() = default;
 };
 
 }  // namespace pigment::geometry

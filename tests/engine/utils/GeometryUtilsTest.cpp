@@ -103,31 +103,27 @@ class GeometryUtilsPlaced : public testing::Test {
 protected:
     void SetUp() override {
         Kiln::utils = std::make_shared<kiln::utils::Utils>();
-        quad.transform = Transform::create();
-        for (const VectorPtr& corner : square()) {
-            auto vertex = std::make_shared<Vertex>();
-            vertex->pos = corner;
-            quad.vertices.push_back(vertex);
-        }
+        quad = Geometry::create();
+        for (const VectorPtr& corner : square()) quad->add(Vertex::create(corner));
     }
 
-    bool inside(double x, double y) { return g.point_in_geometry(*Vector::create(x, y), quad); }
+    bool inside(double x, double y) { return g.point_in_geometry(*Vector::create(x, y), *quad); }
 
     GeometryUtils g;
-    Geometry quad;
+    pigment::geometry::GeometryPtr quad;
 };
 
 TEST_F(GeometryUtilsPlaced, TheOutlineFollowsTheTransform) {
     EXPECT_TRUE(inside(5, 5));
     EXPECT_FALSE(inside(105, 5));
 
-    quad.transform->get_pos()->set_x(100);
+    quad->transform->get_pos()->set_x(100);
     EXPECT_TRUE(inside(105, 5));
     EXPECT_FALSE(inside(5, 5));
 
     // A quarter turn about the corner at the position swings the square to
     // the left of it.
-    quad.transform->set_rotation(
+    quad->transform->set_rotation(
         pigment::Quaternion::create(0, 0, std::sin(pi / 4), std::cos(pi / 4)));
     EXPECT_TRUE(inside(95, 5));
     EXPECT_FALSE(inside(105, 5));
@@ -135,7 +131,7 @@ TEST_F(GeometryUtilsPlaced, TheOutlineFollowsTheTransform) {
 
 TEST_F(GeometryUtilsPlaced, AParentPlacesTheOutlineToo) {
     auto parent = Transform::create();
-    quad.transform->set_parent(parent);
+    quad->transform->set_parent(parent);
     EXPECT_TRUE(inside(5, 5));
     parent->get_pos()->set_y(50);
     EXPECT_FALSE(inside(5, 5));
@@ -143,7 +139,7 @@ TEST_F(GeometryUtilsPlaced, AParentPlacesTheOutlineToo) {
 }
 
 TEST_F(GeometryUtilsPlaced, AGeometryWithoutVerticesContainsNothing) {
-    quad.vertices.clear();
+    quad->vertices.clear();
     EXPECT_FALSE(inside(0, 0));
 }
 

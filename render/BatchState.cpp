@@ -1,0 +1,148 @@
+#include "render/BatchState.h"
+
+#include <GL/glew.h>
+
+#include <source_location>
+
+#include "engine/DebugError.h"
+#include "engine/Kiln.h"
+#include "platform/api/Debug.h"
+#include "platform/text/Number.h"
+#include "render/Batcher.h"
+#include "render/Camera.h"
+#include "render/DefaultShaders.h"
+#include "render/RenderState.h"
+#include "render/Renderer.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "render/geometry/Geometry.h"
+#include "render/opengl/GLCalls.h"
+
+namespace pigment {
+
+using opengl::GLCalls;
+
+namespace {
+
+void trace(const std::string& line, std::source_location where = std::source_location::current()) {
+    loom::api::Debug::trace(
+        line, {"BatchState", static_cast<int>(where.line()), "pigment.BatchState", "str"});
+}
+
+// The renderer's default program for a state with or without a texture.
+std::shared_ptr<Shader> default_shader(bool textured) {
+    const auto& renderer = kiln::Kiln::renderer;
+    kiln::DebugError::assert_not_null(renderer, "Kiln.renderer");
+    kiln::DebugError::assert_not_null(renderer->shaders, "Kiln.renderer.shaders");
+    return textured ? renderer->shaders->textured.shader : renderer->shaders->plain.shader;
+}
+
+}  // namespace
+
+BatchStatePtr BatchState::create(Batcher& batcher) {
+    return BatchStatePtr(new BatchState(batcher));
+}
+
+BatchState::BatchState(Batcher& batcher)
+    : batcher(&batcher),
+      geom_state(geometry::GeometryState::create()),
+      last_geom_state(geometry::GeometryState::create()) {}
+
+bool BatchState::update(const geometry::Geometry& geometry) {
+    geom_state->clone_onto(*last_geom_state);
+    geom_state->update(*geometry.state);
+    if (first_) {
+        // GL holds whatever the last walk or anyone else left: apply this state in full.
+        first_ = false;
+        geom_state->dirty = true;
+    }
+    if (geom_state->clip()) {
+        last_clip_rect = clip_rect;
+        clip_rect = geometry.get_clip_rect();
+    }
+    return geom_state->dirty || clip_rect != last_clip_rect;
+}
+
+void BatchState::activate(Batcher& batcher_) {
+    if (geom_state->dirty) {
+        apply_texture();
+        apply_shader(batcher_);
+    }
+    apply_clip(batcher_);
+    geom_state->clean();
+}
+
+void BatchState::apply_texture() {
+    const std::shared_ptr<Texture>& texture = geom_state->texture();
+    if (!texture) {
+        Renderer::engine_state().bindTexture2D(opengl::GLTexture());
+        last_texture = nullptr;
+        last_texture_id = std::nullopt;
+        return;
+    }
+    // Compared as objects: two textures may share an id.
+    if (texture == last_texture) return;
+    last_texture = texture;
+    last_texture_id = texture->id;
+    if (texture->texture) texture->bind();
+}
+
+void BatchState::apply_shader(Batcher& batcher_) {
+    std::shared_ptr<Shader> shader = batcher_.shader ? batcher_.shader : active_shader();
+    kiln::DebugError::assert_not_null(shader, "shader");
+    int32_t program = opengl::GLProgram::toInt(shader->program);
+    if (last_shader_id == program) return;
+    if (!shader->no_default_uniforms) {
+        kiln::DebugError::assert_not_null(batcher_.view, "batcher.view");
+        shader->set_matrix4_arr("projectionMatrix", batcher_.view->proj_arr);
+        shader->set_matrix4_arr("modelViewMatrix", batcher_.view->view_inverse_arr);
+    }
+    shader->activate();
+    last_shader_id = program;
+}
+
+void BatchState::apply_clip(Batcher& batcher_) {
+    if (!geom_state->clip()) {
+        if (is_clipping) {
+            GLCalls::Disable(GL_SCISSOR_TEST);
+            is_clipping = false;
+        }
+        return;
+    }
+    if (!is_clipping) {
+        GLCalls::Enable(GL_SCISSOR_TEST);
+        is_clipping = true;
+    }
+    if (clip_rect && !clip_rect->equal(last_clip_rect)) {
+        // Clip rectangles run down from the viewport's top; GL's scissor up from its bottom.
+        double view_h = batcher_.view->get_viewport()->h();
+        using loom::text::to_int32;
+        GLCalls::Scissor(to_int32(clip_rect->x()),
+                         to_int32(view_h - (clip_rect->y() + clip_rect->h())),
+                         to_int32(clip_rect->w()), to_int32(clip_rect->h()));
+    }
+}
+
+void BatchState::deactivate(Batcher&) {
+    RenderState& state = Renderer::engine_state();
+    if (last_texture) state.bindTexture2D(opengl::GLTexture());
+    state.useProgram(opengl::GLProgram());
+    if (is_clipping) GLCalls::Disable(GL_SCISSOR_TEST);
+}
+
+std::shared_ptr<Shader> BatchState::active_shader() const {
+    if (geom_state->shader()) return geom_state->shader();
+    return default_shader(geom_state->texture() != nullptr);
+}
+
+void BatchState::str() const {
+    if (!log) return;
+    trace("\t+ BATCHSTATE LAST ");
+    for (const std::string& line : last_geom_state->value_lines()) trace(line);
+    trace("\t- BATCHSTATE LAST");
+    trace("\t+ BATCHSTATE STATE");
+    for (const std::string& line : geom_state->value_lines()) trace(line);
+    trace("\t- BATCHSTATE STATE");
+}
+
+}  // namespace pigment

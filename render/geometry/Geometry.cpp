@@ -1,0 +1,499 @@
+#include "render/geometry/Geometry.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <array>
+#include <source_location>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/DebugError.h"
+#include "engine/Kiln.h"
+#include "engine/utils/Utils.h"
+#include "platform/Loom.h"
+#include "platform/ProcessState.h"
+#include "platform/api/Debug.h"
+#include "platform/buffers/Float32Array.h"
+#include "platform/text/Number.h"
+#include "render/Batcher.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "render/Uniforms.h"
+#include "render/opengl/GL.h"
+#include "render/opengl/GLCalls.h"
+
+namespace pigment::geometry {
+
+using loom::api::buffers::Float32Array;
+using opengl::GLCalls;
+
+namespace {
+
+// Creation numbers: the first geometry of the process gets 0.
+int32_t sequence_key = -1;
+
+// The uuids of the geometry that is not dropped. A batcher's tree takes two
+// keys with one uuid for one entry, so a drawn id that is in use is drawn again.
+std::unordered_set<std::string>& live_uuids() {
+    // Never destroyed: geometry held by other statics may outlive any static set.
+    static auto* uuids = new std::unordered_set<std::string>();
+    return *uuids;
+}
+
+const bool registered = (loom::ProcessState::on_reset([] {
+                             sequence_key = -1;
+                             live_uuids().clear();
+                         }),
+                         true);
+
+std::string fresh_uuid() {
+    kiln::DebugError::assert_not_null(kiln::Kiln::utils, "Kiln.utils");
+    std::string uuid;
+    do {
+        uuid = kiln::Kiln::utils->uniqueid();
+    } while (!live_uuids().insert(uuid).second);
+    return uuid;
+}
+
+std::string flag(bool value) {
+    return value ? "true" : "false";
+}
+
+}  // namespace
+
+GeometryPtr Geometry::create(GeometryOptions& options) {
+    GeometryPtr geometry(new Geometry());
+    geometry->construct(options);
+    return geometry;
+}
+
+GeometryPtr Geometry::create(GeometryOptions&& options) {
+    return create(options);
+}
+
+Geometry::~Geometry() {
+    // A geometry that was never dropped leaves its uuid behind otherwise.
+    if (!dropped) release_uuid();
+}
+
+void Geometry::construct(GeometryOptions& options) {
+    (void)registered;
+    uuid = fresh_uuid();
+    id = uuid;
+
+    state = GeometryState::create();
+    transform = Transform::create();
+    final_vert_position_ = Vector::create();
+
+    set_clip_rect(nullptr);
+    set_clip(false);
+
+    if (!options.id) options.id = uuid;
+    id = *options.id;
+    if (!options.color) options.color = Color::create();
+    set_color(options.color);
+    if (!options.visible) options.visible = true;
+    set_visible(*options.visible);
+    if (!options.immediate) options.immediate = false;
+    immediate = *options.immediate;
+    if (!options.buffer_based) options.buffer_based = false;
+    buffer_based = *options.buffer_based;
+    if (!options.object_space) options.object_space = false;
+    object_space = *options.object_space;
+    if (!options.depth) options.depth = state->depth();
+    state->set_depth(*options.depth);
+    // A missing texture or shader stays null: the default is the state's null.
+    state->set_texture(options.texture);
+    if (!options.primitive_type) options.primitive_type = state->primitive_type();
+    state->set_primitive_type(*options.primitive_type);
+    state->set_shader(options.shader);
+    if (options.clip_rect) {
+        state->set_clip_x(options.clip_rect->x());
+        state->set_clip_y(options.clip_rect->y());
+        state->set_clip_w(options.clip_rect->w());
+        state->set_clip_h(options.clip_rect->h());
+    }
+    if (!options.pos) options.pos = transform->get_pos();
+    transform->set_pos(options.pos);
+    if (!options.rotation) options.rotation = transform->get_rotation();
+    transform->set_rotation(options.rotation);
+    if (!options.scale) options.scale = transform->get_scale();
+    transform->set_scale(options.scale);
+    if (!options.origin) options.origin = transform->get_origin();
+    transform->set_origin(options.origin);
+    bool no_batcher_add = options.no_batcher_add && options.no_batcher_add->is_boolean() &&
+                          options.no_batcher_add->get<bool>();
+
+    // Wraps like the 32-bit counter it is.
+    sequence_key = static_cast<int32_t>(static_cast<uint32_t>(sequence_key) + 1u);
+    key = std::make_shared<GeometryKey>();
+    key->uuid = uuid;
+    key->timestamp = loom::Loom::get_timestamp();
+    key->sequence = sequence_key;
+    key->primitive_type = state->primitive_type();
+    key->texture = state->texture();
+    key->shader = state->shader();
+    key->depth = state->depth();
+    key->clip = state->clip();
+
+    transform->id = uuid;
+    transform->name = id;
+
+    if (options.batcher && !no_batcher_add) options.batcher->add(shared_from_this());
+
+    if (buffer_based && !vb_pos) {
+        make_vbos();
+        set_dirty(true);
+    }
+
+    uniforms = std::make_shared<Uniforms>();
+}
+
+void Geometry::add(VertexPtr vertex) {
+    vertices.push_back(std::move(vertex));
+}
+
+void Geometry::remove(const VertexPtr& vertex) {
+    auto at = std::find(vertices.begin(), vertices.end(), vertex);
+    if (at != vertices.end()) vertices.erase(at);
+}
+
+void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t color_start,
+                             const Floats& pos, const Floats& tcoords, const Floats& colors,
+                             bool world) {
+    std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (world) {
+        const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
+        for (size_t k = 0; k < e.size(); ++k) e[k] = elements.get(k);
+    }
+    const size_t count = vertices.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& vertex = *vertices[i];
+        const Vector& p = *vertex.pos;
+        const TextureCoord& uv = *vertex.uv->uv0;
+        const Color& c = *vertex.color;
+        const auto at = static_cast<int32_t>(i * 4);
+        double x = p.x(), y = p.y(), z = p.z();
+        if (world) {
+            x = e[0] * p.x() + e[4] * p.y() + e[8] * p.z() + e[12];
+            y = e[1] * p.x() + e[5] * p.y() + e[9] * p.z() + e[13];
+            z = e[2] * p.x() + e[6] * p.y() + e[10] * p.z() + e[14];
+        }
+        Float32Array::set(pos, pos_start + at, x);
+        Float32Array::set(pos, pos_start + at + 1, y);
+        Float32Array::set(pos, pos_start + at + 2, z);
+        Float32Array::set(pos, pos_start + at + 3, p.w);
+        Float32Array::set(tcoords, tcoord_start + at, uv.u);
+        Float32Array::set(tcoords, tcoord_start + at + 1, uv.v);
+        Float32Array::set(tcoords, tcoord_start + at + 2, uv.w);
+        Float32Array::set(tcoords, tcoord_start + at + 3, uv.t);
+        Float32Array::set(colors, color_start + at, c.r());
+        Float32Array::set(colors, color_start + at + 1, c.g());
+        Float32Array::set(colors, color_start + at + 2, c.b());
+        Float32Array::set(colors, color_start + at + 3, c.a);
+    }
+}
+
+void Geometry::batch(int32_t pos_start, int32_t tcoord_start, int32_t color_start, int32_t,
+                     const Floats& pos, const Floats& tcoords, const Floats& colors,
+                     const Floats*) {
+    write_streams(pos_start, tcoord_start, color_start, pos, tcoords, colors, true);
+}
+
+void Geometry::batch_object_space(int32_t pos_start, int32_t tcoord_start, int32_t color_start,
+                                  int32_t, const Floats& pos, const Floats& tcoords,
+                                  const Floats& colors, const Floats*) {
+    write_streams(pos_start, tcoord_start, color_start, pos, tcoords, colors, false);
+}
+
+void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& tcoords,
+                                 std::vector<double>& colors, std::vector<double>*) {
+    for (const VertexPtr& vertex : vertices) {
+        const Vector& p = *vertex->pos;
+        final_vert_position_->set(p.x(), p.y(), p.z(), p.w);
+        final_vert_position_->transform(*transform->get_world()->get_matrix());
+        pos.insert(pos.end(), {final_vert_position_->x(), final_vert_position_->y(),
+                               final_vert_position_->z(), final_vert_position_->w});
+        const TextureCoord& uv = *vertex->uv->uv0;
+        tcoords.insert(tcoords.end(), {uv.u, uv.v, uv.w, uv.t});
+        const Color& c = *vertex->color;
+        colors.insert(colors.end(), {c.r(), c.g(), c.b(), c.a});
+    }
+}
+
+void Geometry::translate(const Vector& v) {
+    const VectorPtr& p = transform->get_pos();
+    p->set_xyz(p->x() + v.x(), p->y() + v.y(), p->z() + v.z());
+}
+
+bool Geometry::set_visible(bool value) {
+    return visible = value;
+}
+
+ColorPtr Geometry::set_color(ColorPtr value) {
+    for (const VertexPtr& vertex : vertices) vertex->color = value;
+    color = std::move(value);
+    return color;
+}
+
+bool Geometry::set_locked(bool value) {
+    buffer_type = value ? static_draw : dynamic_draw;
+    if (value && !vb_pos) {
+        make_vbos();
+        set_dirty(true);
+    } else if (!value && vb_pos) {
+        destroy_vbos();
+    }
+    return locked_ = value;
+}
+
+bool Geometry::set_dirty(bool value) {
+    return dirty_ = value;
+}
+
+template <class T>
+T Geometry::request(Pending<T>& pending, T value, const T& current) {
+    // A NaN depth always differs.
+    if (value != current) {
+        pending = {value, true};
+        refresh();
+    }
+    return value;
+}
+
+template <class T, class Setter>
+void Geometry::apply(Pending<T>& pending, Setter set) {
+    if (!pending.waiting) return;
+    pending.waiting = false;
+    ((*state).*set)(pending.value);
+}
+
+int32_t Geometry::get_primitive_type() const {
+    return state->primitive_type();
+}
+
+int32_t Geometry::set_primitive_type(int32_t value) {
+    return request(primitive_type_pending_, value, state->primitive_type());
+}
+
+std::shared_ptr<Texture> Geometry::get_texture() const {
+    return state->texture();
+}
+
+std::shared_ptr<Texture> Geometry::set_texture(std::shared_ptr<Texture> value) {
+    return request(texture_pending_, std::move(value), state->texture());
+}
+
+std::shared_ptr<Shader> Geometry::get_shader() const {
+    return state->shader();
+}
+
+std::shared_ptr<Shader> Geometry::set_shader(std::shared_ptr<Shader> value) {
+    return request(shader_pending_, std::move(value), state->shader());
+}
+
+double Geometry::get_depth() const {
+    return state->depth();
+}
+
+double Geometry::set_depth(double value) {
+    return request(depth_pending_, value, state->depth());
+}
+
+bool Geometry::get_clip() const {
+    return state->clip();
+}
+
+bool Geometry::set_clip(bool value) {
+    return request(clip_pending_, value, state->clip());
+}
+
+RectanglePtr Geometry::set_clip_rect(RectanglePtr value) {
+    if (value) {
+        set_clip(true);
+        // The rectangle is not part of the key: no re-sort.
+        state->set_clip_x(value->x());
+        state->set_clip_y(value->y());
+        state->set_clip_w(value->w());
+        state->set_clip_h(value->h());
+    } else {
+        set_clip(false);
+    }
+    clip_rect_ = std::move(value);
+    return clip_rect_;
+}
+
+void Geometry::refresh() {
+    GeometryPtr self = shared_from_this();
+    // The key is still the one the batchers inserted the geometry under.
+    const std::vector<std::weak_ptr<Batcher>> holders = batchers;
+    for (const auto& holder : holders) {
+        if (BatcherPtr batcher = holder.lock()) batcher->remove(self, false);
+    }
+
+    // Depth leaves the state's dirty flag alone; the others set it.
+    apply(primitive_type_pending_, &GeometryState::set_primitive_type);
+    apply(texture_pending_, &GeometryState::set_texture);
+    apply(shader_pending_, &GeometryState::set_shader);
+    apply(depth_pending_, &GeometryState::set_depth);
+    apply(clip_pending_, &GeometryState::set_clip);
+
+    refresh_key();
+
+    for (const auto& holder : holders) {
+        if (BatcherPtr batcher = holder.lock()) batcher->add(self);
+    }
+}
+
+void Geometry::refresh_key() {
+    key->uuid = uuid;
+    key->primitive_type = state->primitive_type();
+    key->texture = state->texture();
+    key->shader = state->shader();
+    key->depth = state->depth();
+    key->clip = state->clip();
+    key->timestamp = loom::Loom::get_timestamp();
+}
+
+void Geometry::make_vbos() {
+    vb_pos = opengl::GLBuffer::create(opengl::GL::createBuffer());
+    vb_tcoords = opengl::GLBuffer::create(opengl::GL::createBuffer());
+    vb_colors = opengl::GLBuffer::create(opengl::GL::createBuffer());
+}
+
+void Geometry::create_vbos() {
+    if (vb_pos) return;
+    make_vbos();
+    set_dirty(true);
+}
+
+void Geometry::destroy_vbos() {
+    if (!vb_pos) return;
+    opengl::GL::deleteBuffer(vb_pos);
+    opengl::GL::deleteBuffer(vb_tcoords);
+    opengl::GL::deleteBuffer(vb_colors);
+    vb_pos = vb_tcoords = vb_colors = opengl::GLBuffer();
+}
+
+void Geometry::bind_stream(const opengl::GLBuffer& buffer, int32_t attribute) {
+    GLCalls::BindBuffer(GL_ARRAY_BUFFER, static_cast<uint32_t>(opengl::GLBuffer::toInt(buffer)));
+    GLCalls::VertexAttribPointer(static_cast<uint32_t>(attribute), 4, GL_FLOAT, GL_FALSE, 0,
+                                 nullptr);
+}
+
+void Geometry::upload(const FloatsPtr& floats) {
+    GLCalls::BufferData(GL_ARRAY_BUFFER, floats ? floats->byteLength : 0,
+                        floats ? floats->data() : nullptr, static_cast<uint32_t>(buffer_type));
+}
+
+void Geometry::bind() {
+    bind_pos();
+    bind_tcoords();
+    bind_colors();
+}
+
+void Geometry::bind_pos() {
+    bind_stream(vb_pos, 0);
+}
+
+void Geometry::bind_tcoords() {
+    bind_stream(vb_tcoords, 1);
+}
+
+void Geometry::bind_colors() {
+    bind_stream(vb_colors, 2);
+}
+
+void Geometry::unbind() {
+    GLCalls::BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Geometry::bind_and_upload() {
+    bind_pos();
+    upload(buffer_pos);
+    bind_tcoords();
+    upload(buffer_tcoords);
+    bind_colors();
+    upload(buffer_colors);
+}
+
+bool Geometry::update_buffers() {
+    if (!dirty_ && dirty_based) return false;
+    const auto count = static_cast<int32_t>(vertices.size());
+    if (!buffer_pos || count != prev_count_) {
+        buffer_normals = nullptr;
+        buffer_pos = Float32Array::create(count * 4);
+        buffer_tcoords = Float32Array::create(count * 4);
+        buffer_colors = Float32Array::create(count * 4);
+        prev_count_ = count;
+    }
+    write_streams(0, 0, 0, *buffer_pos, *buffer_tcoords, *buffer_colors, !object_space);
+    set_dirty(false);
+    return true;
+}
+
+void Geometry::draw() {
+    int32_t count = buffer_pos ? buffer_pos->length / 4 : 0;
+    GLCalls::DrawArrays(static_cast<uint32_t>(state->primitive_type()), 0, count);
+}
+
+void Geometry::release_uuid() {
+    if (!uuid.empty()) live_uuids().erase(uuid);
+}
+
+void Geometry::drop(bool remove) {
+    if (remove && added) {
+        GeometryPtr self = shared_from_this();
+        // Each removal takes its batcher out of `batchers`.
+        const std::vector<std::weak_ptr<Batcher>> holders = batchers;
+        for (const auto& holder : holders) {
+            if (BatcherPtr batcher = holder.lock()) batcher->remove(self);
+        }
+    }
+
+    key = nullptr;
+    set_color(nullptr);
+    state = nullptr;
+    final_vert_position_ = nullptr;
+    batchers.clear();
+    release_uuid();
+    uuid.clear();
+    id.clear();
+    texture_pending_ = {};
+    shader_pending_ = {};
+    vertices.clear();
+
+    if (transform) {
+        transform->destroy();
+        transform = nullptr;
+    }
+    if (uniforms) {
+        uniforms->destroy();
+        uniforms = nullptr;
+    }
+    destroy_vbos();
+    if (buffer_pos) buffer_pos = buffer_tcoords = buffer_colors = buffer_normals = nullptr;
+    dropped = true;
+}
+
+std::string Geometry::key_string() const {
+    using loom::text::number;
+    return "ts: " + number(key->timestamp) + "\nsequence: " + std::to_string(key->sequence) +
+           "\nprimitive_type: " + std::to_string(key->primitive_type) +
+           "\ntexture: " + (key->texture ? key->texture->id : "null") +
+           "\nshader: " + (key->shader ? key->shader->id : "null") +
+           "\ndepth: " + number(key->depth) + "\nclip: " + flag(key->clip);
+}
+
+void Geometry::str() const {
+    if (!state->log) return;
+    auto where = std::source_location::current();
+    loom::api::Debug::trace("\t\tgeometry ; " + id, {"Geometry", static_cast<int>(where.line()),
+                                                     "pigment.geometry.Geometry", "str"});
+    state->log = true;
+    state->str();
+    state->log = false;
+}
+
+}  // namespace pigment::geometry

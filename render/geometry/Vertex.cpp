@@ -1,0 +1,33 @@
+#include "render/geometry/Vertex.h"
+
+#include <utility>
+
+#include "engine/DebugError.h"
+
+namespace pigment::geometry {
+
+VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {
+    kiln::DebugError::assert_not_null(pos, "pos");
+    VertexPtr vertex(new Vertex());
+    vertex->pos = std::move(pos);
+    vertex->color = color ? std::move(color) : Color::create();
+    vertex->uv = TextureCoordSet::create();
+    vertex->normal = normal ? std::move(normal) : Vector::create();
+    return vertex;
+}
+
+VertexPtr Vertex::clone() const {
+    VertexPtr copy = create(pos->clone(), color->clone(), normal->clone());
+    copy->uv = uv->clone();
+    return copy;
+}
+
+void Vertex::destroy() {
+    pos = nullptr;
+    color = nullptr;
+    normal = nullptr;
+    if (uv) uv->destroy();
+    uv = nullptr;
+}
+
+}  // namespace pigment::geometry
