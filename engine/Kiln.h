@@ -2,6 +2,13 @@
 
 #include <memory>
 
+namespace loom::systems::assets {
+class Assets;
+}
+namespace pigment {
+class Renderer;
+}
+
 namespace kiln {
 
 class Resources;
@@ -15,6 +22,11 @@ class Utils;
 // them while it exists, and they are cleared with the process state.
 class Kiln {
 public:
+    // The engine's one renderer, set when it is made.
+    static std::shared_ptr<::pigment::Renderer> renderer;
+    // Stands for the platform core's asset system (reached through the engine
+    // object once it exists); set by whoever owns the platform core.
+    static std::shared_ptr<::loom::systems::assets::Assets> assets;
     static std::shared_ptr<::kiln::utils::Utils> utils;
     static std::shared_ptr<::kiln::Resources> resources;
     // Stands for the engine's screen (reached through the engine object once

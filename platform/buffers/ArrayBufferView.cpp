@@ -1,5 +1,6 @@
 #include "platform/buffers/ArrayBufferView.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -189,6 +190,13 @@ std::string ArrayBufferView::toString() const {
 uint8_t* ArrayBufferView::data() const {
     if (!buffer || byteOffset < 0 || byteOffset > buffer->byteLength()) return nullptr;
     return buffer->data() + byteOffset;
+}
+
+std::span<const uint8_t> ArrayBufferView::window() const {
+    const uint8_t* first = data();
+    if (first == nullptr || byteLength <= 0) return {};
+    int64_t in_buffer = int64_t{buffer->byteLength()} - byteOffset;
+    return {first, static_cast<size_t>(std::min<int64_t>(byteLength, in_buffer))};
 }
 
 }  // namespace loom::api::buffers

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ class ArrayBufferView {
     // The view's first byte, for handing the bytes to GL, SDL and the
     // decoders; null without a buffer. Invalidated when the buffer grows.
     uint8_t* data() const;
+
+    // The bytes of the view's window, cut at the end of its buffer; empty
+    // without a buffer. Invalidated when the buffer grows.
+    std::span<const uint8_t> window() const;
 };
 
 }  // namespace loom::api::buffers

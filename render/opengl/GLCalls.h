@@ -38,6 +38,7 @@
     X(void, DeleteRenderbuffers, (int32_t n, const uint32_t* names), (n, names))                   \
     X(void, DeleteShader, (uint32_t shader), (shader))                                             \
     X(void, DeleteTextures, (int32_t n, const uint32_t* names), (n, names))                        \
+    X(void, DeleteVertexArrays, (int32_t n, const uint32_t* names), (n, names))                    \
     X(void, DepthFunc, (uint32_t func), (func))                                                    \
     X(void, DepthMask, (uint8_t flag), (flag))                                                     \
     X(void, Disable, (uint32_t cap), (cap))                                                        \
@@ -71,6 +72,7 @@
     X(int32_t, GetUniformLocation, (uint32_t program, const char* name), (program, name))          \
     X(void, LineWidth, (float width), (width))                                                     \
     X(void, LinkProgram, (uint32_t program), (program))                                            \
+    X(void, PixelStorei, (uint32_t pname, int32_t param), (pname, param))                          \
     X(void, ReadPixels,                                                                            \
       (int32_t x, int32_t y, int32_t width, int32_t height, uint32_t format, uint32_t type,        \
        void* pixels),                                                                              \

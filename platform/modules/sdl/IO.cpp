@@ -21,9 +21,7 @@ SDL_RWops* stream(IO::FileHandle file) {
 // The view's own bytes: from its offset to the end of its window, and never
 // past the end of its buffer.
 int64_t usable_bytes(const api::buffers::ArrayBufferView& view) {
-    if (!view.data()) return 0;
-    int64_t in_buffer = int64_t{view.buffer->byteLength()} - view.byteOffset;
-    return std::max<int64_t>(0, std::min<int64_t>(view.byteLength, in_buffer));
+    return static_cast<int64_t>(view.window().size());
 }
 
 // How many whole blocks of `size` bytes a transfer may move through the view.

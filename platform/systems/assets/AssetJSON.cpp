@@ -1,47 +1,62 @@
 #include "platform/systems/assets/AssetJSON.h"
 
-#include <algorithm>
-
+#include "platform/api/Promise.h"
 #include "platform/buffers/ArrayBufferView.h"
+#include "platform/systems/assets/AssetText.h"
+#include "platform/systems/io/IO.h"
 #include "platform/types/Error.h"
-#include "platform/types/Json.h"
 
 namespace loom::systems::assets {
 
 namespace {
-
 using View = std::shared_ptr<api::buffers::ArrayBufferView>;
+}  // namespace
 
-// The view's own bytes; none when it has no buffer.
-std::string view_text(const api::buffers::ArrayBufferView& view) {
-    if (!view.buffer || view.byteOffset < 0) return {};
-    int32_t end = std::min(view.buffer->byteLength(), view.byteOffset + view.byteLength);
-    if (end <= view.byteOffset) return {};
-    const auto* bytes = reinterpret_cast<const char*>(view.buffer->data());
-    return std::string(bytes + view.byteOffset, bytes + end);
+AssetJSON::AssetJSON(std::shared_ptr<Assets> system, const std::optional<std::string>& id,
+                     types::Json json)
+    : Asset(std::move(system), id, types::AssetType::at_json) {
+    set_json(std::move(json));
 }
 
-}  // namespace
+std::shared_ptr<api::Promise> AssetJSON::load(std::shared_ptr<Assets> system,
+                                              const std::optional<std::string>& id) {
+    return std::make_shared<AssetJSON>(std::move(system), id)->reload();
+}
 
 std::shared_ptr<api::Promise> AssetJSON::processor(Loom*, const std::string&,
                                                    const std::any& data) {
+    using api::Promise;
     const View* view = std::any_cast<View>(&data);
     if (view == nullptr || !*view) {
-        return api::Promise::reject(types::Error::error("AssetJSON: data was null"));
+        return Promise::reject(types::Error::error("AssetJSON: data was null"));
     }
     View bytes = *view;
-    return api::Promise::create(
-        [bytes](const api::Promise::Settle& resolve, const api::Promise::Settle& reject) {
-            types::Json value;
-            try {
-                // The whole text must be one JSON value: trailing text is an error.
-                value = types::Json::parse(view_text(*bytes));
-            } catch (const types::Json::parse_error& e) {
-                reject(types::Error::parse(e.what()));
-                return;
-            }
-            resolve(std::move(value));
-        });
+    return Promise::create([bytes](const Promise::Settle& resolve, const Promise::Settle& reject) {
+        types::Json value;
+        try {
+            // The whole text must be one JSON value: trailing text is an error.
+            value = types::Json::parse(AssetText::text_of(*bytes));
+        } catch (const types::Json::exception& e) {
+            // Besides syntax errors, the reader throws for numbers out of range.
+            reject(types::Error::parse(e.what()));
+            return;
+        }
+        resolve(std::move(value));
+    });
+}
+
+std::shared_ptr<api::Promise> AssetJSON::reload() {
+    return reload_into<types::Json>(from_file(&AssetJSON::processor), &AssetJSON::set_json);
+}
+
+void AssetJSON::destroy() {
+    set_json(nullptr);
+}
+
+const types::Json& AssetJSON::set_json(types::Json value) {
+    loaded = !value.is_null();
+    json = std::move(value);
+    return json;
 }
 
 }  // namespace loom::systems::assets

@@ -2,9 +2,11 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/api/Promise.h"
+#include "platform/systems/assets/Asset.h"
+#include "platform/types/Json.h"
 
 namespace loom {
 class Loom;
@@ -12,17 +14,30 @@ class Loom;
 
 namespace loom::systems::assets {
 
-// STAND-IN for the JSON asset kind, to be replaced when the asset kinds are
-// built: only its processor, which the platform core uses for the user
-// configuration file.
-class AssetJSON {
+// A parsed JSON document. A document that is just null leaves the record
+// unloaded.
+class AssetJSON : public Asset {
 public:
-    // A promise of the JSON value that the bytes (a Uint8Array) hold. Null
-    // bytes reject with `error("AssetJSON: data was null")`; a text that is
-    // not, as a whole, one valid JSON value rejects with `parse` carrying the
-    // reader's message.
+    AssetJSON(std::shared_ptr<Assets> system, const std::optional<std::string>& id,
+              types::Json json = nullptr);
+
+    // Written only through `set_json`; null means none.
+    types::Json json;
+
+    static std::shared_ptr<api::Promise> load(std::shared_ptr<Assets> system,
+                                              const std::optional<std::string>& id);
+    // A promise of the JSON value that the data (a Uint8Array) holds, parsed
+    // when the promise's executor runs; the view is left as it is. Null data
+    // rejects with `error("AssetJSON: data was null")`; a text that is not, as
+    // a whole, one valid JSON value rejects with `parse` carrying the reader's
+    // message.
     static std::shared_ptr<api::Promise> processor(Loom* app, const std::string& id,
                                                    const std::any& data);
+
+    // Keeps the old value, and `loaded`, until the new one arrives.
+    std::shared_ptr<api::Promise> reload();
+    void destroy() override;
+    const types::Json& set_json(types::Json value);
 };
 
 }  // namespace loom::systems::assets

@@ -231,6 +231,22 @@ TEST(ArrayBufferView, TextFormNamesTheViewsKind) {
     EXPECT_STREQ(error.what(), "unimplemented");
 }
 
+TEST(ArrayBufferView, WindowIsTheViewsOwnBytesCutAtTheBufferEnd) {
+    auto buffer = counting(8);
+    auto inner = Uint8Array::fromBuffer(buffer, 2, 3);
+    auto window = inner->window();
+    EXPECT_EQ(std::vector<int>(window.begin(), window.end()), (std::vector<int>{2, 3, 4}));
+
+    // A window set by hand past the buffer's end stops at the end.
+    inner->byteLength = 100;
+    window = inner->window();
+    EXPECT_EQ(std::vector<int>(window.begin(), window.end()), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+
+    inner->buffer.reset();
+    EXPECT_TRUE(inner->window().empty());
+    EXPECT_TRUE(Uint8Array::create(0)->window().empty());
+}
+
 TEST(ArrayBufferView, ElementSizesByCode) {
     const int32_t expected[] = {1, 1, 2, 4, 1, 1, 2, 4, 4, 8, 1};
     for (int32_t code = 0; code <= 10; ++code) {

@@ -61,6 +61,11 @@ TEST(AssetJSON, AnythingElseRejectsWithTheParseError) {
         EXPECT_EQ(error.kind(), Error::Kind::parse);
         EXPECT_EQ(error.text().rfind("parse([json.exception.parse_error.", 0), 0u) << error.text();
     }
+    // A number beyond the range of a double is the reader's failure too.
+    auto promise = process(bytes("[1e999]"));
+    ASSERT_EQ(promise->state, PromiseState::rejected);
+    EXPECT_EQ(
+        std::any_cast<const Error&>(promise->result).text().rfind("parse([json.exception.", 0), 0u);
 }
 
 TEST(AssetJSON, ReadsOnlyTheViewsOwnBytes) {

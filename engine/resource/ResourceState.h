@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kiln::resource {
+
+enum class ResourceState : int32_t {
+    unknown = 0,
+    listed = 1,
+    loading = 2,
+    loaded = 3,
+    failed = 4,
+    invalidated = 5,
+    destroyed = 6,
+};
+
+// What a cached resource holds.
+enum class ResourceType : int32_t {
+    unknown = 0,
+    text = 1,
+    json = 2,
+    bytes = 3,
+    texture = 4,
+    render_texture = 5,
+    font = 6,
+    shader = 7,
+    audio = 8,
+};
+
+}  // namespace kiln::resource

@@ -1,0 +1,372 @@
+#include "render/Texture.h"
+
+#include <GL/glew.h>
+
+#include <string>
+
+#include "engine/DebugError.h"
+#include "platform/ProcessState.h"
+#include "render/RenderState.h"
+#include "render/Renderer.h"
+#include "render/detail/ViewBytes.h"
+#include "render/opengl/GL.h"
+#include "render/opengl/GLCalls.h"
+
+namespace pigment {
+
+using kiln::DebugError;
+using opengl::GL;
+using opengl::GLCalls;
+using opengl::GLFramebuffer;
+using opengl::GLTexture;
+
+namespace {
+
+const bool registered = (loom::ProcessState::on_reset([] {
+                             Texture::default_filter = GL_LINEAR;
+                             Texture::default_clamp = GL_CLAMP_TO_EDGE;
+                         }),
+                         true);
+
+uint32_t gl_enum(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+
+uint32_t name_of(const GLTexture& texture) {
+    return static_cast<uint32_t>(GLTexture::toInt(texture));
+}
+
+std::string text_or_null(const std::optional<std::string>& text) {
+    return text.value_or("null");
+}
+
+int32_t components(int32_t format) {
+    switch (format) {
+        case GL_RED:
+        case GL_GREEN:
+        case GL_BLUE:
+        case GL_ALPHA:
+        case GL_LUMINANCE:
+        case GL_DEPTH_COMPONENT:
+        case GL_STENCIL_INDEX:
+        case GL_RED_INTEGER:
+            return 1;
+        case GL_RG:
+        case GL_LUMINANCE_ALPHA:
+        case GL_DEPTH_STENCIL:
+        case GL_RG_INTEGER:
+            return 2;
+        case GL_RGB:
+        case GL_BGR:
+        case GL_RGB_INTEGER:
+            return 3;
+        case GL_RGBA:
+        case GL_BGRA:
+        case GL_RGBA_INTEGER:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Bytes of one pixel of an upload; 0 when the pair is not known.
+int32_t bytes_per_pixel(int32_t format, int32_t data_type) {
+    switch (data_type) {
+        case GL_UNSIGNED_BYTE_3_3_2:
+        case GL_UNSIGNED_BYTE_2_3_3_REV:
+            return 1;
+        case GL_UNSIGNED_SHORT_5_6_5:
+        case GL_UNSIGNED_SHORT_5_6_5_REV:
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_4_4_4_4_REV:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+            return 2;
+        case GL_UNSIGNED_INT_8_8_8_8:
+        case GL_UNSIGNED_INT_8_8_8_8_REV:
+        case GL_UNSIGNED_INT_10_10_10_2:
+        case GL_UNSIGNED_INT_2_10_10_10_REV:
+        case GL_UNSIGNED_INT_24_8:
+            return 4;
+        case GL_UNSIGNED_BYTE:
+        case GL_BYTE:
+            return components(format);
+        case GL_UNSIGNED_SHORT:
+        case GL_SHORT:
+        case GL_HALF_FLOAT:
+            return components(format) * 2;
+        case GL_UNSIGNED_INT:
+        case GL_INT:
+        case GL_FLOAT:
+            return components(format) * 4;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TexturePtr Texture::create(TextureOptions& options) {
+    (void)registered;
+    return build<Texture>(options);
+}
+
+void Texture::construct(TextureOptions& options) {
+    if (!options.resource_type) options.resource_type = kiln::resource::ResourceType::texture;
+    construct_resource(options);
+
+    if (!options.texture || !*options.texture) options.texture = create_texture_id();
+    texture = *options.texture;
+
+    bind();
+    apply_default_options(options);
+
+    const bool has_pixels = options.pixels && *options.pixels;
+    if (has_pixels) {
+        const char* reason = "Texture create with pixels requires both width and height";
+        DebugError::assert_not_null(options.width, "_options.width", reason);
+        DebugError::assert_not_null(options.height, "_options.height", reason);
+    }
+    if (!options.width && !options.height) return;
+    DebugError::assert_not_null(
+        options.height, "_options.height",
+        "Texture requires both width and height, only width was given in construct options");
+    DebugError::assert_not_null(
+        options.width, "_options.width",
+        "Texture requires both width and height, only height was given in construct options");
+
+    width = width_actual = *options.width;
+    height = height_actual = *options.height;
+    if (has_pixels) submit(*options.pixels);
+}
+
+int32_t Texture::max_size() {
+    auto answer = GL::getParameter(GL_MAX_TEXTURE_SIZE);
+    const auto* size = std::get_if<int32_t>(&answer);
+    return size ? *size : 0;
+}
+
+std::optional<std::string> Texture::type_name(int32_t type) {
+    switch (type) {
+        case GL_TEXTURE_2D:
+            return "tex_2D";
+        case GL_TEXTURE_CUBE_MAP:
+            return "tex_cube";
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> Texture::filter_name(int32_t filter) {
+    switch (filter) {
+        case GL_NEAREST:
+            return "nearest";
+        case GL_LINEAR:
+            return "linear";
+        case GL_NEAREST_MIPMAP_NEAREST:
+            return "mip_nearest_nearest";
+        case GL_LINEAR_MIPMAP_NEAREST:
+            return "mip_linear_nearest";
+        case GL_NEAREST_MIPMAP_LINEAR:
+            return "mip_nearest_linear";
+        case GL_LINEAR_MIPMAP_LINEAR:
+            return "mip_linear_linear";
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> Texture::clamp_name(int32_t clamp) {
+    switch (clamp) {
+        case GL_REPEAT:
+            return "repeat";
+        case GL_CLAMP_TO_EDGE:
+            return "edge";
+        case GL_MIRRORED_REPEAT:
+            return "mirror";
+        default:
+            return std::nullopt;
+    }
+}
+
+int32_t Texture::set_parameter(int32_t& field, int32_t parameter, int32_t value) {
+    bind();
+    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+    field = value;
+    return value;
+}
+
+int32_t Texture::set_filter_min(int32_t value) {
+    return set_parameter(filter_min_, GL_TEXTURE_MIN_FILTER, value);
+}
+
+int32_t Texture::set_filter_mag(int32_t value) {
+    return set_parameter(filter_mag_, GL_TEXTURE_MAG_FILTER, value);
+}
+
+int32_t Texture::set_clamp_s(int32_t value) {
+    return set_parameter(clamp_s_, GL_TEXTURE_WRAP_S, value);
+}
+
+int32_t Texture::set_clamp_t(int32_t value) {
+    return set_parameter(clamp_t_, GL_TEXTURE_WRAP_T, value);
+}
+
+void Texture::apply_filter(int32_t value, int32_t parameter) {
+    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+}
+
+void Texture::apply_clamp(int32_t value, int32_t parameter) {
+    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+}
+
+void Texture::apply_props() {
+    apply_filter(filter_min_, GL_TEXTURE_MIN_FILTER);
+    apply_filter(filter_mag_, GL_TEXTURE_MAG_FILTER);
+    apply_clamp(clamp_s_, GL_TEXTURE_WRAP_S);
+    apply_clamp(clamp_t_, GL_TEXTURE_WRAP_T);
+}
+
+void Texture::apply_default_options(TextureOptions& options) {
+    auto take = [](auto& key, auto fallback) {
+        if (!key) key = fallback;
+        return *key;
+    };
+    load_premultiply_alpha = take(options.load_premultiply_alpha, false);
+    compressed = take(options.compressed, false);
+    format = take(options.format, GL_RGBA);
+    type = take(options.type, GL_TEXTURE_2D);
+    data_type = take(options.data_type, GL_UNSIGNED_BYTE);
+    set_filter_min(take(options.filter_min, default_filter));
+    set_filter_mag(take(options.filter_mag, default_filter));
+    set_clamp_s(take(options.clamp_s, default_clamp));
+    set_clamp_t(take(options.clamp_t, default_clamp));
+}
+
+PixelsPtr Texture::fetch(const PixelsPtr& into, std::optional<int32_t> x, std::optional<int32_t> y,
+                         std::optional<int32_t> w, std::optional<int32_t> h) {
+    DebugError::assert_not_null(into, "_into",
+                                "Texture fetch requires a valid buffer to store the pixels.");
+    const int32_t left = x.value_or(0);
+    const int32_t bottom = y.value_or(0);
+    const int32_t columns = w.value_or(width);
+    const int32_t rows = h.value_or(height);
+    const int64_t required = int64_t{columns} * rows * 4;
+    const int64_t present = detail::usable_bytes(*into);
+    DebugError::assert_that(present >= required, "_into.length >= _required",
+                            "Texture fetch requires at least " + std::to_string(required) +
+                                " (w * h * 4) bytes for the pixels, you have " +
+                                std::to_string(present) + "!");
+
+    // The read goes through a framebuffer of its own, bound past the state cache; afterwards
+    // the framebuffer that the cache records is bound again, so a set render target stays set.
+    const RenderState& state = Renderer::engine_state();
+    GLFramebuffer reader = GLFramebuffer::create(GL::createFramebuffer());
+    GLCalls::BindFramebuffer(GL_FRAMEBUFFER, static_cast<uint32_t>(GLFramebuffer::toInt(reader)));
+    GLCalls::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                  name_of(texture), 0);
+    const bool complete =
+        GLCalls::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        GLCalls::ReadPixels(left, bottom, columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, into->data());
+    }
+    const GLFramebuffer& recorded =
+        state.current_fbo() ? state.current_fbo() : state.renderer().default_fbo;
+    GLCalls::BindFramebuffer(GL_FRAMEBUFFER, static_cast<uint32_t>(GLFramebuffer::toInt(recorded)));
+    GL::deleteFramebuffer(reader);
+    DebugError::assert_that(complete,
+                            "GL.checkFramebufferStatus(GL.FRAMEBUFFER) == GL.FRAMEBUFFER_COMPLETE");
+    return into;
+}
+
+void Texture::submit(const PixelsPtr& pixels, std::optional<int32_t> target,
+                     std::optional<int32_t> level) {
+    const int32_t at_level = level.value_or(0);
+    DebugError::assert_that(at_level >= 0, "_level >= 0",
+                            "Texture submit level cannot be negative");
+    const int32_t max = max_size();
+    DebugError::assert_that(width_actual <= max, "width_actual <= _max",
+                            "Texture actual width bigger than maximum hardware size (width:" +
+                                std::to_string(width_actual) + ", max:" + std::to_string(max) +
+                                ")");
+    DebugError::assert_that(height_actual <= max, "height_actual <= _max",
+                            "Texture actual height bigger than maximum hardware size (height:" +
+                                std::to_string(height_actual) + ", max:" + std::to_string(max) +
+                                ")");
+
+    bind();
+
+    if (!target) {
+        if (type != GL_TEXTURE_2D) {
+            DebugError::fail_null(
+                "_target",
+                "Texture submit to a non 2D texture requires the _target to be specified");
+        }
+        target = GL_TEXTURE_2D;
+    }
+
+    if (compressed) {
+        DebugError::assert_not_null(pixels, "_pixels",
+                                    "Texture compressed submit requires the pixels");
+        GLCalls::CompressedTexImage2D(
+            gl_enum(*target), at_level, gl_enum(format), width_actual, height_actual, border,
+            static_cast<int32_t>(detail::usable_bytes(*pixels)), pixels->data());
+        return;
+    }
+
+    if (pixels) {
+        // GL reads the whole storage from the pixels: never let it read past them.
+        const int32_t pixel_bytes = bytes_per_pixel(format, data_type);
+        DebugError::assert_that(pixel_bytes > 0, "_bytes_per_pixel > 0",
+                                "Texture submit cannot size pixels of format " +
+                                    std::to_string(format) + " and data type " +
+                                    std::to_string(data_type));
+        const int64_t required =
+            int64_t{std::max(width_actual, 0)} * std::max(height_actual, 0) * pixel_bytes;
+        const int64_t present = detail::usable_bytes(*pixels);
+        DebugError::assert_that(present >= required, "_pixels.length >= _required",
+                                "Texture submit requires at least " + std::to_string(required) +
+                                    " bytes for the pixels, you have " + std::to_string(present) +
+                                    "!");
+    }
+    // Rows are tightly packed, so rows of any width and pixel size upload as they are.
+    GLCalls::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLCalls::TexImage2D(gl_enum(*target), at_level, format, width_actual, height_actual, border,
+                        gl_enum(format), gl_enum(data_type), pixels ? pixels->data() : nullptr);
+}
+
+void Texture::generate_mipmaps() {
+    bind();
+    GLCalls::GenerateMipmap(gl_enum(type));
+}
+
+void Texture::bind() {
+    RenderState& state = Renderer::engine_state();
+    state.activeTexture(GL_TEXTURE0 + slot);
+    state.bindTexture(type, texture);
+}
+
+GLTexture Texture::create_texture_id() {
+    return GLTexture::create(GL::createTexture());
+}
+
+void Texture::clear() {
+    GL::deleteTexture(texture);
+}
+
+double Texture::memory_use() const {
+    return static_cast<double>(width_actual) * height_actual * 4;
+}
+
+std::string Texture::toString() const {
+    return "Texture(id: " + id + ", tex: " + GLTexture::toString(texture) +
+           ", type:" + text_or_null(type_name(type)) + ", " +
+           "size(size: " + std::to_string(width) + "x" + std::to_string(height) +
+           ", actual: " + std::to_string(width_actual) + "x" + std::to_string(height_actual) + ")" +
+           " " + "filter(min: " + text_or_null(filter_name(filter_min_)) +
+           ", mag:" + text_or_null(filter_name(filter_mag_)) + ")" + " " +
+           "clamp(s: " + text_or_null(clamp_name(clamp_s_)) +
+           ", t: " + text_or_null(clamp_name(clamp_t_)) + ")" + " )";
+}
+
+}  // namespace pigment
