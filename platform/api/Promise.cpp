@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/TextError.h"
 #include "platform/api/Debug.h"
 #include "platform/api/PromiseError.h"
 #include "platform/api/Promises.h"
@@ -267,6 +268,7 @@ std::string value_text(const std::any& value) {
     if (auto* e = std::any_cast<types::Error>(&value)) return e->text();
     if (auto* e = std::any_cast<DebugError>(&value)) return e->text();
     if (auto* e = std::any_cast<PromiseError>(&value)) return e->text();
+    if (auto* e = std::any_cast<TextError>(&value)) return e->text();
     if (auto* v = std::any_cast<std::shared_ptr<buffers::ArrayBufferView>>(&value)) {
         return *v ? (*v)->toString() : "null";
     }

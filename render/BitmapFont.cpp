@@ -1,0 +1,303 @@
+#include "render/BitmapFont.h"
+
+#include <algorithm>
+#include <any>
+#include <utility>
+
+#include "engine/DebugError.h"
+#include "engine/Kiln.h"
+#include "engine/Resources.h"
+#include "engine/importers/bitmapfont/BitmapFontParser.h"
+#include "engine/utils/unitext/Utf8Impl.h"
+#include "platform/TextError.h"
+#include "platform/api/Promise.h"
+#include "platform/systems/assets/AssetText.h"
+#include "platform/text/Path.h"
+#include "platform/text/Split.h"
+#include "platform/types/Error.h"
+
+namespace pigment {
+
+namespace {
+
+using kiln::DebugError;
+using kiln::importers::bitmapfont::BitmapFontParser;
+using kiln::resource::ResourceState;
+using loom::api::Promise;
+
+const char* const pages_reason =
+    "BitmapFont create from pages + font_data requires both of those options";
+
+// The text before the last path separator; "" when there is none.
+std::string directory_of(const std::string& id) {
+    size_t separator = id.find_last_of("/\\");
+    return separator == std::string::npos ? "" : id.substr(0, separator);
+}
+
+// A loaded page as the cache hands it over.
+TexturePtr texture_of(const std::any& value) {
+    if (const auto* texture = std::any_cast<TexturePtr>(&value)) return *texture;
+    if (const auto* resource = std::any_cast<std::shared_ptr<kiln::resource::Resource>>(&value))
+        return std::dynamic_pointer_cast<Texture>(*resource);
+    return nullptr;
+}
+
+// The load of one page: the cached texture reloads itself, any other is loaded by the cache.
+std::shared_ptr<Promise> load_page(const std::shared_ptr<kiln::Resources>& cache,
+                                   const std::string& path) {
+    using loom::types::Error;
+    if (!cache)
+        return Promise::reject(
+            Error::error("BitmapFont: no resource cache to load `" + path + "`"));
+    auto cached = cache->cache.find(path);
+    if (cached == cache->cache.end()) return cache->load_texture(path);
+    auto texture = std::dynamic_pointer_cast<Texture>(cached->second);
+    if (!texture)
+        return Promise::reject(Error::error("BitmapFont: `" + path + "` is not a texture"));
+    auto reloading = texture->reload();
+    // A resource that cannot reload itself answers null; it is taken as it is.
+    if (!reloading) reloading = Promise::resolve(texture);
+    // The font gives a reference back for every page when it clears, so a page it shares
+    // with others must gain one here, or the font would destroy it under them.
+    reloading->then([texture](const std::any&) { texture->set_ref(texture->ref + 1); });
+    return reloading;
+}
+
+}  // namespace
+
+BitmapFontPtr BitmapFont::create(BitmapFontOptions& options) {
+    options.resource_type = kiln::resource::ResourceType::font;
+    BitmapFontPtr font(new BitmapFont());
+    font->construct_resource(options);
+    font->texture_path = options.texture_path ? *options.texture_path : directory_of(font->id);
+
+    if (options.pages && !options.font_data)
+        DebugError::fail_null("_options.font_data", pages_reason);
+    if (options.font_data) {
+        if (!options.pages) DebugError::fail_null("_options.pages", pages_reason);
+        font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(*options.font_data)));
+        font->apply_pages(*options.pages);
+    }
+    return font;
+}
+
+std::vector<int32_t> BitmapFont::code_points(std::string_view text) {
+    std::vector<int32_t> points;
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const auto width =
+            static_cast<size_t>(kiln::utils::unitext::Utf8Impl::code_point_width(lead));
+        if (at + width > text.size()) {
+            points.push_back(0xFFFD);
+            break;
+        }
+        int32_t point = width == 1 ? lead : lead & (0x7F >> width);
+        for (size_t k = 1; k < width; ++k)
+            point = (point << 6) | (static_cast<uint8_t>(text[at + k]) & 0x3F);
+        points.push_back(point);
+        at += width;
+    }
+    return points;
+}
+
+double BitmapFont::kerning(int32_t first, int32_t second) const {
+    if (!info) return 0;
+    auto row = info->kernings.find(first);
+    if (row == info->kernings.end()) return 0;
+    auto amount = row->second.find(second);
+    return amount == row->second.end() ? 0 : amount->second;
+}
+
+const BitmapFont::FontCharacter* BitmapFont::glyph(int32_t code_point) const {
+    auto found = info->chars.find(code_point);
+    if (found != info->chars.end()) return &found->second;
+    return space_char ? &*space_char : nullptr;
+}
+
+double BitmapFont::ratio(double point_size) const {
+    return point_size / info->point_size;
+}
+
+std::string BitmapFont::wrap_string_to_bounds(const std::string& string, const Rectangle* bounds,
+                                              double point_size, double letter_spacing) const {
+    if (!bounds) return string;
+    const double space = width_of(" ", point_size, letter_spacing);
+    std::string result;
+    double line_width = 0;
+
+    auto place = [&](const std::string& word) {
+        double width = width_of(word, point_size, letter_spacing);
+        if (width + line_width > bounds->w()) {
+            result += "\n";
+            line_width = 0;
+        }
+        result += word;
+        line_width += width;
+    };
+
+    std::vector<std::string> words = loom::text::split(string, ' ');
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.find('\n') == std::string::npos) {
+            place(word.empty() ? " " : word);
+        } else {
+            std::vector<std::string> parts = loom::text::split(word, '\n');
+            for (size_t j = 0; j < parts.size(); ++j) {
+                if (parts[j].empty())
+                    line_width = 0;
+                else
+                    place(parts[j]);
+                if (j + 1 < parts.size()) {
+                    result += "\n";
+                    line_width = 0;
+                }
+            }
+        }
+        if (i + 1 < words.size()) {
+            result += " ";
+            line_width += space + letter_spacing;
+        }
+    }
+    return result;
+}
+
+double BitmapFont::width_of_line(std::string_view string, double point_size,
+                                 double letter_spacing) const {
+    if (!info) return 0;
+    const double r = ratio(point_size);
+    const std::vector<int32_t> points = code_points(string);
+    double x = 0;
+    double width = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const FontCharacter* g = glyph(points[i]);
+        if (!g) continue;
+        // The x offset counts twice, in the glyph's start and in its extent.
+        double right = x + g->xoffset * r + (std::max(g->width, g->xadvance) + g->xoffset) * r;
+        double advance = g->xadvance;
+        if (i + 1 < points.size()) {
+            advance += kerning(points[i], points[i + 1]);
+            if (points[i + 1] >= 32) advance += letter_spacing;
+        }
+        x += advance * r;
+        width = std::max(width, right);
+    }
+    return width;
+}
+
+double BitmapFont::width_of(std::string_view string, double point_size, double letter_spacing,
+                            std::vector<double>* widths) const {
+    double widest = 0;
+    for (const std::string& line : loom::text::split(string, '\n')) {
+        double width = width_of_line(line, point_size, letter_spacing);
+        if (widths) widths->push_back(width);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+double BitmapFont::height_of(std::string_view string, double point_size,
+                             double line_spacing) const {
+    if (!info) return 0;
+    const auto lines = std::count(string.begin(), string.end(), '\n') + 1;
+    return (info->line_height + line_spacing) * ratio(point_size) * static_cast<double>(lines);
+}
+
+VectorPtr BitmapFont::dimensions_of(std::string_view string, double point_size,
+                                    const VectorPtr& into, double letter_spacing,
+                                    double line_spacing) const {
+    DebugError::assert_not_null(into, "into");
+    into->set_xy(width_of(string, point_size, letter_spacing),
+                 height_of(string, point_size, line_spacing));
+    return into;
+}
+
+double BitmapFont::height_of_lines(const std::vector<std::string>& lines, double point_size,
+                                   double line_spacing) const {
+    if (!info) return 0;
+    return (info->line_height + line_spacing) * ratio(point_size) *
+           static_cast<double>(lines.size());
+}
+
+double BitmapFont::line_height_to_point_size(double line_height, double line_spacing) const {
+    if (!info) return 0;
+    return line_height * info->point_size / (info->line_height + line_spacing);
+}
+
+void BitmapFont::clear() {
+    set_info(nullptr);
+    // Destroying a page may run code that reads `pages`; walk what was there.
+    std::map<int32_t, TexturePtr> held;
+    std::swap(held, pages);
+    for (auto& [index, texture] : held)
+        if (texture) texture->destroy();
+}
+
+std::shared_ptr<Promise> BitmapFont::reload() {
+    DebugError::assert_that(state != ResourceState::destroyed, "state != ResourceState.destroyed");
+    clear();
+    auto font = std::static_pointer_cast<BitmapFont>(shared_from_this());
+    return Promise::create([font](const Promise::Settle& resolve, const Promise::Settle& reject) {
+        font->set_state(ResourceState::loading);
+        auto fail = [font, reject](const std::any& error) {
+            font->set_state(ResourceState::failed);
+            reject(error);
+        };
+        auto loaded = [font, resolve, fail](const std::any& value) {
+            auto asset = std::any_cast<std::shared_ptr<loom::systems::assets::AssetText>>(value);
+            try {
+                font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(asset->text)));
+            } catch (const loom::TextError& error) {
+                fail(error);
+                return;
+            }
+            asset->destroy();
+            std::vector<std::shared_ptr<Promise>> loads;
+            for (const auto& page : font->info->pages) {
+                std::string path = loom::text::join_paths({font->texture_path, page.file});
+                loads.push_back(load_page(font->system.lock(), path));
+            }
+            Promise::all(loads)->then(
+                [font, resolve, fail](const std::any& results) {
+                    std::vector<TexturePtr> textures;
+                    for (const std::any& result : std::any_cast<std::vector<std::any>>(results)) {
+                        textures.push_back(texture_of(result));
+                        if (!textures.back()) {
+                            fail(loom::types::Error::error("BitmapFont: a page of `" + font->id +
+                                                           "` is not a texture"));
+                            return;
+                        }
+                    }
+                    font->apply_pages(textures);
+                    font->set_state(ResourceState::loaded);
+                    resolve(font);
+                },
+                fail);
+        };
+        loom::systems::assets::AssetText::load(kiln::Kiln::assets, font->id)->then(loaded, fail);
+    });
+}
+
+void BitmapFont::apply_pages(const std::vector<TexturePtr>& textures) {
+    for (size_t i = 0; i < textures.size(); ++i) {
+        DebugError::assert_not_null(textures[i], "pages[" + std::to_string(i) + "]",
+                                    "BitmapFont pages must be textures");
+        textures[i]->slot = static_cast<int32_t>(i);
+        pages[static_cast<int32_t>(i)] = textures[i];
+    }
+}
+
+std::shared_ptr<BitmapFont::FontInfo> BitmapFont::set_info(std::shared_ptr<FontInfo> value) {
+    info = std::move(value);
+    if (info) {
+        auto space = info->chars.find(32);
+        space_char =
+            space == info->chars.end() ? std::nullopt : std::optional<FontCharacter>(space->second);
+    }
+    return info;
+}
+
+std::string BitmapFont::toString() const {
+    return "BitmapFont(" + id + ")";
+}
+
+}  // namespace pigment

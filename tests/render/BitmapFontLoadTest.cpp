@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Kiln.h"
+#include "engine/Resources.h"
+#include "platform/App.h"
+#include "platform/Loom.h"
+#include "platform/api/Promise.h"
+#include "platform/api/Promises.h"
+#include "platform/systems/assets/Assets.h"
+#include "platform/systems/io/IO.h"
+#include "render/BitmapFont.h"
+#include "render/Texture.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/support/WorkingFolder.h"
+
+namespace {
+
+using cellarnix::test::thrown_text;
+using kiln::Kiln;
+using kiln::resource::ResourceState;
+using loom::api::Promise;
+using loom::api::PromiseState;
+using pigment::BitmapFont;
+using pigment::BitmapFontOptions;
+using pigment::BitmapFontPtr;
+using pigment::Texture;
+using pigment::TextureOptions;
+
+std::string descriptor(const std::string& pages) {
+    return "info face=fixture size=10\r\n"
+           "common lineHeight=12 base=8\r\n" +
+           pages +
+           "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=4 page=0\r\n"
+           "char id=65 x=0 y=0 width=2 height=1 xoffset=1 yoffset=0 xadvance=5 page=0";
+}
+
+// Fonts loaded from files in a working folder of the test's own, through the platform's asset
+// system and the engine's resource cache, with page textures on a real context.
+class BitmapFontLoad : public cellarnix::test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        core_->io = std::make_shared<loom::systems::io::IO>(core_.get());
+        core_->assets = std::make_shared<loom::systems::assets::Assets>(core_.get());
+        Kiln::assets = core_->assets;
+        std::filesystem::create_directories(folder_.path() / "fonts");
+        std::filesystem::copy_file(std::string(CELLARNIX_TEST_DATA) + "/images/rgba.png",
+                                   folder_.path() / "fonts" / "page.png");
+    }
+
+    void write(const std::string& name, const std::string& content) {
+        folder_.write(name, content);
+    }
+
+    static void settle(const std::shared_ptr<Promise>& promise) {
+        for (int k = 0; k < 32 && promise->state == PromiseState::pending; ++k)
+            loom::api::Promises::step();
+        ASSERT_NE(promise->state, PromiseState::pending);
+    }
+
+    static std::string rejection(const std::shared_ptr<Promise>& promise) {
+        settle(promise);
+        EXPECT_EQ(promise->state, PromiseState::rejected);
+        return loom::api::value_text(promise->result);
+    }
+
+private:
+    cellarnix::test::WorkingFolder folder_;
+    loom::App host_;
+    std::shared_ptr<loom::Loom> core_ = loom::Loom::create(&host_);
+};
+
+TEST_P(BitmapFontLoad, ReloadReadsTheDescriptorThenEveryPage) {
+    write("fonts/two.fnt", descriptor("page id=0 file=\"page.png\"\r\n"
+                                      "page id=1 file=\"../fonts/page2.png\"\r\n"));
+    std::filesystem::copy_file("fonts/page.png", "fonts/page2.png");
+    auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/two.fnt"});
+    auto promise = font->reload();
+    EXPECT_EQ(font->state, ResourceState::unknown);
+
+    settle(promise);
+    ASSERT_EQ(promise->state, PromiseState::fulfilled) << loom::api::value_text(promise->result);
+    EXPECT_EQ(std::any_cast<BitmapFontPtr>(promise->result), font);
+    EXPECT_EQ(font->state, ResourceState::loaded);
+    ASSERT_TRUE(font->info);
+    EXPECT_EQ(font->width_of_line("A", 10), 7);
+    ASSERT_EQ(font->pages.size(), 2u);
+    EXPECT_EQ(font->pages[0]->id, "fonts/page.png");
+    EXPECT_EQ(font->pages[1]->id, "fonts/page2.png");
+    EXPECT_EQ(font->pages[1]->slot, 1);
+    EXPECT_EQ(font->pages[0]->width, 3);
+    EXPECT_EQ(font->pages[0]->height, 1);
+    EXPECT_EQ(Kiln::resources->cache.at("fonts/page.png"), font->pages[0]);
+}
+
+TEST_P(BitmapFontLoad, AReloadStartsFromNothing) {
+    write("fonts/one.fnt", descriptor("page id=0 file=\"page.png\"\r\n"));
+    auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/one.fnt"});
+    settle(font->reload());
+    auto first = font->pages.at(0);
+
+    auto again = font->reload();
+    EXPECT_EQ(font->info, nullptr);
+    EXPECT_TRUE(font->pages.empty());
+    EXPECT_EQ(first->state, ResourceState::destroyed);
+    EXPECT_FALSE(Kiln::resources->has("fonts/page.png"));
+
+    settle(again);
+    EXPECT_EQ(font->state, ResourceState::loaded);
+    EXPECT_NE(font->pages.at(0), first);
+}
+
+// Each font gives its pages back when it clears, so a shared page lives until the last one.
+TEST_P(BitmapFontLoad, FontsShareAPageEachWithItsOwnReference) {
+    write("fonts/one.fnt", descriptor("page id=0 file=\"page.png\"\r\n"));
+    write("fonts/two.fnt", descriptor("page id=0 file=\"page.png\"\r\n"));
+    write("fonts/three.fnt", descriptor("page id=0 file=\"page.png\"\r\n"));
+    auto one = BitmapFont::create(BitmapFontOptions{.id = "fonts/one.fnt"});
+    auto two = BitmapFont::create(BitmapFontOptions{.id = "fonts/two.fnt"});
+    auto three = BitmapFont::create(BitmapFontOptions{.id = "fonts/three.fnt"});
+    // Two loads at once, then one of a page that is cached already.
+    auto first = one->reload();
+    auto second = two->reload();
+    settle(first);
+    settle(second);
+    settle(three->reload());
+    ASSERT_EQ(three->state, ResourceState::loaded);
+    auto page = one->pages.at(0);
+    EXPECT_EQ(two->pages.at(0), page);
+    EXPECT_EQ(three->pages.at(0), page);
+    EXPECT_EQ(page->ref, 3);
+
+    one->clear();
+    two->clear();
+    EXPECT_EQ(page->state, ResourceState::loaded);
+    EXPECT_EQ(three->pages.at(0), page);
+    three->clear();
+    EXPECT_EQ(page->state, ResourceState::destroyed);
+}
+
+TEST_P(BitmapFontLoad, FailuresLeaveTheFontFailed) {
+    auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/none.fnt"});
+    EXPECT_EQ(rejection(font->reload()), "error(data_load file cannot be opened `fonts/none.fnt`)");
+    EXPECT_EQ(font->state, ResourceState::failed);
+
+    write("fonts/xml.fnt", "<?xml version=\"1.0\"?>\n<font/>");
+    font = BitmapFont::create(BitmapFontOptions{.id = "fonts/xml.fnt"});
+    EXPECT_EQ(rejection(font->reload()),
+              "BitmapFont; invalid font data specified for parser. Format should be plain ascii "
+              "text .fnt file only currently.");
+    EXPECT_EQ(font->state, ResourceState::failed);
+    EXPECT_EQ(font->info, nullptr);
+
+    // The descriptor is in place before the pages, which never come.
+    write("fonts/lost.fnt", descriptor("page id=0 file=\"lost.png\"\r\n"));
+    font = BitmapFont::create(BitmapFontOptions{.id = "fonts/lost.fnt"});
+    EXPECT_EQ(rejection(font->reload()).rfind("error(", 0), 0u);
+    EXPECT_EQ(font->state, ResourceState::failed);
+    EXPECT_TRUE(font->info);
+    EXPECT_TRUE(font->pages.empty());
+
+    font->destroy(true);
+    EXPECT_EQ(thrown_text([&] { font->reload(); }), "assertion(state != ResourceState.destroyed)");
+}
+
+TEST_P(BitmapFontLoad, PagesGiveBackTheirReferenceOnClear) {
+    auto page0 = Texture::create(TextureOptions{.id = "p0"});
+    auto page1 = Texture::create(TextureOptions{.id = "p1"});
+    page1->set_ref(2);
+    auto font = BitmapFont::create(
+        BitmapFontOptions{.id = "made", .font_data = descriptor(""), .pages = {{page0, page1}}});
+    EXPECT_EQ(font->pages.at(0), page0);
+    EXPECT_EQ(page0->slot, 0);
+    EXPECT_EQ(page1->slot, 1);
+    EXPECT_EQ(thrown_text([&] { font->apply_pages({nullptr}); }),
+              "null_assertion(pages[0] was null ( BitmapFont pages must be textures ))");
+
+    font->clear();
+    EXPECT_EQ(font->info, nullptr);
+    EXPECT_TRUE(font->space_char);
+    EXPECT_TRUE(font->pages.empty());
+    EXPECT_EQ(page0->state, ResourceState::destroyed);
+    EXPECT_EQ(page1->state, ResourceState::unknown);
+    EXPECT_EQ(page1->ref, 1);
+}
+
+CELLARNIX_GL_PROFILES(BitmapFontLoad);
+
+}  // namespace
