@@ -5,7 +5,13 @@
 #include <array>
 #include <string_view>
 
+#include "engine/DebugError.h"
+#include "engine/Kiln.h"
 #include "platform/api/Debug.h"
+#include "platform/api/Promise.h"
+#include "platform/systems/assets/AssetText.h"
+#include "platform/types/Error.h"
+#include "render/DefaultShaders.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/opengl/GL.h"
@@ -13,6 +19,8 @@
 
 namespace pigment {
 
+using kiln::resource::ResourceState;
+using loom::api::Promise;
 using opengl::GL;
 using opengl::GLCalls;
 using opengl::GLProgram;
@@ -151,6 +159,75 @@ bool Shader::from_string(const std::string& vert, const std::string& frag) {
     if (vert_shader && frag_shader && link()) return true;
     if (!log.empty()) loom::api::Debug::log("Shader", "shader", log);
     return false;
+}
+
+bool Shader::built_in_vert() const {
+    return vert_id == "default";
+}
+
+bool Shader::built_in_frag() const {
+    return frag_id == "default" || frag_id == "textured";
+}
+
+void Shader::take_default_sources() {
+    if (!built_in_vert() && !built_in_frag()) return;
+    const DefaultShaders& defaults = *kiln::Kiln::renderer->shaders;
+    if (frag_id == "default") frag_source = defaults.plain.source.frag;
+    if (frag_id == "textured") frag_source = defaults.textured.source.frag;
+    if (built_in_vert()) vert_source = defaults.plain.source.vert;
+}
+
+std::shared_ptr<Promise> Shader::reload() {
+    kiln::DebugError::assert_that(state != ResourceState::destroyed,
+                                  "state != ResourceState.destroyed");
+    // What the build needs is checked before anything is given up.
+    const char* ids = "Shader reload requires the ids of both sources";
+    kiln::DebugError::assert_not_null(vert_id, "vert_id", ids);
+    kiln::DebugError::assert_not_null(frag_id, "frag_id", ids);
+    if (built_in_vert() || built_in_frag()) {
+        const char* built_in = "Shader reload takes the built-in sources from the renderer";
+        kiln::DebugError::assert_not_null(kiln::Kiln::renderer, "Kiln.renderer", built_in);
+        kiln::DebugError::assert_not_null(kiln::Kiln::renderer->shaders, "Kiln.renderer.shaders",
+                                          built_in);
+    }
+    clear();
+    auto self = std::static_pointer_cast<Shader>(shared_from_this());
+    return Promise::create([self](const Promise::Settle& resolve, const Promise::Settle& reject) {
+        self->set_state(ResourceState::loading);
+        self->take_default_sources();
+        auto fail = [self, reject](const std::string& why) {
+            self->set_state(ResourceState::failed);
+            reject(loom::types::Error::error("`" + self->id + "` failed to create :" + why));
+        };
+
+        // Both loads are asked for before either of them completes.
+        std::vector<std::shared_ptr<Promise>> sources = {Promise::resolve()};
+        auto load = [&](std::optional<std::string>& source, const std::optional<std::string>& id) {
+            if (source) return;
+            sources.push_back(loom::systems::assets::AssetText::load(kiln::Kiln::assets, id)
+                                  ->then([&source, self](const std::any& loaded) {
+                                      using loom::systems::assets::AssetText;
+                                      source =
+                                          std::any_cast<std::shared_ptr<AssetText>>(loaded)->text;
+                                  }));
+        };
+        load(self->frag_source, self->frag_id);
+        load(self->vert_source, self->vert_id);
+
+        Promise::all(sources)->then(
+            [self, resolve, fail](const std::any&) {
+                if (self->from_string(self->vert_source.value_or(""),
+                                      self->frag_source.value_or(""))) {
+                    self->set_state(ResourceState::loaded);
+                    resolve(ShaderPtr(self));
+                } else {
+                    fail("\n\n" + self->log);
+                }
+            },
+            [fail](const std::any& error) {
+                fail("\n\t\t" + loom::api::value_text(error) + "\n");
+            });
+    });
 }
 
 void Shader::clear() {

@@ -55,6 +55,11 @@ public:
     // when it does not link.
     bool link();
 
+    // Deletes the GL objects at once; once its executor runs, takes the built-in sources
+    // ("default", "textured") from the renderer and loads the others as text assets, then
+    // builds. Settles with this shader once it is linked; a failed load or build leaves it
+    // failed and rejects with the reason and the log.
+    std::shared_ptr<loom::api::Promise> reload() override;
     // Deletes the GL objects, forgets both sources and clears the uniform store.
     void clear() override;
 
@@ -90,6 +95,11 @@ public:
 
 private:
     Shader() = default;
+
+    bool built_in_vert() const;
+    bool built_in_frag() const;
+    // The sources that the renderer's default-shader record holds for the built-in ids.
+    void take_default_sources();
 };
 
 }  // namespace pigment

@@ -5,22 +5,46 @@
 #include <string>
 
 #include "engine/DebugError.h"
+#include "engine/Kiln.h"
+#include "engine/utils/Utils.h"
 #include "platform/ProcessState.h"
+#include "platform/api/Debug.h"
+#include "platform/api/Promise.h"
+#include "platform/systems/assets/AssetImage.h"
+#include "platform/types/Error.h"
+#include "platform/types/ImageData.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "render/detail/ViewBytes.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 
 namespace pigment {
 
 using kiln::DebugError;
+using kiln::resource::ResourceState;
+using loom::api::Promise;
+using loom::systems::assets::AssetImage;
+using loom::types::ImageData;
 using opengl::GL;
 using opengl::GLCalls;
 using opengl::GLFramebuffer;
 using opengl::GLTexture;
 
 namespace {
+
+using Problem = std::optional<DebugError>;
+
+Problem failure(std::string_view condition, const std::string& reason) {
+    return DebugError::assertion(loom::api::assertion_text(condition, reason));
+}
+
+Problem null_failure(std::string_view name, const std::string& reason) {
+    return DebugError::null_assertion(loom::api::null_assertion_text(name, reason));
+}
+
+void raise(const Problem& problem) {
+    if (problem) throw *problem;
+}
 
 const bool registered = (loom::ProcessState::on_reset([] {
                              Texture::default_filter = GL_LINEAR;
@@ -191,7 +215,7 @@ std::optional<std::string> Texture::clamp_name(int32_t clamp) {
 
 int32_t Texture::set_parameter(int32_t& field, int32_t parameter, int32_t value) {
     bind();
-    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+    apply_filter(value, parameter);
     field = value;
     return value;
 }
@@ -217,7 +241,7 @@ void Texture::apply_filter(int32_t value, int32_t parameter) {
 }
 
 void Texture::apply_clamp(int32_t value, int32_t parameter) {
-    GLCalls::TexParameteri(gl_enum(type), gl_enum(parameter), value);
+    apply_filter(value, parameter);
 }
 
 void Texture::apply_props() {
@@ -252,7 +276,7 @@ PixelsPtr Texture::fetch(const PixelsPtr& into, std::optional<int32_t> x, std::o
     const int32_t columns = w.value_or(width);
     const int32_t rows = h.value_or(height);
     const int64_t required = int64_t{columns} * rows * 4;
-    const int64_t present = detail::usable_bytes(*into);
+    const auto present = static_cast<int64_t>(into->window().size());
     DebugError::assert_that(present >= required, "_into.length >= _required",
                             "Texture fetch requires at least " + std::to_string(required) +
                                 " (w * h * 4) bytes for the pixels, you have " +
@@ -279,60 +303,124 @@ PixelsPtr Texture::fetch(const PixelsPtr& into, std::optional<int32_t> x, std::o
     return into;
 }
 
+Problem Texture::size_problem(int32_t level, int32_t w, int32_t h) {
+    if (level < 0) return failure("_level >= 0", "Texture submit level cannot be negative");
+    const int32_t max = max_size();
+    if (w > max) {
+        return failure("width_actual <= _max",
+                       "Texture actual width bigger than maximum hardware size (width:" +
+                           std::to_string(w) + ", max:" + std::to_string(max) + ")");
+    }
+    if (h > max) {
+        return failure("height_actual <= _max",
+                       "Texture actual height bigger than maximum hardware size (height:" +
+                           std::to_string(h) + ", max:" + std::to_string(max) + ")");
+    }
+    return std::nullopt;
+}
+
+Problem Texture::source_problem(const PixelsPtr& pixels, std::optional<int32_t> target, int32_t w,
+                                int32_t h) const {
+    if (!target && type != GL_TEXTURE_2D) {
+        return null_failure("_target",
+                            "Texture submit to a non 2D texture requires the _target to be "
+                            "specified");
+    }
+    if (compressed) {
+        if (!pixels)
+            return null_failure("_pixels", "Texture compressed submit requires the pixels");
+        return std::nullopt;
+    }
+    if (!pixels) return std::nullopt;
+    // GL reads the whole storage from the pixels: never let it read past them.
+    const int32_t pixel_bytes = bytes_per_pixel(format, data_type);
+    if (pixel_bytes <= 0) {
+        return failure("_bytes_per_pixel > 0", "Texture submit cannot size pixels of format " +
+                                                   std::to_string(format) + " and data type " +
+                                                   std::to_string(data_type));
+    }
+    const int64_t required = int64_t{std::max(w, 0)} * std::max(h, 0) * pixel_bytes;
+    const auto present = static_cast<int64_t>(pixels->window().size());
+    if (present < required) {
+        return failure("_pixels.length >= _required",
+                       "Texture submit requires at least " + std::to_string(required) +
+                           " bytes for the pixels, you have " + std::to_string(present) + "!");
+    }
+    return std::nullopt;
+}
+
+Problem Texture::image_problem(const loom::systems::assets::AssetImage& asset) const {
+    if (!asset.image) return null_failure("asset.image", "Texture from an image without one");
+    const ImageData& image = *asset.image;
+    if (load_premultiply_alpha && image.pixels && !kiln::Kiln::utils) {
+        return null_failure("Kiln.utils", "Texture premultiplies through the engine utilities");
+    }
+    if (auto problem = size_problem(0, image.width_actual, image.height_actual)) return problem;
+    return source_problem(image.pixels, std::nullopt, image.width_actual, image.height_actual);
+}
+
 void Texture::submit(const PixelsPtr& pixels, std::optional<int32_t> target,
                      std::optional<int32_t> level) {
     const int32_t at_level = level.value_or(0);
-    DebugError::assert_that(at_level >= 0, "_level >= 0",
-                            "Texture submit level cannot be negative");
-    const int32_t max = max_size();
-    DebugError::assert_that(width_actual <= max, "width_actual <= _max",
-                            "Texture actual width bigger than maximum hardware size (width:" +
-                                std::to_string(width_actual) + ", max:" + std::to_string(max) +
-                                ")");
-    DebugError::assert_that(height_actual <= max, "height_actual <= _max",
-                            "Texture actual height bigger than maximum hardware size (height:" +
-                                std::to_string(height_actual) + ", max:" + std::to_string(max) +
-                                ")");
-
+    raise(size_problem(at_level, width_actual, height_actual));
     bind();
+    raise(source_problem(pixels, target, width_actual, height_actual));
 
-    if (!target) {
-        if (type != GL_TEXTURE_2D) {
-            DebugError::fail_null(
-                "_target",
-                "Texture submit to a non 2D texture requires the _target to be specified");
-        }
-        target = GL_TEXTURE_2D;
-    }
-
+    const uint32_t to = target ? gl_enum(*target) : GL_TEXTURE_2D;
     if (compressed) {
-        DebugError::assert_not_null(pixels, "_pixels",
-                                    "Texture compressed submit requires the pixels");
-        GLCalls::CompressedTexImage2D(
-            gl_enum(*target), at_level, gl_enum(format), width_actual, height_actual, border,
-            static_cast<int32_t>(detail::usable_bytes(*pixels)), pixels->data());
+        GLCalls::CompressedTexImage2D(to, at_level, gl_enum(format), width_actual, height_actual,
+                                      border, static_cast<int32_t>(pixels->window().size()),
+                                      pixels->data());
         return;
-    }
-
-    if (pixels) {
-        // GL reads the whole storage from the pixels: never let it read past them.
-        const int32_t pixel_bytes = bytes_per_pixel(format, data_type);
-        DebugError::assert_that(pixel_bytes > 0, "_bytes_per_pixel > 0",
-                                "Texture submit cannot size pixels of format " +
-                                    std::to_string(format) + " and data type " +
-                                    std::to_string(data_type));
-        const int64_t required =
-            int64_t{std::max(width_actual, 0)} * std::max(height_actual, 0) * pixel_bytes;
-        const int64_t present = detail::usable_bytes(*pixels);
-        DebugError::assert_that(present >= required, "_pixels.length >= _required",
-                                "Texture submit requires at least " + std::to_string(required) +
-                                    " bytes for the pixels, you have " + std::to_string(present) +
-                                    "!");
     }
     // Rows are tightly packed, so rows of any width and pixel size upload as they are.
     GLCalls::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLCalls::TexImage2D(gl_enum(*target), at_level, format, width_actual, height_actual, border,
-                        gl_enum(format), gl_enum(data_type), pixels ? pixels->data() : nullptr);
+    GLCalls::TexImage2D(to, at_level, format, width_actual, height_actual, border, gl_enum(format),
+                        gl_enum(data_type), pixels ? pixels->data() : nullptr);
+}
+
+void Texture::from_asset(const loom::systems::assets::AssetImage& asset, bool drop_pixels) {
+    raise(image_problem(asset));
+    ImageData& image = *asset.image;
+    width = image.width;
+    height = image.height;
+    width_actual = image.width_actual;
+    height_actual = image.height_actual;
+    if (load_premultiply_alpha && image.pixels) kiln::Kiln::utils->premultiply_alpha(image.pixels);
+    submit(image.pixels);
+    // The decoded bytes can go once they are on the card.
+    if (drop_pixels) image.pixels = nullptr;
+    apply_props();
+}
+
+std::shared_ptr<Promise> Texture::reload() {
+    DebugError::assert_that(state != ResourceState::destroyed, "state != ResourceState.destroyed",
+                            "Resource cannot reload when already destroyed");
+    clear();
+    auto self = std::static_pointer_cast<Texture>(shared_from_this());
+    return Promise::create([self](const Promise::Settle& resolve, const Promise::Settle& reject) {
+        self->set_state(ResourceState::loading);
+        auto fail = [self, reject](const std::any& error) {
+            self->set_state(ResourceState::failed);
+            reject(error);
+        };
+        AssetImage::load(kiln::Kiln::assets, self->id)
+            ->then(
+                [self, resolve, fail](const std::any& loaded) {
+                    const auto& asset = *std::any_cast<std::shared_ptr<AssetImage>>(loaded);
+                    // An image that cannot be applied fails the load instead of leaving it
+                    // pending, and before a new GL texture is made for it.
+                    if (auto problem = self->image_problem(asset)) {
+                        fail(loom::types::Error::error(problem->carried()));
+                        return;
+                    }
+                    self->texture = self->create_texture_id();
+                    self->from_asset(asset);
+                    self->set_state(ResourceState::loaded);
+                    resolve(TexturePtr(self));
+                },
+                fail);
+    });
 }
 
 void Texture::generate_mipmaps() {

@@ -5,10 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "engine/DebugError.h"
 #include "engine/resource/Resource.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/TextureOptions.h"
 #include "render/opengl/GLHandle.h"
+
+namespace loom::systems::assets {
+class AssetImage;
+}
 
 namespace pigment {
 
@@ -89,6 +94,10 @@ public:
     void submit(const PixelsPtr& pixels = nullptr, std::optional<int32_t> target = std::nullopt,
                 std::optional<int32_t> level = std::nullopt);
 
+    // Takes the size and pixels of a loaded image and uploads them, premultiplied when the
+    // texture says so; the image gives up its pixels unless told to keep them.
+    void from_asset(const loom::systems::assets::AssetImage& asset, bool drop_pixels = true);
+
     void generate_mipmaps();
     // Activates the texture's unit and binds it there by type, through the state cache.
     void bind();
@@ -98,6 +107,10 @@ public:
     // missing, then takes them; the sampling ones through their setters.
     void apply_default_options(TextureOptions& options);
 
+    // Deletes the old GL texture at once; once its executor runs, loads the image file named
+    // by the id and settles with this texture when a new GL texture holds it. A load that
+    // fails, or an image that cannot be uploaded, leaves the texture failed and rejects.
+    std::shared_ptr<loom::api::Promise> reload() override;
     // Deletes the GL texture; the handle stays, holding name 0.
     void clear() override;
     // 4 bytes per texel of storage, whatever the format.
@@ -127,6 +140,16 @@ protected:
     }
 
 private:
+    using Problem = std::optional<kiln::DebugError>;
+
+    // What an upload would fail with, checked before GL reads anything: the level and the
+    // storage size against the hardware; then the target and the pixels against the storage.
+    static Problem size_problem(int32_t level, int32_t w, int32_t h);
+    Problem source_problem(const PixelsPtr& pixels, std::optional<int32_t> target, int32_t w,
+                           int32_t h) const;
+    // What applying a loaded image would fail with.
+    Problem image_problem(const loom::systems::assets::AssetImage& asset) const;
+
     int32_t set_parameter(int32_t& field, int32_t parameter, int32_t value);
 
     int32_t filter_min_ = 0;

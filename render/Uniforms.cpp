@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "render/Texture.h"
-#include "render/detail/ViewBytes.h"
 #include "render/opengl/GLCalls.h"
 
 namespace pigment {
@@ -60,8 +59,7 @@ float single(double value) {
 
 // GL reads 16 floats per matrix; a run counts only the whole matrices its bytes hold.
 void send_matrices(int32_t location, const loom::api::buffers::ArrayBufferView& floats) {
-    constexpr int64_t matrix_bytes = 16 * sizeof(float);
-    auto count = static_cast<int32_t>(detail::usable_bytes(floats) / matrix_bytes);
+    auto count = static_cast<int32_t>(floats.window().size() / (16 * sizeof(float)));
     GLCalls::UniformMatrix4fv(location, count, GL_FALSE,
                               reinterpret_cast<const float*>(floats.data()));
 }

@@ -9,7 +9,10 @@
 #include "engine/Screen.h"
 #include "engine/utils/Utils.h"
 #include "platform/Thrown.h"
+#include "platform/api/Promises.h"
 #include "platform/buffers/Uint8Array.h"
+#include "platform/systems/assets/Assets.h"
+#include "platform/systems/io/IO.h"
 #include "render/RenderTexture.h"
 #include "render/Vector.h"
 #include "render/opengl/GL.h"
@@ -123,6 +126,31 @@ void RenderTest::target(const pigment::RenderTexturePtr& rt, std::array<float, 4
     state().viewport(0, 0, rt->width, rt->height);
     GLCalls::ClearColor(clear[0], clear[1], clear[2], clear[3]);
     GLCalls::Clear(GL_COLOR_BUFFER_BIT);
+}
+
+void AssetRenderTest::SetUp() {
+    RenderTest::SetUp();
+    core = loom::Loom::create(&host);
+    core->io = std::make_shared<loom::systems::io::IO>(core.get());
+    core->assets = std::make_shared<loom::systems::assets::Assets>(core.get());
+    Kiln::assets = core->assets;
+}
+
+std::string AssetRenderTest::image_path(const std::string& name) {
+    return std::string(CELLARNIX_TEST_DATA) + "/images/" + name;
+}
+
+void AssetRenderTest::settle(const std::shared_ptr<loom::api::Promise>& promise) {
+    for (int k = 0; k < 16 && promise->state == loom::api::PromiseState::pending; ++k) {
+        loom::api::Promises::step();
+    }
+    ASSERT_NE(promise->state, loom::api::PromiseState::pending);
+}
+
+std::string AssetRenderTest::rejection(const std::shared_ptr<loom::api::Promise>& promise) {
+    settle(promise);
+    EXPECT_EQ(promise->state, loom::api::PromiseState::rejected);
+    return loom::api::value_text(promise->result);
 }
 
 std::string thrown_text(const std::function<void()>& step) {

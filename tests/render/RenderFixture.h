@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/App.h"
+#include "platform/Loom.h"
+#include "platform/api/Promise.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/RenderState.h"
 #include "render/RenderTexture.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/WorkingFolder.h"
 
 namespace cellarnix::test {
 
@@ -64,6 +68,26 @@ private:
 // The text form of the error that `step` throws (as "assertion(...)", "null_assertion(...)"
 // or a bare text), or "(nothing thrown)".
 std::string thrown_text(const std::function<void()>& step);
+
+// A render test with a platform core's IO and asset systems, published as the engine's asset
+// system, in a working folder of the test's own. Image fixtures are read by absolute path from
+// the test data folder.
+class AssetRenderTest : public RenderTest {
+protected:
+    void SetUp() override;
+
+    static std::string image_path(const std::string& name);
+
+    // Steps the promise scheduler until `promise` settles (a few steps at most).
+    static void settle(const std::shared_ptr<loom::api::Promise>& promise);
+    // The text form of the value that `promise` rejects with, once settled; the fulfilment is
+    // a failure of the test.
+    static std::string rejection(const std::shared_ptr<loom::api::Promise>& promise);
+
+    WorkingFolder folder;
+    loom::App host;
+    std::shared_ptr<loom::Loom> core;
+};
 
 // Bytes from values 0..255.
 Pixels bytes(const std::vector<int>& values);

@@ -251,6 +251,13 @@ TEST_P(TextureTest, SubmitChecksLevelThenHardwareSizeThenTarget) {
     // Bound before the target was asked for.
     EXPECT_EQ(GLContext::texture_binding(GL_TEXTURE_BINDING_CUBE_MAP, 0), cube->texture->id());
     cube->submit(nullptr, GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+
+    // A compressed upload has nothing to allocate from without its data.
+    auto packed = Texture::create(
+        TextureOptions{.id = "packed", .width = 4, .height = 4, .compressed = true});
+    EXPECT_EQ(thrown_text([&] { packed->submit(); }),
+              "null_assertion(_pixels was null ( Texture compressed submit requires the pixels ))");
+    EXPECT_EQ(GLCalls::calls(Entry::CompressedTexImage2D), 0u);
     EXPECT_NE(cube->toString().find("), type:tex_cube, size"), std::string::npos);
 }
 
