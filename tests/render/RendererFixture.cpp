@@ -8,16 +8,11 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/utils/Utils.h"
-#include "platform/buffers/ArrayBufferView.h"
-#include "platform/buffers/Element.h"
-#include "platform/core/native/assets/ImageDecoder.h"
-#include "platform/embedded/Embedded.h"
 #include "platform/systems/assets/AssetImage.h"
-#include "platform/systems/assets/Assets.h"
-#include "platform/types/ImageData.h"
 #include "render/geometry/TextureCoord.h"
 #include "render/geometry/TextureCoordSet.h"
 #include "render/geometry/Vertex.h"
+#include "tests/support/DefaultFontPage.h"
 
 namespace cellarnix::test {
 
@@ -25,33 +20,6 @@ using kiln::Kiln;
 using pigment::geometry::Geometry;
 using pigment::geometry::GeometryOptions;
 using pigment::geometry::Vertex;
-
-namespace {
-
-// The default font's page as the engine hands it over: decoded to 8-bit RGBA.
-pigment::Renderer::AssetImagePtr default_font_page() {
-    auto png = loom::embedded::get("default.png");
-    EXPECT_TRUE(png);
-    if (!png) return nullptr;
-    auto decoded = loom::core::native::assets::ImageDecoder::decode(*png, 4);
-    EXPECT_TRUE(decoded);
-    if (!decoded) return nullptr;
-    auto pixels = loom::api::buffers::ArrayBufferView::fromBuffer(
-        loom::api::buffers::type_uint8, decoded->bytes, 0, decoded->w * decoded->h * 4);
-    loom::types::ImageDataOptions options{.id = "default.png",
-                                          .width = decoded->w,
-                                          .height = decoded->h,
-                                          .width_actual = decoded->w,
-                                          .height_actual = decoded->h,
-                                          .bpp = 4,
-                                          .bpp_source = decoded->comp,
-                                          .pixels = pixels};
-    auto image = std::make_shared<loom::types::ImageData>(nullptr, options);
-    auto assets = std::make_shared<loom::systems::assets::Assets>(nullptr);
-    return std::make_shared<loom::systems::assets::AssetImage>(assets, "default.png", image);
-}
-
-}  // namespace
 
 void RendererTest::SetUp() {
     GLTest::SetUp();
@@ -63,7 +31,9 @@ void RendererTest::SetUp() {
 
     config_ = std::make_shared<loom::types::StartupSettings>();
     if (core()) config_->render.opengl.profile = loom::types::OpenGLProfile::core;
-    renderer_ = pigment::Renderer::create({config_, [this] { ++swaps_; }}, default_font_page());
+    auto page = default_font_page();
+    ASSERT_TRUE(page);
+    renderer_ = pigment::Renderer::create({config_, [this] { ++swaps_; }}, page);
     Kiln::renderer = renderer_;
     renderer_->init();
 }
