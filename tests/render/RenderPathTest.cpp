@@ -79,13 +79,14 @@ TEST_P(RenderPath, DrawsEnabledBatchersInsideTheirSectionsAndAddsTheirCounts) {
     EXPECT_EQ(empty->draw_calls, 0);
 }
 
-TEST_P(RenderPath, WalksTheListAsItStoodWhenTheFrameBegan) {
+TEST_P(RenderPath, WalksTheListAsTheFrameFoundIt) {
     auto a = listed("a", 1);
     auto b = listed("b", 1);
     auto c = listed("c", 1);
     BatcherPtr late;
-    // The first batcher's handler destroys the other two and lists a new one.
+    // In the first frame the first batcher's handler destroys the other two and lists a new one.
     a->on(1, Handler::Function([&](const std::any&) {
+        if (late) return;
         b->destroy();
         c->destroy();
         late = listed("late", 1);
