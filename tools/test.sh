@@ -13,6 +13,17 @@ cmake --build --preset asan
 
 export CELLARNIX_NO_ERROR_BOX=1
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset asan "$@"
+  # The server picks a free display number itself (-displayfd), so runs that
+  # start at the same time never share or fight over one.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null; rm -f "$display_file"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$display_file")"
 fi
-exec ctest --preset asan "$@"
+ctest --preset asan "$@"

@@ -5,6 +5,7 @@
 
 namespace kiln::resource {
 
+// Where a resource is in its life.
 enum class ResourceState : int32_t {
     unknown = 0,
     listed = 1,
@@ -27,5 +28,12 @@ enum class ResourceType : int32_t {
     shader = 7,
     audio = 8,
 };
+
+// "unknown", "listed", "loading", "loaded", "failed", "invalidated", "destroyed"; a state that
+// no constant names reads as "unknown".
+std::string to_string(ResourceState state);
+// "text", "json", "bytes", "texture", "font", "shader"; the other kinds, and codes that no
+// constant names, as their decimal number.
+std::string to_string(ResourceType type);
 
 }  // namespace kiln::resource
