@@ -1,5 +1,6 @@
 #include "engine/Kiln.h"
 
+#include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/utils/Utils.h"
@@ -14,6 +15,7 @@ std::shared_ptr<loom::systems::assets::Assets> Kiln::assets;
 std::shared_ptr<utils::Utils> Kiln::utils;
 std::shared_ptr<Resources> Kiln::resources;
 std::shared_ptr<Screen> Kiln::screen;
+std::shared_ptr<Debug> Kiln::debug;
 
 namespace {
 const bool registered = (loom::ProcessState::on_reset([] {
@@ -22,6 +24,7 @@ const bool registered = (loom::ProcessState::on_reset([] {
                              Kiln::utils.reset();
                              Kiln::resources.reset();
                              Kiln::screen.reset();
+                             Kiln::debug.reset();
                          }),
                          true);
 }  // namespace

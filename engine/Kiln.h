@@ -11,6 +11,7 @@ class Renderer;
 
 namespace kiln {
 
+class Debug;
 class Resources;
 class Screen;
 namespace utils {
@@ -32,6 +33,8 @@ public:
     // Stands for the engine's screen (reached through the engine object once
     // it exists); set by whoever owns the window.
     static std::shared_ptr<::kiln::Screen> screen;
+    // The debug console's profiler; none while headless.
+    static std::shared_ptr<::kiln::Debug> debug;
 };
 
 }  // namespace kiln

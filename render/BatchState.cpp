@@ -29,14 +29,6 @@ void trace(const std::string& line, std::source_location where = std::source_loc
         line, {"BatchState", static_cast<int>(where.line()), "pigment.BatchState", "str"});
 }
 
-// The renderer's default program for a state with or without a texture.
-std::shared_ptr<Shader> default_shader(bool textured) {
-    const auto& renderer = kiln::Kiln::renderer;
-    kiln::DebugError::assert_not_null(renderer, "Kiln.renderer");
-    kiln::DebugError::assert_not_null(renderer->shaders, "Kiln.renderer.shaders");
-    return textured ? renderer->shaders->textured.shader : renderer->shaders->plain.shader;
-}
-
 }  // namespace
 
 BatchStatePtr BatchState::create(Batcher& batcher) {
@@ -92,11 +84,7 @@ void BatchState::apply_shader(Batcher& batcher_) {
     kiln::DebugError::assert_not_null(shader, "shader");
     int32_t program = opengl::GLProgram::toInt(shader->program);
     if (last_shader_id == program) return;
-    if (!shader->no_default_uniforms) {
-        kiln::DebugError::assert_not_null(batcher_.view, "batcher.view");
-        shader->set_matrix4_arr("projectionMatrix", batcher_.view->proj_arr);
-        shader->set_matrix4_arr("modelViewMatrix", batcher_.view->view_inverse_arr);
-    }
+    batcher_.apply_default_uniforms(*shader);
     shader->activate();
     last_shader_id = program;
 }
@@ -132,7 +120,7 @@ void BatchState::deactivate(Batcher&) {
 
 std::shared_ptr<Shader> BatchState::active_shader() const {
     if (geom_state->shader()) return geom_state->shader();
-    return default_shader(geom_state->texture() != nullptr);
+    return Renderer::default_shader(geom_state->texture() != nullptr);
 }
 
 void BatchState::str() const {

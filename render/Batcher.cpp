@@ -192,12 +192,7 @@ void Batcher::prune() {
 
 int32_t Batcher::set_layer(int32_t value) {
     layer_ = value;
-    if (renderer) {
-        std::sort(renderer->batchers.begin(), renderer->batchers.end(),
-                  [](const BatcherPtr& a, const BatcherPtr& b) {
-                      return Renderer::sort_batchers(*a, *b) < 0;
-                  });
-    }
+    if (renderer) renderer->sort_batchers();
     return layer_;
 }
 

@@ -124,6 +124,33 @@ public:
     // The rule's text, "unknown" for any other number.
     static std::string compare_rule_to_string(int32_t rule);
 
+    // One walk over all geometry in tree order, packing geometry of one state
+    // into shared streams and drawing each run in one call. Immediate geometry
+    // is dropped at the end unless `keep_immediate`.
+    void batch(bool keep_immediate = false);
+    // Resets the counters, then events, camera and viewport around one `batch`.
+    void draw(bool keep_immediate = false);
+    // Brings the camera up to date and sets the viewport from it.
+    void update_view();
+    // Appends one geometry's vertices to the streams, flushing first when they
+    // would overflow; a geometry larger than a whole batch is locked instead.
+    void geometry_batch(const geometry::GeometryPtr& geometry);
+    // Draws what the streams hold; false when they were empty.
+    bool submit_current_vertex_list(int32_t primitive_type);
+    // One draw call from three float arrays through short-lived buffers; the
+    // normals are not used.
+    void submit_buffers(int32_t primitive_type, const Floats& pos, const Floats& tcoords,
+                        const Floats& colors, const Floats* normals = nullptr);
+    // Draws a geometry from its own buffers; false when it has no vertices or
+    // no buffers to draw from.
+    bool submit_static_geometry(const geometry::GeometryPtr& geometry);
+    // Draws a buffer-based geometry at once, outside any walk, counting it in
+    // the renderer's statistics.
+    void submit_geometry(const geometry::GeometryPtr& geometry,
+                         const std::shared_ptr<Shader>& shader = nullptr);
+    // Queues the camera's matrices on the shader, unless it opted out.
+    void apply_default_uniforms(Shader& shader) const;
+
     // A diagnostic walk that produces nothing.
     void list_geometry() const;
     // "Batcher(<name>)"

@@ -9,6 +9,7 @@
 #include "engine/Kiln.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
+#include "platform/types/StartupSettings.h"
 #include "render/Camera.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
@@ -281,7 +282,8 @@ TEST_F(CameraTest, ProcessSwitchesCullingAndDepthOnlyOnChange) {
     camera->process();
     EXPECT_EQ(GLCalls::calls(GLCalls::Entry::Enable), enables + 1);
 
-    Kiln::renderer->stand_in_render_depth = 1;
+    Kiln::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
+    Kiln::renderer->core.config->render.depth = 1;
     camera->process();
     EXPECT_TRUE(state().depth_test());
 
@@ -361,7 +363,8 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         cellarnix::test::install_camera_services(64, 64);
-        Kiln::renderer->stand_in_render_depth = 1;
+        Kiln::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
+        Kiln::renderer->core.config->render.depth = 1;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/systems/assets/Assets.h"
 #include "platform/systems/io/IO.h"
 #include "render/RenderTexture.h"
+#include "render/Vector.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 
@@ -59,7 +60,7 @@ void RenderTest::SetUp() {
         opengl::GLFramebuffer::create(std::get<int32_t>(GL::getParameter(GL_FRAMEBUFFER_BINDING)));
     renderer_->default_rbo = opengl::GLRenderbuffer::create(
         std::get<int32_t>(GL::getParameter(GL_RENDERBUFFER_BINDING)));
-    renderer_->stand_in_target_height = 64;
+    renderer_->target_size = pigment::Vector::create(64, 64);
     renderer_->state = std::make_shared<pigment::RenderState>(*renderer_);
     Kiln::renderer = renderer_;
     Kiln::resources = std::make_shared<kiln::Resources>();
@@ -120,7 +121,7 @@ void RenderTest::draw_quad(std::array<float, 4> rect, std::array<float, 4> uv,
 }
 
 void RenderTest::target(const pigment::RenderTexturePtr& rt, std::array<float, 4> clear) {
-    renderer_->stand_in_target_height = rt->height;
+    renderer_->target_size->set_y(rt->height);
     state().bindFramebuffer(rt->fbo);
     state().viewport(0, 0, rt->width, rt->height);
     GLCalls::ClearColor(clear[0], clear[1], clear[2], clear[3]);

@@ -9,8 +9,10 @@
 #include <variant>
 
 #include "platform/text/Number.h"
+#include "platform/types/StartupSettings.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Vector.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/support/GLContext.h"
@@ -38,7 +40,8 @@ protected:
             GLFramebuffer::create(std::get<int32_t>(GL::getParameter(GL_FRAMEBUFFER_BINDING)));
         renderer_.default_rbo =
             GLRenderbuffer::create(std::get<int32_t>(GL::getParameter(GL_RENDERBUFFER_BINDING)));
-        renderer_.stand_in_target_height = 64;
+        renderer_.target_size = pigment::Vector::create(64, 64);
+        renderer_.core.config = std::make_shared<loom::types::StartupSettings>();
         state_ = std::make_unique<RenderState>(renderer_);
     }
 
@@ -119,29 +122,28 @@ TEST_P(RenderStateTest, CullingIsSwitchedOnlyOnChange) {
 }
 
 TEST_P(RenderStateTest, DepthTestingFollowsTheConfiguredDepth) {
-    // Only a number above 0 turns depth testing on.
-    for (const loom::types::Json& depth :
-         {loom::types::Json(), loom::types::Json(0), loom::types::Json(-8), loom::types::Json("24"),
-          loom::types::Json(true)}) {
-        SCOPED_TRACE(depth.dump());
-        renderer().stand_in_render_depth = depth;
+    // Only a depth above 0 turns depth testing on.
+    int32_t& depth = renderer().core.config->render.depth;
+    for (int32_t off : {0, -8}) {
+        SCOPED_TRACE(off);
+        depth = off;
         expect_request(0, [&] { state().enable(GL_DEPTH_TEST); });
         EXPECT_FALSE(state().depth_test());
     }
 
-    renderer().stand_in_render_depth = 24;
+    depth = 24;
     expect_request(1, [&] { state().enable(GL_DEPTH_TEST); });
     EXPECT_TRUE(state().depth_test());
     expect_request(0, [&] { state().enable(GL_DEPTH_TEST); });
 
     // The configuration is read at every call.
-    renderer().stand_in_render_depth = 0;
+    depth = 0;
     uint64_t before = GLCalls::calls();
     state().disable(GL_DEPTH_TEST);
     EXPECT_EQ(GLCalls::calls(), before);
     EXPECT_TRUE(state().depth_test());
 
-    renderer().stand_in_render_depth = 0.5;
+    depth = 1;
     expect_request(1, [&] { state().disable(GL_DEPTH_TEST); });
 }
 
@@ -185,7 +187,7 @@ TEST_P(RenderStateTest, ViewportIsFlippedAgainstTheTargetHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "target " << c.target_h << ", " << c.x << " " << c.y
                                         << " " << c.w << " " << c.h);
-        renderer().stand_in_target_height = c.target_h;
+        renderer().target_size->set_y(c.target_h);
         uint64_t before = GLCalls::calls(GLCalls::Entry::Viewport);
         state().viewport(c.x, c.y, c.w, c.h);
         EXPECT_EQ(GLCalls::calls(GLCalls::Entry::Viewport) - before, c.gl_calls);

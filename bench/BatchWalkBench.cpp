@@ -1,0 +1,141 @@
+// A frame of 10,000 textured quads in one batcher: the CPU time of the batch walk per vertex,
+// beside a plain loop that writes the same floats into preallocated arrays.
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/Kiln.h"
+#include "engine/Resources.h"
+#include "engine/Screen.h"
+#include "engine/utils/Utils.h"
+#include "platform/types/StartupSettings.h"
+#include "render/Batcher.h"
+#include "render/Color.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "render/TextureOptions.h"
+#include "render/Vector.h"
+#include "render/geometry/Geometry.h"
+#include "render/geometry/TextureCoord.h"
+#include "render/geometry/TextureCoordSet.h"
+#include "render/geometry/Vertex.h"
+#include "tests/support/DefaultFontPage.h"
+
+namespace {
+
+constexpr int quads = 10000;
+constexpr int vertices = quads * 6;
+
+using kiln::Kiln;
+
+// A hidden window with a legacy context and the renderer started on it.
+struct Scene {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::shared_ptr<pigment::Renderer> renderer;
+    pigment::BatcherPtr batcher;
+
+    Scene() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        context = SDL_GL_CreateContext(window);
+        if (!context || glewInit() != GLEW_OK) return;
+
+        Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        Kiln::resources = std::make_shared<kiln::Resources>();
+        Kiln::screen = std::make_shared<kiln::Screen>();
+        Kiln::screen->width = Kiln::screen->height = 64;
+        auto config = std::make_shared<loom::types::StartupSettings>();
+        renderer = pigment::Renderer::create({config, {}}, cellarnix::test::default_font_page());
+        Kiln::renderer = renderer;
+        renderer->init();
+
+        batcher = renderer->create_batcher(pigment::BatcherOptions{.no_add = true});
+        auto texture = pigment::Texture::create(pigment::TextureOptions{
+            .id = "bench", .pixels = nullptr, .width = 4, .height = 4});
+        // One-pixel quads spread over the target, so that rasterising costs little.
+        for (int i = 0; i < quads; ++i) {
+            double x = i % 64, y = (i / 64) % 64;
+            auto g = pigment::geometry::Geometry::create(pigment::geometry::GeometryOptions{
+                .texture = texture, .primitive_type = GL_TRIANGLES, .batcher = batcher});
+            const double corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+            for (const auto& [dx, dy] : corners) {
+                auto v = pigment::geometry::Vertex::create(pigment::Vector::create(x + dx, y + dy),
+                                                           pigment::Color::create());
+                v->uv->uv0->set_uv(dx, dy);
+                g->add(v);
+            }
+        }
+    }
+
+    ~Scene() {
+        batcher = nullptr;
+        Kiln::renderer = nullptr;
+        renderer = nullptr;
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    bool ready() const { return batcher != nullptr; }
+};
+
+void per_vertex(benchmark::State& state) {
+    state.counters["per_vertex"] = benchmark::Counter(
+        vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_BatchWalk(benchmark::State& state) {
+    Scene scene;
+    if (!scene.ready()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) {
+        scene.batcher->batch();
+    }
+    glFinish();
+    if (scene.batcher->dynamic_batched_count != quads) {
+        state.SkipWithError("the walk did not batch every quad");
+    }
+    per_vertex(state);
+}
+
+// The same 12 floats per vertex written from plain arrays into preallocated streams.
+void BM_PlainLoop(benchmark::State& state) {
+    struct Source {
+        float x, y, z, w, u, v, uw, ut, r, g, b, a;
+    };
+    std::vector<Source> source(vertices);
+    for (int i = 0; i < vertices; ++i) source[i] = {float(i % 64), float(i / 64 % 64), 0, 0, 0, 1,
+                                                    0, 0, 1, 1, 1, 1};
+    std::vector<float> pos(vertices * 4), tcoords(vertices * 4), colors(vertices * 4);
+    for (auto _ : state) {
+        for (int i = 0; i < vertices; ++i) {
+            const Source& s = source[i];
+            float* p = &pos[i * 4];
+            float* t = &tcoords[i * 4];
+            float* c = &colors[i * 4];
+            p[0] = s.x, p[1] = s.y, p[2] = s.z, p[3] = s.w;
+            t[0] = s.u, t[1] = s.v, t[2] = s.uw, t[3] = s.ut;
+            c[0] = s.r, c[1] = s.g, c[2] = s.b, c[3] = s.a;
+        }
+        benchmark::DoNotOptimize(pos.data());
+        benchmark::DoNotOptimize(tcoords.data());
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::ClobberMemory();
+    }
+    per_vertex(state);
+}
+
+BENCHMARK(BM_BatchWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

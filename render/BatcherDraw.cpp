@@ -1,0 +1,236 @@
+// The drawing half of the batcher: the walk over its geometry and the ways vertices reach GL.
+#include <GL/glew.h>
+
+#include <array>
+#include <source_location>
+#include <string>
+#include <utility>
+
+#include "engine/DebugError.h"
+#include "platform/TextError.h"
+#include "platform/api/Debug.h"
+#include "platform/buffers/Float32Array.h"
+#include "platform/text/Number.h"
+#include "render/BatchState.h"
+#include "render/Batcher.h"
+#include "render/Camera.h"
+#include "render/RenderState.h"
+#include "render/Renderer.h"
+#include "render/RendererStats.h"
+#include "render/Shader.h"
+#include "render/Uniforms.h"
+#include "render/opengl/GL.h"
+#include "render/opengl/GLCalls.h"
+
+namespace pigment {
+
+using geometry::GeometryPtr;
+using opengl::GL;
+using opengl::GLCalls;
+
+namespace {
+
+// Strip, loop and fan primitives cannot be joined across geometries.
+bool drawn_alone(int32_t primitive_type) {
+    return primitive_type == GL_LINE_LOOP || primitive_type == GL_LINE_STRIP ||
+           primitive_type == GL_TRIANGLE_STRIP || primitive_type == GL_TRIANGLE_FAN;
+}
+
+void trace(const std::string& line, std::source_location where = std::source_location::current()) {
+    loom::api::Debug::trace(line, {"Batcher", static_cast<int>(where.line()), "pigment.Batcher",
+                                   "geometry_batch"});
+}
+
+// A view over the first `floats` floats of a stream, sharing its storage.
+Batcher::FloatsPtr head(const Batcher::FloatsPtr& list, int32_t floats) {
+    return loom::api::buffers::ArrayBufferView::fromBuffer(
+        loom::api::buffers::type_float32, list->buffer, list->byteOffset, floats * 4);
+}
+
+// Without all three buffers, GL would read the streams from client memory at address 0.
+bool has_buffers(const geometry::Geometry& g) {
+    return g.vb_pos && g.vb_tcoords && g.vb_colors;
+}
+
+// Binds the geometry's own buffers, uploading them only when their floats were refilled,
+// and draws them.
+void draw_own_buffers(geometry::Geometry& g) {
+    if (g.update_buffers()) {
+        g.bind_and_upload();
+    } else {
+        g.bind();
+    }
+    g.draw();
+}
+
+}  // namespace
+
+void Batcher::batch(bool keep_immediate) {
+    dynamic_batched_count = static_batched_count = visible_count = 0;
+    pos_floats = tcoord_floats = color_floats = normal_floats = 0;
+    // A destroyed batcher has nothing to walk.
+    if (!geometry) return;
+
+    state = BatchState::create(*this);
+    auto flush_last = [this] {
+        if (pos_floats != 0) submit_current_vertex_list(state->last_geom_state->primitive_type());
+    };
+
+    GeometryPtr last;
+    for (auto it = geometry->iterator(); it.hasNext();) {
+        GeometryPtr g = it.next();
+        if (!g || g->dropped) continue;
+        last = g;
+
+        bool changed = state->update(*g);
+        if (changed) flush_last();
+        state->activate(*this);
+
+        if (!g->visible || g->buffer_based) continue;
+        ++visible_count;
+
+        if (g->get_locked()) {
+            flush_last();
+            if (!g->vertices.empty()) submit_static_geometry(g);
+        } else if (drawn_alone(g->state->primitive_type())) {
+            geometry_batch(g);
+            if (pos_floats != 0) submit_current_vertex_list(g->state->primitive_type());
+        } else {
+            geometry_batch(g);
+            ++dynamic_batched_count;
+        }
+        vert_count += static_cast<int32_t>(g->vertices.size());
+
+        if (!keep_immediate && g->immediate) {
+            g->dropped = true;
+            dropped.push_back(g);
+        }
+    }
+
+    if (pos_floats != 0 && last) {
+        state->update(*last);
+        state->activate(*this);
+        flush_last();
+    }
+    state->deactivate(*this);
+    state = nullptr;
+    prune();
+}
+
+void Batcher::draw(bool keep_immediate) {
+    draw_calls = 0;
+    vert_count = 0;
+    // Handlers may let go of the batcher; it stays alive for the whole draw.
+    BatcherPtr self = shared_from_this();
+    if (emitter) emitter->emit(event_before_draw, self);
+    update_view();
+    batch(keep_immediate);
+    if (emitter) emitter->emit(event_after_draw, self);
+}
+
+void Batcher::update_view() {
+    kiln::DebugError::assert_not_null(view, "view");
+    view->process();
+    const RectanglePtr& viewport = view->get_viewport();
+    Renderer::engine_state().viewport(viewport->x(), viewport->y(), viewport->w(), viewport->h());
+}
+
+void Batcher::geometry_batch(const GeometryPtr& g) {
+    const auto n = static_cast<int32_t>(g->vertices.size());
+    if (n > max_verts) {
+        g->set_locked(true);
+        // Refilled every time it is drawn.
+        g->dirty_based = false;
+        trace("  i / batcher / WARNING batcher `" + name + "` trying to batch a geometry `" + g->id +
+              "` that has more verts than the batcher has preallocated, (" + std::to_string(n) +
+              " vs max of " + std::to_string(max_verts) + ")");
+        trace("  i / batcher / WARNING geometry has been marked as direct submit, and will be "
+              "submitted independently!");
+        return;
+    }
+    if (pos_floats != 0 && pos_floats / 4.0 + n > max_verts) {
+        submit_current_vertex_list(g->state->primitive_type());
+    }
+    g->batch(pos_floats, tcoord_floats, color_floats, normal_floats, *pos_list, *tcoord_list,
+             *color_list);
+    pos_floats += 4 * n;
+    tcoord_floats += 4 * n;
+    color_floats += 4 * n;
+    normal_floats += 4 * n;
+}
+
+bool Batcher::submit_current_vertex_list(int32_t primitive_type) {
+    if (pos_floats == 0) return false;
+    if (pos_floats > max_floats) {
+        throw loom::TextError(
+            "uh oh, somehow too many floats are being submitted (max:$max_floats, "
+            "attempt:$pos_floats).");
+    }
+    submit_buffers(primitive_type, *head(pos_list, pos_floats), *head(tcoord_list, tcoord_floats),
+                   *head(color_list, color_floats));
+    pos_floats = tcoord_floats = color_floats = normal_floats = 0;
+    return true;
+}
+
+void Batcher::submit_buffers(int32_t primitive_type, const Floats& pos, const Floats& tcoords,
+                             const Floats& colors, const Floats*) {
+    const std::array<std::pair<const Floats*, uint32_t>, 3> streams = {{
+        {&pos, vert_attribute},
+        {&tcoords, tcoord_attribute},
+        {&colors, color_attribute},
+    }};
+    std::array<opengl::GLBuffer, 3> buffers;
+    for (auto& buffer : buffers) buffer = opengl::GLBuffer::create(GL::createBuffer());
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const auto& [floats, location] = streams[i];
+        GLCalls::BindBuffer(GL_ARRAY_BUFFER,
+                            static_cast<uint32_t>(opengl::GLBuffer::toInt(buffers[i])));
+        GLCalls::VertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        GLCalls::BufferData(GL_ARRAY_BUFFER, floats->byteLength, floats->data(), GL_STREAM_DRAW);
+    }
+    GLCalls::DrawArrays(static_cast<uint32_t>(primitive_type), 0,
+                        loom::text::to_int32(pos.length * 0.25));
+    for (const auto& buffer : buffers) GL::deleteBuffer(buffer);
+    ++draw_calls;
+}
+
+bool Batcher::submit_static_geometry(const GeometryPtr& g) {
+    if (g->vertices.empty() || !has_buffers(*g)) return false;
+    draw_own_buffers(*g);
+    ++static_batched_count;
+    ++draw_calls;
+    g->set_dirty(false);
+    return true;
+}
+
+void Batcher::submit_geometry(const GeometryPtr& g, const std::shared_ptr<Shader>& s) {
+    kiln::DebugError::assert_not_null(g, "_geom");
+    kiln::DebugError::assert_that(g->buffer_based, "_geom.buffer_based",
+                                  "Only buffer based geometry can be submitted directly");
+    if (!g->visible) return;
+
+    std::shared_ptr<Shader> chosen = shader ? shader : s ? s : g->state->shader();
+    // A state without a shader draws with the default program for its texturing.
+    if (!chosen) chosen = Renderer::default_shader(g->state->texture() != nullptr);
+    apply_default_uniforms(*chosen);
+    chosen->activate();
+    if (g->uniforms) g->uniforms->apply();
+
+    if (!has_buffers(*g)) return;
+    draw_own_buffers(*g);
+
+    RendererStats& stats = *renderer->stats;
+    ++stats.geometry_count;
+    ++stats.visible_count;
+    ++stats.draw_calls;
+    stats.vert_count += static_cast<int32_t>(g->vertices.size());
+}
+
+void Batcher::apply_default_uniforms(Shader& s) const {
+    if (s.no_default_uniforms) return;
+    kiln::DebugError::assert_not_null(view, "batcher.view");
+    s.set_matrix4_arr("projectionMatrix", view->proj_arr);
+    s.set_matrix4_arr("modelViewMatrix", view->view_inverse_arr);
+}
+
+}  // namespace pigment

@@ -1,0 +1,33 @@
+#include "render/RenderPath.h"
+
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/Kiln.h"
+#include "render/Batcher.h"
+#include "render/RendererStats.h"
+
+namespace pigment {
+
+using kiln::Kiln;
+
+void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
+                        RendererStats& stats) {
+    const std::vector<std::shared_ptr<Batcher>> listed = batchers;
+    for (const auto& b : listed) {
+        // A destroyed batcher has no tree left.
+        if (!b || !b->enabled || !b->geometry) continue;
+        const std::string section = "batch." + b->name;
+        if (Kiln::debug) Kiln::debug->start(section);
+        b->draw(false);
+        stats.geometry_count += b->geometry ? b->geometry->size() : 0;
+        stats.dynamic_batched_count += b->dynamic_batched_count;
+        stats.static_batched_count += b->static_batched_count;
+        stats.visible_count += b->visible_count;
+        stats.draw_calls += b->draw_calls;
+        stats.vert_count += b->vert_count;
+        if (Kiln::debug) Kiln::debug->end(section);
+    }
+}
+
+}  // namespace pigment

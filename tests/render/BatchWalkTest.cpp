@@ -1,0 +1,251 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/api/Debug.h"
+#include "render/BatchState.h"
+#include "render/RendererStats.h"
+#include "render/Shader.h"
+#include "render/geometry/Vertex.h"
+#include "render/opengl/GLCalls.h"
+#include "tests/render/RendererFixture.h"
+
+namespace {
+
+using cellarnix::test::near;
+using cellarnix::test::RGBA;
+using opengl::GLCalls;
+using pigment::BatcherOptions;
+using pigment::BatcherPtr;
+using pigment::Color;
+using pigment::geometry::GeometryPtr;
+
+class BatchWalk : public cellarnix::test::RendererTest {
+protected:
+    // A plain quad whose position does not matter.
+    GeometryPtr any_quad(const BatcherPtr& b, const pigment::TexturePtr& tex = nullptr) {
+        return quad(0, 0, 4, 4, Color::create(), b, tex);
+    }
+    // A strip of n vertices.
+    static GeometryPtr strip(const BatcherPtr& b, int32_t primitive, int32_t n) {
+        auto g = pigment::geometry::Geometry::create(
+            pigment::geometry::GeometryOptions{.primitive_type = primitive, .batcher = b});
+        for (int32_t i = 0; i < n; ++i) {
+            g->add(pigment::geometry::Vertex::create(pigment::Vector::create(i % 64, i / 64)));
+        }
+        return g;
+    }
+    const pigment::RendererStats& stats() { return *renderer().stats; }
+};
+
+struct CountCase {
+    const char* what;
+    // The quads' textures: "" for none, else a name; geometry types other than quads below.
+    std::vector<std::string> textures;
+    int32_t line_strips;
+    int32_t draw_calls;
+    int32_t vert_count;
+    int32_t dynamic;
+};
+
+TEST_P(BatchWalk, JoinsGeometryOfOneStateIntoFewDrawCalls) {
+    const CountCase cases[] = {
+        {"three quads, one texture", {"a", "a", "a"}, 0, 1, 18, 3},
+        {"two textures", {"a", "a", "b"}, 0, 2, 18, 3},
+        {"two line strips of one state", {}, 2, 2, 8, 0},
+        {"nothing", {}, 0, 0, 0, 0},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer().batcher->empty();
+        std::map<std::string, pigment::TexturePtr> textures;
+        for (const std::string& name : c.textures) {
+            if (!textures.count(name)) textures[name] = texture(name, 1, {255, 255, 255, 255});
+            any_quad(renderer().batcher, textures[name]);
+        }
+        for (int32_t i = 0; i < c.line_strips; ++i) strip(renderer().batcher, GL_LINE_STRIP, 4);
+        uint64_t draws = GLCalls::calls(GLCalls::Entry::DrawArrays);
+        renderer().process();
+        EXPECT_EQ(stats().draw_calls, c.draw_calls);
+        EXPECT_EQ(GLCalls::calls(GLCalls::Entry::DrawArrays) - draws,
+                  static_cast<uint64_t>(c.draw_calls));
+        EXPECT_EQ(stats().vert_count, c.vert_count);
+        EXPECT_EQ(stats().dynamic_batched_count, c.dynamic);
+        EXPECT_EQ(stats().visible_count,
+                  static_cast<int32_t>(c.textures.size()) + c.line_strips);
+    }
+}
+
+TEST_P(BatchWalk, FlushesWhenTheNextQuadWouldOverflowTheStreams) {
+    auto& b = renderer().batcher;
+    for (int i = 0; i < 2731; ++i) any_quad(b);
+    renderer().process();
+    EXPECT_EQ(stats().draw_calls, 2);
+    EXPECT_EQ(stats().vert_count, 16386);
+    EXPECT_EQ(stats().dynamic_batched_count, 2731);
+
+    // The split: 2730 quads fill 16380 of the 16384 vertices; the next one goes alone.
+    auto other = renderer().create_batcher(BatcherOptions{.no_add = true});
+    std::vector<GeometryPtr> quads;
+    for (int i = 0; i < 2731; ++i) quads.push_back(any_quad(other));
+    for (int i = 0; i < 2730; ++i) other->geometry_batch(quads[i]);
+    EXPECT_EQ(other->pos_floats, 16380 * 4);
+    EXPECT_EQ(other->draw_calls, 0);
+    other->geometry_batch(quads[2730]);
+    EXPECT_EQ(other->draw_calls, 1);
+    EXPECT_EQ(other->pos_floats, 6 * 4);
+    EXPECT_TRUE(other->submit_current_vertex_list(GL_TRIANGLES));
+    EXPECT_EQ(other->draw_calls, 2);
+
+    // Nothing pending: no GL call at all.
+    uint64_t calls = GLCalls::calls();
+    EXPECT_FALSE(other->submit_current_vertex_list(GL_TRIANGLES));
+    EXPECT_EQ(GLCalls::calls(), calls);
+}
+
+TEST_P(BatchWalk, LocksGeometryLargerThanABatchAndDrawsItFromItsOwnBuffers) {
+    std::vector<std::string> lines;
+    loom::api::Debug::set_trace(
+        [&lines](const std::string& message, const auto&) { lines.push_back(message); });
+    auto b = renderer().create_batcher(BatcherOptions{.name = "small", .max_verts = 8});
+    auto big = strip(b, GL_TRIANGLES, 9);
+    big->id = "big";
+
+    b->draw();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "  i / batcher / WARNING batcher `small` trying to batch a geometry `big` that has "
+              "more verts than the batcher has preallocated, (9 vs max of 8)");
+    EXPECT_EQ(lines[1],
+              "  i / batcher / WARNING geometry has been marked as direct submit, and will be "
+              "submitted independently!");
+    EXPECT_EQ(b->draw_calls, 0);
+    EXPECT_EQ(b->vert_count, 9);
+    EXPECT_TRUE(big->get_locked());
+
+    for (int walk = 0; walk < 2; ++walk) {
+        uint64_t uploads = GLCalls::calls(GLCalls::Entry::BufferData);
+        b->draw();
+        EXPECT_EQ(b->draw_calls, 1);
+        EXPECT_EQ(b->static_batched_count, 1);
+        EXPECT_EQ(b->dynamic_batched_count, 0);
+        // Refilled and uploaded at every draw.
+        EXPECT_EQ(GLCalls::calls(GLCalls::Entry::BufferData) - uploads, 3u);
+    }
+    EXPECT_EQ(lines.size(), 2u);
+    loom::api::Debug::reset_trace();
+}
+
+TEST_P(BatchWalk, DrawsLockedGeometryFromItsBuffersAndSkipsItWithoutThem) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto locked = quad(0, 0, 8, 8, Color::create(0, 0, 1, 1), renderer().batcher);
+    locked->set_locked(true);
+    renderer().process();
+    EXPECT_TRUE(near(at(rt, 4, 4), {0, 0, 255, 255}));
+    EXPECT_EQ(stats().static_batched_count, 1);
+    EXPECT_EQ(stats().draw_calls, 1);
+
+    // With its buffers gone the geometry is not drawn from client memory.
+    locked->destroy_vbos();
+    renderer().process();
+    EXPECT_TRUE(near(at(rt, 4, 4), {26, 26, 26, 255}));
+    EXPECT_EQ(stats().draw_calls, 0);
+    EXPECT_EQ(stats().visible_count, 1);
+
+    // A locked geometry without vertices draws nothing but counts as visible.
+    renderer().batcher->empty();
+    auto hollow = pigment::geometry::Geometry::create(
+        pigment::geometry::GeometryOptions{.batcher = renderer().batcher});
+    hollow->set_locked(true);
+    renderer().process();
+    EXPECT_EQ(stats().visible_count, 1);
+    EXPECT_EQ(stats().draw_calls, 0);
+}
+
+TEST_P(BatchWalk, InvisibleGeometryOfAnotherStateStillSplitsTheRun) {
+    auto tex = texture("t", 1, {255, 255, 255, 255});
+    auto first = any_quad(renderer().batcher);
+    auto hidden = any_quad(renderer().batcher, tex);
+    hidden->set_visible(false);
+    hidden->set_depth(1);
+    any_quad(renderer().batcher)->set_depth(2);
+    renderer().process();
+    EXPECT_EQ(stats().draw_calls, 2);
+    EXPECT_EQ(stats().visible_count, 2);
+    EXPECT_EQ(stats().vert_count, 12);
+}
+
+TEST_P(BatchWalk, ImmediateGeometryIsDrawnOnceUnlessKept) {
+    auto b = renderer().create_batcher(BatcherOptions{.no_add = true});
+    auto once = any_quad(b);
+    once->immediate = true;
+    b->draw(true);
+    EXPECT_EQ(b->draw_calls, 1);
+    EXPECT_EQ(b->geometry->size(), 1);
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 1);
+    EXPECT_TRUE(once->dropped);
+    EXPECT_EQ(b->geometry->size(), 0);
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 0);
+}
+
+TEST_P(BatchWalk, BufferBasedGeometryIsOnlyDrawnBySubmission) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto& b = renderer().batcher;
+    auto direct = quad(8, 8, 8, 8, Color::create(1, 0, 1, 1), b);
+    direct->buffer_based = true;
+    direct->create_vbos();
+    direct->set_dirty(true);
+    renderer().process();
+    EXPECT_EQ(stats().draw_calls, 0);
+    EXPECT_EQ(stats().visible_count, 0);
+    EXPECT_EQ(stats().geometry_count, 1);
+
+    // No shader anywhere: the default plain program draws it.
+    b->submit_geometry(direct);
+    EXPECT_TRUE(near(at(rt, 12, 12), {255, 0, 255, 255}));
+    EXPECT_EQ(stats().geometry_count, 2);
+    EXPECT_EQ(stats().visible_count, 1);
+    EXPECT_EQ(stats().draw_calls, 1);
+    EXPECT_EQ(stats().vert_count, 6);
+
+    // Invisible: nothing happens.
+    direct->set_visible(false);
+    uint64_t calls = GLCalls::calls();
+    b->submit_geometry(direct);
+    EXPECT_EQ(GLCalls::calls(), calls);
+    EXPECT_EQ(stats().draw_calls, 1);
+
+    // Without its buffers it is skipped rather than read from client memory.
+    direct->set_visible(true);
+    direct->destroy_vbos();
+    uint64_t draws = GLCalls::calls(GLCalls::Entry::DrawArrays);
+    b->submit_geometry(direct);
+    EXPECT_EQ(GLCalls::calls(GLCalls::Entry::DrawArrays), draws);
+    EXPECT_EQ(stats().draw_calls, 1);
+
+    auto plain = any_quad(b);
+    EXPECT_EQ(cellarnix::test::thrown_text([&] { b->submit_geometry(plain); }),
+              "assertion(_geom.buffer_based ( Only buffer based geometry can be submitted "
+              "directly ))");
+}
+
+TEST_P(BatchWalk, GeometryWithoutAShaderDrawsWithTheDefaultForItsTexturing) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto tex = texture("green", 1, {0, 255, 0, 255});
+    quad(0, 0, 8, 8, Color::create(1, 1, 1, 1), renderer().batcher, tex);
+    quad(8, 0, 8, 8, Color::create(1, 0, 0, 1), renderer().batcher);
+    renderer().process();
+    EXPECT_TRUE(near(at(rt, 4, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(rt, 12, 4), {255, 0, 0, 255}));
+}
+
+CELLARNIX_GL_PROFILES(BatchWalk);
+
+}  // namespace

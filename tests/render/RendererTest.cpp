@@ -1,0 +1,317 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/Kiln.h"
+#include "engine/Screen.h"
+#include "platform/types/Json.h"
+#include "render/BitmapFont.h"
+#include "render/Camera.h"
+#include "render/RenderState.h"
+#include "render/RendererStats.h"
+#include "render/Shader.h"
+#include "render/Vector.h"
+#include "render/opengl/GLCalls.h"
+#include "tests/render/RendererFixture.h"
+
+namespace {
+
+using cellarnix::test::GLContext;
+using cellarnix::test::near;
+using cellarnix::test::Pixels;
+using cellarnix::test::RGBA;
+using opengl::GLCalls;
+using pigment::BatcherOptions;
+using pigment::Color;
+
+constexpr RGBA clear_grey{26, 26, 26, 255};
+
+class Renderer : public cellarnix::test::RendererTest {};
+
+TEST_P(Renderer, StartsWithItsDefaultsInTheProfilesDialect) {
+    EXPECT_EQ(swaps_, 1);
+    auto& r = renderer();
+    ASSERT_TRUE(r.shaders);
+    for (const pigment::DefaultShader* d :
+         {&r.shaders->plain, &r.shaders->textured, &r.shaders->bitmapfont}) {
+        ASSERT_TRUE(d->shader);
+        EXPECT_TRUE(d->shader->program) << d->shader->id;
+        EXPECT_EQ(d->source.vert.rfind("#version 330 core", 0) == 0, core());
+    }
+    EXPECT_EQ(r.shaders->plain.shader->id, "kiln.shader");
+    EXPECT_EQ(r.shaders->textured.shader->id, "kiln.shader_textured");
+    EXPECT_EQ(r.shaders->bitmapfont.shader->id, "kiln.shader_bitmapfont");
+    // The core profile keeps one vertex array bound; the legacy one makes none.
+    EXPECT_EQ(GLContext::integer(GL_VERTEX_ARRAY_BINDING) != 0, core());
+
+    ASSERT_EQ(r.batchers.size(), 1u);
+    EXPECT_EQ(r.batchers[0], r.batcher);
+    EXPECT_EQ(r.batcher->name, "default batcher");
+    EXPECT_EQ(r.batcher->get_layer(), 1);
+    EXPECT_EQ(r.batcher->view, r.camera);
+    EXPECT_EQ(r.render_path, r.default_render_path);
+
+    ASSERT_TRUE(r.font);
+    ASSERT_EQ(r.font->pages.count(0), 1u);
+    EXPECT_EQ(r.font->pages.at(0)->id, "kiln.font.png");
+    EXPECT_EQ(r.font->pages.at(0)->width, 275);
+    EXPECT_EQ(r.font->pages.at(0)->height, 512);
+
+    EXPECT_EQ(r.target_size->x(), 64);
+    EXPECT_EQ(r.target_size->y(), 64);
+    EXPECT_NEAR(r.clear_color->r(), 26.0 / 255, 1e-12);
+    EXPECT_EQ(r.clear_color->a, 1);
+    EXPECT_TRUE(GLContext::enabled(GL_BLEND));
+    EXPECT_FALSE(GLContext::enabled(GL_DEPTH_TEST));
+}
+
+TEST_P(Renderer, DrawsAFrameIntoTheWindowsBackBuffer) {
+    quad(8, 4, 16, 8, Color::create(1, 0, 0, 1), renderer().batcher);
+    renderer().process();
+
+    EXPECT_TRUE(near(window_at(8, 4), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(window_at(23, 11), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(window_at(24, 4), clear_grey));
+    EXPECT_TRUE(near(window_at(8, 12), clear_grey));
+    EXPECT_TRUE(near(window_at(63, 63), clear_grey));
+
+    const auto& stats = *renderer().stats;
+    EXPECT_EQ(stats.batchers, 1);
+    EXPECT_EQ(stats.geometry_count, 1);
+    EXPECT_EQ(stats.visible_count, 1);
+    EXPECT_EQ(stats.dynamic_batched_count, 1);
+    EXPECT_EQ(stats.draw_calls, 1);
+    EXPECT_EQ(stats.vert_count, 6);
+}
+
+TEST_P(Renderer, DrawsPlainTexturedClippedAndBlendedGeometryIntoATarget) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto& b = renderer().batcher;
+    // Four texels: red, green on the top row; blue, white below.
+    auto tex = texture("quarters", 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255,
+                                       255, 255});
+    quad(0, 0, 16, 16, Color::create(1, 1, 0, 1), b);
+    quad(32, 0, 16, 16, Color::create(), b, tex);
+    auto clipped = quad(0, 32, 32, 32, Color::create(0, 1, 1, 1), b);
+    clipped->set_clip_rect(pigment::Rectangle::create(4, 36, 8, 8));
+    auto blended = quad(40, 40, 8, 8, Color::create(1, 0, 0, 0.5), b);
+    blended->set_depth(1);
+    quad(40, 40, 16, 16, Color::create(0, 0, 1, 1), b);
+    renderer().process();
+
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        RGBA expected;
+    };
+    const Case cases[] = {
+        {"plain", 15, 15, {255, 255, 0, 255}},
+        {"outside", 16, 16, clear_grey},
+        {"texel top left", 35, 3, {255, 0, 0, 255}},
+        {"texel top right", 44, 3, {0, 255, 0, 255}},
+        {"texel bottom left", 35, 12, {0, 0, 255, 255}},
+        {"texel bottom right", 44, 12, {255, 255, 255, 255}},
+        {"inside the clip box", 4, 36, {0, 255, 255, 255}},
+        {"inside the clip box, far corner", 11, 43, {0, 255, 255, 255}},
+        {"clipped away", 3, 36, clear_grey},
+        {"clipped away below", 4, 44, clear_grey},
+        {"half red over blue", 44, 44, {128, 0, 127, 191}},
+        {"blue alone", 52, 52, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(near(at(rt, c.x, c.y), c.expected, 2)) << c.what;
+    EXPECT_EQ(renderer().stats->draw_calls, 5);
+}
+
+TEST_P(Renderer, DrawsBatchersByLayerThenByAge) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto top = renderer().create_batcher(BatcherOptions{.name = "top", .layer = 3});
+    auto middle = renderer().create_batcher();
+    // Made last on layer 0: under the default batcher.
+    auto bottom = renderer().create_batcher(BatcherOptions{.name = "bottom", .layer = 0});
+    ASSERT_EQ(renderer().batchers.size(), 4u);
+    EXPECT_EQ(renderer().batchers[0], bottom);
+    EXPECT_EQ(renderer().batchers[1], renderer().batcher);
+    EXPECT_EQ(renderer().batchers[2], middle);
+    EXPECT_EQ(renderer().batchers[3], top);
+
+    quad(0, 0, 32, 32, Color::create(0, 0, 1, 1), top);
+    quad(0, 0, 48, 48, Color::create(0, 1, 0, 1), middle);
+    quad(0, 0, 56, 56, Color::create(1, 0, 0, 1), renderer().batcher);
+    quad(0, 0, 64, 64, Color::create(1, 1, 1, 1), bottom);
+    renderer().process();
+
+    EXPECT_TRUE(near(at(rt, 10, 10), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(rt, 40, 40), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(rt, 50, 50), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(rt, 60, 60), {255, 255, 255, 255}));
+    EXPECT_EQ(renderer().stats->batchers, 4);
+    EXPECT_EQ(renderer().stats->draw_calls, 4);
+
+    // Two batchers of one layer draw in the order they were made, however they were added.
+    auto first = renderer().create_batcher(BatcherOptions{.no_add = true});
+    auto second = renderer().create_batcher(BatcherOptions{.no_add = true});
+    renderer().add_batch(second);
+    renderer().add_batch(first);
+    auto at_first = std::find(renderer().batchers.begin(), renderer().batchers.end(), first);
+    EXPECT_EQ(*(at_first + 1), second);
+}
+
+TEST_P(Renderer, CreatesBatchersWithDefaultsWrittenBack) {
+    BatcherOptions options{.layer = 5};
+    auto b = renderer().create_batcher(options);
+    EXPECT_EQ(options.name, "batcher");
+    EXPECT_EQ(options.max_verts, 16384);
+    ASSERT_TRUE(options.camera && *options.camera);
+    EXPECT_NE(*options.camera, renderer().camera);
+    EXPECT_EQ(b->view, *options.camera);
+    EXPECT_EQ(b->get_layer(), 5);
+    EXPECT_EQ(b->max_verts, 16384);
+    EXPECT_EQ(renderer().batchers.back(), b);
+
+    // Only a missing value or false adds the batcher to the frame's list.
+    using loom::types::Json;
+    const std::pair<std::optional<Json>, bool> cases[] = {
+        {std::nullopt, true}, {Json(false), true}, {Json(true), false}, {Json(0), false},
+        {Json("yes"), false}};
+    for (const auto& [no_add, listed] : cases) {
+        auto made = renderer().create_batcher(BatcherOptions{.no_add = no_add});
+        bool found = std::find(renderer().batchers.begin(), renderer().batchers.end(), made) !=
+                     renderer().batchers.end();
+        EXPECT_EQ(found, listed) << (no_add ? no_add->dump() : "missing");
+    }
+}
+
+TEST_P(Renderer, TargetsSetTheSizeThatViewportsFlipAgainst) {
+    auto rt = pigment::RenderTexture::create(
+        pigment::TextureOptions{.id = "wide", .width = 256, .height = 128});
+    EXPECT_EQ(renderer().set_target(rt), rt);
+    EXPECT_EQ(renderer().get_target(), rt);
+    EXPECT_EQ(renderer().target_size->x(), 256);
+    EXPECT_EQ(renderer().target_size->y(), 128);
+    EXPECT_EQ(GLContext::integer(GL_FRAMEBUFFER_BINDING), opengl::GLFramebuffer::toInt(rt->fbo));
+    renderer().state->viewport(0, 0, 64, 32);
+    EXPECT_EQ(GLContext::integers4(GL_VIEWPORT), (std::array<int32_t, 4>{0, 96, 64, 32}));
+
+    // A resize while a target is set waits for the next switch back to the window.
+    kiln::Kiln::screen->width = 80;
+    kiln::Kiln::screen->height = 60;
+    renderer().internal_resized(80, 60);
+    EXPECT_EQ(renderer().target_size->y(), 128);
+    EXPECT_EQ(renderer().set_target(nullptr), nullptr);
+    EXPECT_EQ(renderer().target_size->x(), 80);
+    EXPECT_EQ(renderer().target_size->y(), 60);
+    EXPECT_EQ(renderer().state->current_fbo(), renderer().default_fbo);
+    renderer().internal_resized(100, 70);
+    EXPECT_EQ(renderer().target_size->x(), 100);
+    EXPECT_EQ(renderer().target_size->y(), 70);
+}
+
+TEST_P(Renderer, StopSkipsTheFrameAndShouldClearKeepsThePicture) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto g = quad(0, 0, 8, 8, Color::create(0, 1, 0, 1), renderer().batcher);
+    renderer().process();
+    const pigment::RendererStats before = *renderer().stats;
+
+    renderer().stop = true;
+    uint64_t calls = GLCalls::calls();
+    renderer().process();
+    EXPECT_EQ(GLCalls::calls(), calls);
+    EXPECT_EQ(renderer().stats->draw_calls, before.draw_calls);
+    EXPECT_EQ(renderer().stats->vert_count, before.vert_count);
+
+    // Without the clear the earlier quad stays under the moved one.
+    renderer().stop = false;
+    renderer().should_clear = false;
+    g->translate(*pigment::Vector::create(16, 0));
+    renderer().process();
+    EXPECT_TRUE(near(at(rt, 4, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(rt, 20, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(rt, 12, 4), clear_grey));
+}
+
+TEST_P(Renderer, DestroyClearsToItsFarewellColourAndKeepsEverything) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    renderer().destroy();
+    EXPECT_TRUE(near(at(rt, 0, 0), {255, 68, 11, 255}, 0));
+    EXPECT_TRUE(renderer().shaders->plain.shader->program);
+    EXPECT_EQ(renderer().batchers.size(), 1u);
+}
+
+TEST_P(Renderer, DepthTestingOnlyWithAConfiguredDepth) {
+    config_->render.depth = 24;
+    auto other = pigment::Renderer::create({config_, {}}, renderer().font_asset);
+    kiln::Kiln::renderer = other;
+    other->init();
+    EXPECT_TRUE(GLContext::enabled(GL_DEPTH_TEST));
+    EXPECT_EQ(GLContext::integer(GL_DEPTH_FUNC), GL_LEQUAL);
+}
+
+TEST_P(Renderer, FailsWithoutTheDefaultFontsPage) {
+    auto bare = pigment::Renderer::create({config_, {}}, nullptr);
+    kiln::Kiln::renderer = bare;
+    EXPECT_EQ(cellarnix::test::thrown_text([&] { bare->init(); }),
+              "null_assertion(font_asset was null ( Renderer / failed to create the default font "
+              "))");
+}
+
+// Glyph quads laid out from the default font's metrics, in the text shader, leave ink only
+// inside the bounds that the font measures for the text.
+TEST_P(Renderer, TextInTheDefaultFontStaysInsideItsMeasuredBounds) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto& font = *renderer().font;
+    const std::string text = "Hi";
+    const double point_size = 32;
+    const double width = font.width_of(text, point_size);
+    const double height = font.height_of(text, point_size);
+    ASSERT_GT(width, 0);
+    ASSERT_LE(width, 64);
+
+    auto shader = renderer().shaders->bitmapfont.shader;
+    shader->set_float("smoothness", 1);
+    shader->set_float("thickness", 0.5);
+    shader->set_float("outline", 0);
+    shader->set_float("glow_amount", 0);
+    auto page = font.pages.at(0);
+    double pen = 0;
+    for (int32_t code : pigment::BitmapFont::code_points(text)) {
+        const auto& glyph = font.info->chars.at(code);
+        auto g = quad(pen + glyph.xoffset, glyph.yoffset, glyph.width, glyph.height,
+                      Color::create(1, 1, 1, 1), renderer().batcher, page);
+        g->set_shader(shader);
+        // The glyph's box on the page.
+        const double u0 = glyph.x / page->width, u1 = (glyph.x + glyph.width) / page->width;
+        const double v0 = glyph.y / page->height, v1 = (glyph.y + glyph.height) / page->height;
+        for (size_t i = 0; i < g->vertices.size(); ++i) {
+            auto& uv = *g->vertices[i]->uv->uv0;
+            uv.set_uv(uv.u == 0 ? u0 : u1, uv.v == 0 ? v0 : v1);
+        }
+        pen += glyph.xadvance;
+    }
+    renderer().process();
+
+    Pixels pixels = rt->fetch(cellarnix::test::zeros(64 * 64 * 4));
+    int inside = 0, outside = 0;
+    for (int32_t y = 0; y < 64; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            RGBA p = cellarnix::test::pixel(pixels, 64, x, 63 - y);
+            bool ink = p[0] > 128;
+            bool in_bounds = x <= width + 1 && y <= height + 1;
+            (in_bounds ? inside : outside) += ink ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+}
+
+CELLARNIX_GL_PROFILES(Renderer);
+
+}  // namespace
