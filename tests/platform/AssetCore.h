@@ -21,6 +21,7 @@
 #include "platform/systems/io/IO.h"
 #include "platform/types/Error.h"
 #include "tests/support/WorkingFolder.h"
+#include "tests/support/Bytes.h"
 
 // A platform core with its IO and asset systems, without the rest of start-up,
 // in a working folder of the test's own. Image fixtures are read by absolute
@@ -56,13 +57,7 @@ protected:
         return view;
     }
 
-    static std::vector<int> bytes_of(const View& view) {
-        std::vector<int> out;
-        for (int32_t k = 0; k < view.length; ++k) {
-            out.push_back(static_cast<int>(loom::api::buffers::Uint8Array::get(view, k)));
-        }
-        return out;
-    }
+    static std::vector<int> bytes_of(const View& view) { return cellarnix::test::bytes_of(view); }
 
     // The text of the assertion error that `call` throws; "" when none.
     static std::string thrown(const std::function<void()>& call) {

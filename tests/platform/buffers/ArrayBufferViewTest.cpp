@@ -11,14 +11,13 @@
 #include "platform/buffers/TAError.h"
 #include "platform/buffers/Uint32Array.h"
 #include "platform/buffers/Uint8Array.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
 using namespace loom::api::buffers;
 
-std::vector<int> bytes_of(const ArrayBuffer& buffer) {
-    return std::vector<int>(buffer.data(), buffer.data() + buffer.byteLength());
-}
+using cellarnix::test::bytes_of;
 
 std::shared_ptr<ArrayBuffer> counting(int32_t size) {
     auto buffer = ArrayBuffer::create(size);

@@ -9,14 +9,13 @@
 #include "platform/buffers/DataView.h"
 #include "platform/buffers/TAError.h"
 #include "platform/buffers/Uint8Array.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
 using namespace loom::api::buffers;
 
-std::vector<int> bytes_of(const ArrayBuffer& buffer) {
-    return std::vector<int>(buffer.data(), buffer.data() + buffer.byteLength());
-}
+using cellarnix::test::bytes_of;
 
 TEST(DataView, ConstructorChecksTheWindow) {
     auto buffer = ArrayBuffer::create(8);

@@ -14,6 +14,7 @@
 #include "platform/buffers/Uint8Array.h"
 #include "platform/modules/sdl/IO.h"
 #include "platform/types/Error.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ using loom::api::buffers::ArrayBufferView;
 using loom::api::buffers::Uint8Array;
 using loom::modules::sdl::IO;
 
-std::vector<int> bytes_of(const ArrayBufferView& view) {
-    std::vector<int> out;
-    for (int32_t i = 0; i < view.length; ++i)
-        out.push_back(static_cast<int>(Uint8Array::get(view, i)));
-    return out;
-}
+using cellarnix::test::bytes_of;
 
 std::shared_ptr<ArrayBufferView> view_of(const std::vector<double>& values) {
     return Uint8Array::fromArray(values);
