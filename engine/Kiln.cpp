@@ -3,6 +3,7 @@
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
+#include "engine/Timer.h"
 #include "engine/utils/Utils.h"
 #include "platform/ProcessState.h"
 
@@ -15,6 +16,7 @@ std::shared_ptr<loom::systems::assets::Assets> Kiln::assets;
 std::shared_ptr<utils::Utils> Kiln::utils;
 std::shared_ptr<Resources> Kiln::resources;
 std::shared_ptr<Screen> Kiln::screen;
+std::shared_ptr<Timer> Kiln::timer;
 std::shared_ptr<Debug> Kiln::debug;
 
 namespace {
@@ -24,6 +26,7 @@ const bool registered = (loom::ProcessState::on_reset([] {
                              Kiln::utils.reset();
                              Kiln::resources.reset();
                              Kiln::screen.reset();
+                             Kiln::timer.reset();
                              Kiln::debug.reset();
                          }),
                          true);

@@ -14,6 +14,7 @@ namespace kiln {
 class Debug;
 class Resources;
 class Screen;
+class Timer;
 namespace utils {
 class Utils;
 }
@@ -33,6 +34,8 @@ public:
     // Stands for the engine's screen (reached through the engine object once
     // it exists); set by whoever owns the window.
     static std::shared_ptr<::kiln::Screen> screen;
+    // The engine's timer service; set by whoever owns the engine's systems.
+    static std::shared_ptr<::kiln::Timer> timer;
     // The debug console's profiler; none while headless.
     static std::shared_ptr<::kiln::Debug> debug;
 };
