@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The GL entry points the renderer calls, one line each: result, name (GL's without the "gl"
 // prefix), parameters, arguments. Plain integer types stand for GL's own typedefs (GLenum and
@@ -128,6 +129,22 @@ class GLCalls {
     // Calls made since the process started (or since the last process-state reset).
     static uint64_t calls();
     static uint64_t calls(Entry entry);
+
+    // In checked builds (CELLARNIX_GL_CHECKS) every call is followed by a read of GL's error
+    // flags, so an error is reported at the call that raised it; one already pending before a
+    // call was raised by GL use outside this layer and is reported as such. The reporter gets
+    // the whole message; by default it goes to the log.
+    using ErrorReporter = void (*)(const std::string& message);
+    static void set_error_reporter(ErrorReporter reporter);
+    static constexpr bool checked();
 };
+
+constexpr bool GLCalls::checked() {
+#ifdef CELLARNIX_GL_CHECKS
+    return true;
+#else
+    return false;
+#endif
+}
 
 }  // namespace opengl

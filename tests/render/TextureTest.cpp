@@ -10,6 +10,7 @@
 #include "render/Texture.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/GLErrors.h"
 
 namespace {
 
@@ -290,7 +291,11 @@ TEST_P(TextureTest, SettersBindAndNamesPrint) {
     ASSERT_EQ(GLContext::texture_binding(GL_TEXTURE_BINDING_2D, 0), other->texture->id());
     EXPECT_EQ(texture->set_filter_min(GL_NEAREST_MIPMAP_LINEAR), GL_NEAREST_MIPMAP_LINEAR);
     EXPECT_EQ(GLContext::texture_binding(GL_TEXTURE_BINDING_2D, 0), texture->texture->id());
-    texture->set_filter_mag(0x1234);
+    {
+        // Not a filter: GL refuses it, and the text form names no filter.
+        cellarnix::test::ExpectGLError refused("GL error GL_INVALID_ENUM (0x0500) after glTexParameteri");
+        texture->set_filter_mag(0x1234);
+    }
     texture->set_clamp_s(GL_MIRRORED_REPEAT);
     texture->set_clamp_t(GL_REPEAT);
     EXPECT_EQ(parameter(*texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);

@@ -14,6 +14,7 @@
 #include "render/Vector.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/GLErrors.h"
 
 namespace {
 
@@ -127,7 +128,12 @@ TEST_P(UniformsTest, EveryWriteIsQueuedAndSentWithTheLastValue) {
 
     const uint64_t floats_sent = GLCalls::calls(Entry::Uniform1f);
     const uint64_t ints_sent = GLCalls::calls(Entry::Uniform1i);
-    shader->activate();
+    {
+        // The int holder is sent too, and GL refuses an int for a float uniform.
+        cellarnix::test::ExpectGLError refused(
+            "GL error GL_INVALID_OPERATION (0x0502) after glUniform1i");
+        shader->activate();
+    }
     EXPECT_EQ(GLCalls::calls(Entry::Uniform1f), floats_sent + 2);
     EXPECT_EQ(GLCalls::calls(Entry::Uniform1i), ints_sent + 1);
     EXPECT_EQ(floats("f", 1), std::vector<float>{2.0f});

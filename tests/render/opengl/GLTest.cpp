@@ -7,6 +7,7 @@
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/GLErrors.h"
 
 namespace {
 
@@ -196,5 +197,33 @@ TEST_P(GLBinding, InfoLogsAreCutToTheirFirst1023Characters) {
 }
 
 CELLARNIX_GL_PROFILES(GLBinding);
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> reported;
+
+void record_gl_error(const std::string& message) {
+    reported.push_back(message);
+}
+
+// Checked builds read GL's error flags around every call and name the call that raised an
+// error; one raised by GL use outside the layer is named as pending before the next call.
+TEST_P(GLBinding, ErrorsAreReportedAtTheCallThatRaisedThem) {
+    if (!GLCalls::checked()) GTEST_SKIP() << "GL calls are not checked in this build";
+    reported.clear();
+    GLCalls::set_error_reporter(record_gl_error);
+    GLCalls::Enable(0x1234);
+    GLCalls::Disable(GL_BLEND);
+    glBindTexture(0x1234, 0);  // outside the layer
+    GLCalls::Disable(GL_BLEND);
+    GLCalls::set_error_reporter(nullptr);
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "GL error GL_INVALID_ENUM (0x0500) after glEnable",
+                            "GL error GL_INVALID_ENUM (0x0500) pending before glDisable",
+                        }));
+    cellarnix::test::fail_on_gl_errors();
+}
 
 }  // namespace
