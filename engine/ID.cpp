@@ -10,10 +10,12 @@ namespace kiln {
 
 ID::ID(std::optional<std::string> name, std::optional<std::string> id)
     : id(std::move(id).value_or("")), name(std::move(name).value_or("")) {
-    if (this->id.empty()) {
-        loom::api::Debug::assert_not_null(Kiln::utils, "Kiln.utils");
-        this->id = Kiln::utils->uniqueid();
-    }
+    if (this->id.empty()) this->id = fresh_id();
+}
+
+std::string ID::fresh_id() {
+    loom::api::Debug::assert_not_null(Kiln::utils, "Kiln.utils");
+    return Kiln::utils->uniqueid();
 }
 
 }  // namespace kiln

@@ -14,6 +14,9 @@ public:
                 std::optional<std::string> id = std::nullopt);
     virtual ~ID() = default;
 
+    // A fresh unique id from Kiln::utils, which must exist then.
+    static std::string fresh_id();
+
     std::string id;
     std::string name;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/api/DispatchList.h"
 #include "platform/api/Handler.h"
 
 namespace loom::api {
@@ -14,7 +15,9 @@ namespace loom::api {
 // Dispatches events named by small integers to the handlers bound to them.
 // `off` only records a removal; recorded removals are applied at the start of
 // the next `emit`, `on` or `off` and at the end of every `emit`, so handlers
-// may bind and unbind freely while an event is being dispatched.
+// may bind and unbind freely while an event is being dispatched; a removal
+// applied in the middle of a dispatch never makes it miss a handler that is
+// still bound.
 class Emitter {
 public:
     using EventHandler = Handler<void(const std::any&)>;
@@ -25,7 +28,8 @@ public:
     };
 
     // Calls every handler bound to `event` with `data`, in binding order,
-    // including handlers bound to it during this call.
+    // including handlers bound to it during this call. A handler that is
+    // removed before the walk reaches it is not called.
     void emit(int32_t event, const std::any& data = {});
 
     // Binds `handler` to `event` unless it is already bound to it.
@@ -38,11 +42,12 @@ public:
     // The handlers bound to `event` now, in binding order.
     std::vector<EventHandler> handlers(int32_t event) const;
 
-    // One record per binding, newest first. Dropped at once by `off`.
-    const std::deque<Binding>& connected() const { return connected_; }
+    // One record per binding, newest first. Dropped at once by `off`. The
+    // records are shared, so that an owner can void those it handed out.
+    const std::deque<std::shared_ptr<Binding>>& connected() const { return connected_; }
 
 private:
-    using List = std::vector<EventHandler>;
+    using List = DispatchList<EventHandler>;
 
     // Applies the recorded removals.
     void check();
@@ -51,7 +56,7 @@ private:
     // so that a dispatch keeps walking the list it started with, even when its
     // entry goes away meanwhile.
     std::map<int32_t, std::shared_ptr<List>> bindings_;
-    std::deque<Binding> connected_;
+    std::deque<std::shared_ptr<Binding>> connected_;
     std::deque<Binding> to_remove_;  // newest first
     bool checking_ = false;
 };

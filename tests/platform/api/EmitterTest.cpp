@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/api/Emitter.h"
+#include "tests/support/CallLog.h"
 
 namespace {
 
@@ -15,15 +16,9 @@ using H = Emitter::EventHandler;
 constexpr int32_t kEvent = 1;
 constexpr int32_t kOther = 2;
 
-// Handlers that write their name into a shared call log.
-class EmitterTest : public testing::Test {
+class EmitterTest : public testing::Test, public cellarnix::test::CallLog {
 protected:
-    H named(const std::string& name) {
-        return H([this, name](const std::any&) { calls.push_back(name); });
-    }
-
     Emitter emitter;
-    std::vector<std::string> calls;
 };
 
 TEST_F(EmitterTest, CallsHandlersInBindingOrderWithTheData) {
@@ -41,12 +36,12 @@ TEST_F(EmitterTest, OnIgnoresAHandlerAlreadyBound) {
     emitter.on(kEvent, a);
     EXPECT_EQ(emitter.handlers(kEvent).size(), 1u);
     ASSERT_EQ(emitter.connected().size(), 1u);
-    EXPECT_EQ(emitter.connected()[0].event, kEvent);
+    EXPECT_EQ(emitter.connected()[0]->event, kEvent);
 
     // The same handler on another event is a second binding, recorded first.
     emitter.on(kOther, a);
     ASSERT_EQ(emitter.connected().size(), 2u);
-    EXPECT_EQ(emitter.connected()[0].event, kOther);
+    EXPECT_EQ(emitter.connected()[0]->event, kOther);
 
     emitter.emit(kEvent);
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
@@ -66,7 +61,7 @@ TEST_F(EmitterTest, OffAnswersWhetherTheEventHasBindings) {
     // The connection record goes at once; the binding at the next call.
     EXPECT_TRUE(emitter.off(kEvent, a));
     ASSERT_EQ(emitter.connected().size(), 1u);
-    EXPECT_EQ(emitter.connected()[0].event, kOther);
+    EXPECT_EQ(emitter.connected()[0]->event, kOther);
     emitter.emit(kEvent);
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
 
@@ -91,9 +86,9 @@ TEST_F(EmitterTest, RemovalDuringDispatchWaitsForTheEndOfTheEmit) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
 }
 
-TEST_F(EmitterTest, RemovalAppliedMidWalkShiftsTheLaterHandlers) {
-    // `a` unbinds itself and then binds elsewhere, which applies the removal:
-    // `b` moves into the place already walked and is skipped this time.
+TEST_F(EmitterTest, RemovalAppliedMidWalkMissesNoHandlerStillBound) {
+    // `a` unbinds itself and then binds elsewhere, which applies the removal
+    // while the walk is past `a`: `b` and `c` are still called.
     H a;
     a = H([&](const std::any&) {
         calls.push_back("a");
@@ -104,10 +99,24 @@ TEST_F(EmitterTest, RemovalAppliedMidWalkShiftsTheLaterHandlers) {
     emitter.on(kEvent, named("b"));
     emitter.on(kEvent, named("c"));
     emitter.emit(kEvent);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
     calls.clear();
     emitter.emit(kEvent);
     EXPECT_EQ(calls, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(EmitterTest, AHandlerRemovedMidWalkBeforeItsTurnIsNotCalled) {
+    // `a` unbinds `b`, then applies that removal with a second `off`.
+    H b = named("b");
+    emitter.on(kEvent, H([&](const std::any&) {
+                   calls.push_back("a");
+                   emitter.off(kEvent, b);
+                   emitter.off(kOther, b);
+               }));
+    emitter.on(kEvent, b);
+    emitter.on(kEvent, named("c"));
+    emitter.emit(kEvent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(EmitterTest, HandlersBoundDuringDispatchAreCalledByIt) {

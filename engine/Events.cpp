@@ -1,0 +1,200 @@
+#include "engine/Events.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/DebugError.h"
+#include "engine/ID.h"
+#include "engine/Kiln.h"
+#include "engine/Timer.h"
+#include "engine/utils/Pattern.h"
+#include "platform/api/Debug.h"
+#include "platform/types/Error.h"
+
+namespace kiln {
+
+namespace {
+
+bool is_filter(const std::string& event_name) {
+    return event_name.find('*') != std::string::npos;
+}
+
+// The filter as a pattern, each "*" standing for the shortest run of any
+// characters; every other character keeps its meaning in a pattern.
+std::string filter_source(const std::string& filter) {
+    std::string source;
+    for (char c : filter) {
+        if (c == '*') {
+            source += ".*?";
+        } else {
+            source += c;
+        }
+    }
+    return source;
+}
+
+// The compiled filter, or the reason why it does not compile.
+struct CompiledFilter {
+    std::unique_ptr<utils::Pattern> pattern;
+    std::string error;
+};
+
+CompiledFilter compile_filter(const std::string& filter) {
+    try {
+        return {std::make_unique<utils::Pattern>(filter_source(filter),
+                                                 utils::Pattern::Options{.caseless = true}),
+                {}};
+    } catch (const loom::types::Error& e) {
+        return {nullptr, e.text()};
+    }
+}
+
+}  // namespace
+
+Events::~Events() {
+    for (const auto& [id, timer] : event_schedules) timer->stop();
+}
+
+void Events::destroy() {
+    clear();
+}
+
+void Events::clear() {
+    // Stopped timers never fire, so their entries go with them.
+    for (const auto& [id, timer] : event_schedules) timer->stop();
+    event_schedules.clear();
+    event_connections.clear();
+    event_filters.clear();
+    event_slots.clear();
+    while (!event_queue.empty()) event_queue.pop_back();
+}
+
+bool Events::does_filter_event(const std::string& filter, const std::string& event_name) const {
+    CompiledFilter compiled = compile_filter(filter);
+    return compiled.pattern && compiled.pattern->search(event_name).has_value();
+}
+
+std::string Events::listen(const std::string& event_name, EventListener listener) {
+    // A null listener would only fail when its event fires, far from the caller.
+    DebugError::assert_not_null(static_cast<bool>(listener), "listener");
+    const bool filter = is_filter(event_name);
+    if (filter) {
+        CompiledFilter compiled = compile_filter(event_name);
+        if (!compiled.pattern) {
+            loom::api::Debug::log("Events", "events",
+                                  "the filter \"" + event_name +
+                                      "\" is not a valid pattern and matches no event: " +
+                                      compiled.error);
+        }
+    }
+    std::string id = ID::fresh_id();
+    auto connection = std::make_shared<EventConnection>(
+        EventConnection{std::move(listener), id, event_name});
+    event_connections[id] = connection;
+    auto& list = (filter ? event_filters : event_slots)[event_name];
+    if (!list) list = std::make_shared<Connections>();
+    list->push_back(std::move(connection));
+    return id;
+}
+
+bool Events::unlisten(const std::string& connection_id) {
+    auto found = event_connections.find(connection_id);
+    if (found == event_connections.end()) return false;
+    const std::shared_ptr<EventConnection> connection = found->second;
+    event_connections.erase(found);
+    // An emptied list stays: its exact name still counts as reached by a fire.
+    for (auto* lists : {&event_slots, &event_filters}) {
+        auto list = lists->find(connection->event_name);
+        if (list != lists->end()) {
+            list->second->erase_first(connection);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Events::queue(const std::string& event_name, EventProperties properties) {
+    std::string id = ID::fresh_id();
+    event_queue.push_back(EventObject{id, event_name, std::move(properties)});
+    return id;
+}
+
+bool Events::dequeue(const std::string& event_id) {
+    for (auto it = event_queue.begin(); it != event_queue.end(); ++it) {
+        if (it->id == event_id) {
+            event_queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Events::process() {
+    for (std::size_t n = event_queue.size(); n > 0 && !event_queue.empty(); --n) {
+        EventObject event = std::move(event_queue.front());
+        event_queue.pop_front();
+        fire(event.name, std::move(event.properties), false);
+    }
+}
+
+bool Events::fire(const std::string& event_name, EventProperties properties, bool tag) {
+    bool reached = false;
+    // Walked by key, so that listeners may add or remove filters meanwhile.
+    for (auto it = event_filters.begin(); it != event_filters.end();) {
+        const std::string filter = it->first;
+        const std::shared_ptr<Connections> list = it->second;
+        if (!list->empty() && does_filter_event(list->items().front()->event_name, event_name)) {
+            call(list, properties, event_name, tag);
+            reached = true;
+        }
+        it = event_filters.upper_bound(filter);
+    }
+    auto exact = event_slots.find(event_name);
+    if (exact == event_slots.end()) return reached;
+    const std::shared_ptr<Connections> list = exact->second;
+    call(list, properties, event_name, tag);
+    return true;
+}
+
+void Events::call(const std::shared_ptr<Connections>& list, EventProperties& properties,
+                  const std::string& event_name, bool tag) {
+    if (tag) {
+        properties = tag_properties(std::move(properties), event_name,
+                                    static_cast<int32_t>(list->size()));
+    }
+    list->walk([&](const std::shared_ptr<EventConnection>& connection) {
+        EventListener listener = connection->listener;  // the call may drop the connection
+        listener(properties);
+    });
+}
+
+std::string Events::schedule(double delay, const std::string& event_name,
+                             EventProperties properties) {
+    loom::api::Debug::assert_not_null(Kiln::timer, "Kiln.timer");
+    std::string id = ID::fresh_id();
+    // The bus stops this timer before it goes, so the call never outlives it.
+    event_schedules[id] = Kiln::timer->schedule(delay, [this, id, event_name, properties] {
+        event_schedules.erase(id);
+        fire(event_name, properties, false);
+    });
+    return id;
+}
+
+bool Events::unschedule(const std::string& schedule_id) {
+    auto found = event_schedules.find(schedule_id);
+    if (found == event_schedules.end()) return false;
+    found->second->stop();
+    event_schedules.erase(found);
+    return true;
+}
+
+EventProperties Events::tag_properties(EventProperties properties, const std::string& event_name,
+                                       int32_t count) const {
+    if (!properties) properties = std::make_shared<loom::types::Json>(loom::types::Json::object());
+    (*properties)["_event_name_"] = event_name;
+    (*properties)["_event_connection_count_"] = count;
+    return properties;
+}
+
+}  // namespace kiln

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/api/DispatchList.h"
+#include "platform/api/Timer.h"
+#include "platform/types/Json.h"
+
+namespace kiln {
+
+// An event's properties: as a rule a record of named fields, or null. Shared,
+// not copied: every listener of one fire gets the same value, and tagging
+// writes into it.
+using EventProperties = std::shared_ptr<loom::types::Json>;
+using EventListener = std::function<void(const EventProperties&)>;
+
+// One queued event.
+struct EventObject {
+    std::string id;
+    std::string name;
+    EventProperties properties;
+};
+
+// One registration: under an exact event name, or under a filter (a name with
+// a "*").
+struct EventConnection {
+    EventListener listener;
+    std::string id;
+    std::string event_name;
+};
+
+// A bus of events named by texts: fired at once, queued until `process`, or
+// scheduled on the engine's timer service (Kiln::timer). Ids come from
+// Kiln::utils.
+class Events {
+public:
+    using Connections = loom::api::DispatchList<std::shared_ptr<EventConnection>>;
+
+    Events() = default;
+    // Its scheduled timers call back into it, so none may outlive it.
+    ~Events();
+    Events(const Events&) = delete;
+    Events& operator=(const Events&) = delete;
+
+    std::deque<EventObject> event_queue;
+    std::map<std::string, std::shared_ptr<EventConnection>> event_connections;
+    std::map<std::string, std::shared_ptr<Connections>> event_slots;
+    std::map<std::string, std::shared_ptr<Connections>> event_filters;
+    // The pending scheduled events; an entry goes when its event fires.
+    std::map<std::string, std::shared_ptr<loom::api::Timer>> event_schedules;
+    int32_t event_queue_count = 0;
+
+    // `clear`; the bus stays usable.
+    void destroy();
+    // Cancels the scheduled events and drops every listener and queued event.
+    void clear();
+
+    // Whether `filter`, with each "*" standing for any run of characters,
+    // occurs anywhere in `event_name`, ignoring case. A filter that does not
+    // make a valid pattern matches nothing.
+    bool does_filter_event(const std::string& filter, const std::string& event_name) const;
+
+    // A null listener is refused. A filter that does not make a valid pattern
+    // is registered, with a warning in the log.
+    std::string listen(const std::string& event_name, EventListener listener);
+    // False when the id is not a registered connection (also when removed already).
+    bool unlisten(const std::string& connection_id);
+
+    std::string queue(const std::string& event_name, EventProperties properties = nullptr);
+    bool dequeue(const std::string& event_id);
+    // Fires the events queued before it started, oldest first.
+    void process();
+
+    // Calls the listeners of every filter that matches `event_name`, then those
+    // of the exact name. True when some listener list was reached.
+    bool fire(const std::string& event_name, EventProperties properties = nullptr,
+              bool tag = false);
+
+    std::string schedule(double delay, const std::string& event_name,
+                         EventProperties properties = nullptr);
+    // False when the id is not a pending scheduled event.
+    bool unschedule(const std::string& schedule_id);
+
+    // Sets "_event_name_" and "_event_connection_count_" in `properties`, made
+    // as an empty record when null, and returns it.
+    EventProperties tag_properties(EventProperties properties, const std::string& event_name,
+                                   int32_t count) const;
+
+private:
+    // Calls every listener of `list`; `properties` is tagged first when `tag`.
+    void call(const std::shared_ptr<Connections>& list, EventProperties& properties,
+              const std::string& event_name, bool tag);
+};
+
+}  // namespace kiln

@@ -1,0 +1,275 @@
+#include "engine/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DebugError.h"
+#include "engine/Kiln.h"
+#include "engine/Timer.h"
+#include "engine/utils/GeneralRandom.h"
+#include "engine/utils/Utils.h"
+#include "platform/api/Debug.h"
+#include "tests/support/ManualClock.h"
+
+namespace {
+
+using kiln::EventProperties;
+using kiln::Events;
+using loom::types::Json;
+
+class EventsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        // Every id differs.
+        kiln::utils::GeneralRandom::set_source([n = 0]() mutable { return ++n / 1024.0; });
+        kiln::Kiln::timer = std::make_shared<kiln::Timer>(nullptr);
+    }
+
+    // A listener that logs its name, and the "n" field of the properties when set.
+    kiln::EventListener named(const std::string& name) {
+        return [this, name](const EventProperties& p) {
+            calls.push_back(p && p->contains("n") ? name + (*p)["n"].get<std::string>() : name);
+        };
+    }
+
+    static EventProperties props(const std::string& n) {
+        return std::make_shared<Json>(Json{{"n", n}});
+    }
+
+    void tick_to(double seconds) {
+        clock.set(seconds);
+        loom::api::Timer::update();
+    }
+
+    cellarnix::test::ManualClock clock;
+    Events bus;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EventsTest, AStarListenerHearsEveryEventBeforeTheExactListeners) {
+    bus.listen("jump", named("exact"));
+    bus.listen("*", named("star"));
+    EXPECT_TRUE(bus.fire("jump", props(":fired")));
+    bus.queue("jump", props(":queued"));
+    bus.process();
+    bus.schedule(1.0, "jump", props(":scheduled"));
+    tick_to(1.5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"star:fired", "exact:fired", "star:queued",
+                                               "exact:queued", "star:scheduled",
+                                               "exact:scheduled"}));
+
+    calls.clear();
+    Events quiet;
+    EXPECT_FALSE(quiet.fire("nobody"));
+    EXPECT_TRUE(bus.fire("other"));  // only the star hears it
+    EXPECT_EQ(calls, (std::vector<std::string>{"star"}));
+}
+
+TEST_F(EventsTest, FiltersIgnoreCaseAndMatchAnywhere) {
+    struct Case {
+        const char* filter;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"walk*", "player.WALKING.left", true}, {"walk*", "run", false},
+        {"a.c*", "xabcx", true},                {"a.c*", "ac", false},
+        {"*end", "the END", true},              {"a*c", "a-b-c", true},
+        {"(*", "(anything", false},  // not a valid pattern
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bus.does_filter_event(c.filter, c.name), c.matches) << c.filter << " " << c.name;
+    }
+
+    // Exact names are compared as they are.
+    bus.listen("Jump", named("exact"));
+    EXPECT_FALSE(bus.fire("jump"));
+    EXPECT_FALSE(bus.fire("Jump2"));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventsTest, AnInvalidFilterWarnsOnceAndMatchesNothing) {
+    std::vector<std::string> lines;
+    loom::api::Debug::set_trace(
+        [&](const std::string& line, const loom::api::TracePosition&) { lines.push_back(line); });
+    std::string id = bus.listen("[*", named("broken"));
+    bus.listen("*", named("star"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("   i / events / the filter \"[*\" is not a valid pattern", 0), 0u)
+        << lines[0];
+    EXPECT_TRUE(bus.fire("[x"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"star"}));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(bus.unlisten(id));
+}
+
+TEST_F(EventsTest, UnlistenRemovesTheConnectionOnce) {
+    std::string id = bus.listen("jump", named("a"));
+    EXPECT_TRUE(bus.unlisten(id));
+    EXPECT_FALSE(bus.unlisten(id));
+    EXPECT_FALSE(bus.unlisten("never-issued"));
+    EXPECT_TRUE(bus.event_connections.empty());
+    // The name's emptied list stays: a fire still reaches it and calls nobody.
+    EXPECT_TRUE(bus.fire("jump"));
+    EXPECT_TRUE(calls.empty());
+
+    std::string filter = bus.listen("ju*", named("f"));
+    EXPECT_TRUE(bus.unlisten(filter));
+    EXPECT_FALSE(bus.unlisten(filter));
+}
+
+TEST_F(EventsTest, TheSameListenerTwiceIsTwoConnections) {
+    auto listener = named("a");
+    std::string first = bus.listen("jump", listener);
+    std::string second = bus.listen("jump", listener);
+    EXPECT_NE(first, second);
+    bus.fire("jump");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a"}));
+}
+
+TEST_F(EventsTest, TaggingWritesTheNameAndTheCountOfEachList) {
+    std::vector<Json> seen;
+    auto record = [&](const EventProperties& p) { seen.push_back(*p); };
+    bus.listen("hit*", record);
+    bus.listen("hit", record);
+    bus.listen("hit", record);
+    EXPECT_TRUE(bus.fire("hit", nullptr, true));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Json{{"_event_name_", "hit"}, {"_event_connection_count_", 1}}));
+    EXPECT_EQ(seen[1], (Json{{"_event_name_", "hit"}, {"_event_connection_count_", 2}}));
+    EXPECT_EQ(seen[2], seen[1]);
+
+    // The caller's record is tagged in place.
+    auto mine = props("x");
+    bus.fire("hit", mine, true);
+    EXPECT_EQ((*mine)["_event_connection_count_"], 2);
+    EXPECT_EQ((*mine)["n"], "x");
+    // Untagged, a null stays null.
+    bus.listen("plain", [&](const EventProperties& p) { EXPECT_EQ(p, nullptr); });
+    bus.fire("plain");
+}
+
+TEST_F(EventsTest, RemovalsDuringAFireMissNoListenerStillRegistered) {
+    std::string self_id, later_id;
+    bus.listen("go", [&](const EventProperties&) {
+        calls.push_back("self");
+        bus.unlisten(self_id);
+    });
+    self_id = bus.event_connections.begin()->first;
+    bus.listen("go", [&](const EventProperties&) {
+        calls.push_back("remover");
+        bus.unlisten(later_id);
+    });
+    bus.listen("go", named("next"));
+    later_id = bus.listen("go", named("later"));
+    bus.fire("go");
+    EXPECT_EQ(calls, (std::vector<std::string>{"self", "remover", "next"}));
+    calls.clear();
+    bus.fire("go");
+    EXPECT_EQ(calls, (std::vector<std::string>{"remover", "next"}));
+}
+
+TEST_F(EventsTest, ListenersAddedDuringAFireOfTheirNameRunInIt) {
+    bus.listen("go", [&](const EventProperties&) {
+        calls.push_back("a");
+        if (calls.size() == 1) bus.listen("go", named("added"));
+    });
+    bus.fire("go");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "added"}));
+}
+
+TEST_F(EventsTest, QueuedEventsFireAtTheNextProcessInOrder) {
+    bus.listen("*", [&](const EventProperties& p) {
+        calls.push_back((*p)["n"].get<std::string>());
+        if ((*p)["n"] == "A") bus.queue("later", props("C"));
+    });
+    EXPECT_FALSE(bus.dequeue("none"));
+    bus.queue("a", props("A"));
+    std::string b = bus.queue("b", props("B"));
+    bus.queue("x", props("X"));
+    EXPECT_TRUE(bus.dequeue(b));
+    EXPECT_FALSE(bus.dequeue(b));
+    EXPECT_TRUE(calls.empty());
+    bus.process();
+    EXPECT_EQ(calls, (std::vector<std::string>{"A", "X"}));
+    bus.process();
+    EXPECT_EQ(calls, (std::vector<std::string>{"A", "X", "C"}));
+    EXPECT_EQ(bus.event_queue_count, 0);
+}
+
+TEST_F(EventsTest, ProcessStopsWhenAListenerEmptiesTheQueue) {
+    bus.listen("first", [&](const EventProperties&) {
+        calls.push_back("first");
+        bus.clear();
+    });
+    bus.listen("second", named("second"));
+    bus.queue("first");
+    bus.queue("second");
+    bus.process();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(bus.event_queue.empty());
+}
+
+TEST_F(EventsTest, ScheduledEventsFireOnceAndCanBeCancelled) {
+    bus.listen("*", named("heard"));
+    std::string fired = bus.schedule(1.0, "tick");
+    std::string cancelled = bus.schedule(1.0, "never");
+    EXPECT_FALSE(fired.empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(bus.unschedule(cancelled));
+    EXPECT_FALSE(bus.unschedule(cancelled));
+    tick_to(0.5);
+    EXPECT_TRUE(calls.empty());
+    tick_to(1.5);
+    tick_to(5.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"heard"}));
+    // A fired entry is gone: nothing is left to cancel.
+    EXPECT_TRUE(bus.event_schedules.empty());
+    EXPECT_FALSE(bus.unschedule(fired));
+}
+
+TEST_F(EventsTest, DestroyLeavesAnEmptyUsableBus) {
+    bus.listen("*", named("old"));
+    bus.listen("x", named("old-x"));
+    bus.queue("x");
+    bus.schedule(1.0, "x");
+    bus.destroy();
+    EXPECT_TRUE(bus.event_connections.empty());
+    EXPECT_TRUE(bus.event_slots.empty());
+    EXPECT_TRUE(bus.event_filters.empty());
+    EXPECT_TRUE(bus.event_queue.empty());
+    EXPECT_TRUE(bus.event_schedules.empty());
+    tick_to(2.0);
+    bus.process();
+    EXPECT_TRUE(calls.empty());
+
+    bus.listen("x", named("new"));
+    bus.fire("x");
+    EXPECT_EQ(calls, (std::vector<std::string>{"new"}));
+}
+
+TEST_F(EventsTest, ABusGoneBeforeItsScheduledEventsLeavesNothingToFire) {
+    auto owned = std::make_unique<Events>();
+    owned->listen("x", named("x"));
+    owned->schedule(1.0, "x");
+    owned.reset();
+    tick_to(2.0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventsTest, ANullListenerIsRefusedWhenRegistered) {
+    try {
+        bus.listen("x", nullptr);
+        FAIL() << "no assertion";
+    } catch (const kiln::DebugError& e) {
+        EXPECT_EQ(e.text(), "null_assertion(listener was null)");
+    }
+    EXPECT_TRUE(bus.event_connections.empty());
+    EXPECT_FALSE(bus.fire("x"));
+}
+
+}  // namespace
