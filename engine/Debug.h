@@ -5,12 +5,27 @@
 
 namespace kiln {
 
-// Stand-in for the debug console until it is built: only its profiler sections, which the
-// render path opens and closes around every batcher. The base does nothing, as a headless
-// engine does; a console (or a test) overrides both.
+class Engine;
+
+// Stand-in for the debug console until it is built: the calls the engine and the render path
+// make on it, all doing nothing, as a headless engine's console does. A console (or a test)
+// overrides them.
 class Debug {
 public:
+    explicit Debug(Engine* core = nullptr) : core(core) {}
     virtual ~Debug() = default;
+
+    Engine* core = nullptr;
+
+    virtual void init() {}
+    virtual void destroy() {}
+    // Once per engine update, after the game's.
+    virtual void process() {}
+    // Once per rendered frame, after the game's post-render hook.
+    virtual void render() {}
+    virtual void create_debug_console() {}
+    virtual void set_visible(bool visible) { (void)visible; }
+
     // Opens the section named `tag`, made on its first use with the given maximum.
     virtual void start(const std::string& tag, std::optional<double> max = std::nullopt) {
         (void)tag;

@@ -31,6 +31,8 @@ public:
     // Pixels.
     virtual int32_t window_width() = 0;
     virtual int32_t window_height() = 0;
+    // Shows the frame drawn into the window's back buffer; nothing without a window.
+    virtual void window_swap() {}
 };
 
 }  // namespace loom::core

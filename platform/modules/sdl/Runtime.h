@@ -60,7 +60,7 @@ public:
     int32_t window_width() override;
     int32_t window_height() override;
 
-    void window_swap();
+    void window_swap() override;
     // Runs passes until the core is shutting down; true.
     bool run_loop();
     // One pass: every pending event, one tick, one swap.

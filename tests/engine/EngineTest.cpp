@@ -1,0 +1,246 @@
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/DebugError.h"
+#include "engine/Events.h"
+#include "engine/Kiln.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Timer.h"
+#include "platform/api/Timer.h"
+#include "platform/types/Json.h"
+#include "render/Renderer.h"
+#include "render/Vector.h"
+#include "tests/engine/EngineHarness.h"
+
+namespace {
+
+using namespace cellarnix::test;
+using kiln::Kiln;
+using loom::types::SystemEventType;
+using loom::types::WindowEventType;
+
+std::string thrown_text(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// The frame's order: platform timers and the next-tick queue, tick start, the update (queued bus
+// events, the physics hooks, the update event, the game's update), then the render events and
+// hooks, and tick end.
+TEST_F(EngineTest, AFrameRunsTimersAndQueuesThenUpdateThenRenderInOrder) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    record_tick_events = true;
+    configure = [this](RecordingGame& g) {
+        g.on_ready = [this] {
+            // Repeating: a one-shot timer that stops itself hides the next timer for one poll.
+            Kiln::timer->schedule(0.001, [this] { calls.push_back("engine timer"); }, true);
+            Kiln::events->listen("bus", [this](const auto&) { calls.push_back("bus event"); });
+            Kiln::events->queue("bus");
+            Kiln::physics->on(kiln::PhysicsEvent::step_start,
+                              kiln::Kiln::Handler([this](const std::any& step) {
+                                  calls.push_back("physics step " +
+                                                  loom::text::number(std::any_cast<double>(step)));
+                              }));
+        };
+    };
+    script = [this](loom::Loom& core) {
+        ASSERT_TRUE(game->app->inited);
+        Kiln::next([this] { calls.push_back("next"); });
+        calls.push_back("-- frame");
+        clock.advance(0.001);  // past the first physics step
+        frame(core, clock);
+        Kiln::timer->reset();
+    };
+    run();
+    EXPECT_EQ(calls_from("-- frame"),
+              then_engine_shutdown({"-- frame", "io se_tick", "engine timer", "physics step 0.0166666666666667",
+                                    "next", "event 4", "bus event", "event 6", "game update",
+                                    "event 9", "game onprerender", "event 10", "game onrender",
+                                    "event 11", "game onpostrender", "event 5"}));
+}
+
+TEST_F(EngineTest, AShutdownAskedInsideUpdateSkipsThatFramesRenderButNotItsTickEnd) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    configure = [](RecordingGame& g) { g.on_update = [] { Kiln::shutdown(); }; };
+    script = [this](loom::Loom& core) {
+        calls.push_back("-- frame");
+        frame(core, clock);
+        calls.push_back("-- next frame");
+        frame(core, clock);
+    };
+    run();
+    EXPECT_EQ(calls_from("-- frame"),
+              then_engine_shutdown({"-- frame", "io se_tick", "event 4", "event 6", "game update",
+                                    "event 5", "-- next frame", "io se_tick"}));
+}
+
+TEST_F(EngineTest, AShutdownAskedInTheGamesReadyRaisesNoInitAndRunsNoFrame) {
+    configure = [](RecordingGame& g) { g.on_ready = [] { Kiln::shutdown(); }; };
+    script = [this](loom::Loom& core) {
+        frame(core, clock);
+        frame(core, clock);
+    };
+    run();
+    EXPECT_FALSE(called("event 2"));
+    EXPECT_FALSE(called("game update"));
+    // The platform core runs the queue once more as its start-up ends, before its loop.
+    Calls expected = then_engine_shutdown({"game ready"});
+    for (const char* call : {"runtime run", "io se_tick", "io se_tick"}) expected.push_back(call);
+    EXPECT_EQ(calls_from("game ready"), expected);
+    EXPECT_FALSE(game->app->inited);
+}
+
+// Asked while a pass's events are handled, the shutdown comes at the start of the next tick,
+// before any update or render of that frame.
+TEST_F(EngineTest, AShutdownAskedWhileEventsAreHandledComesBeforeTheNextUpdate) {
+    configure = [](RecordingGame& g) {
+        g.on_event = [](const loom::types::SystemEvent& event) {
+            if (event.type == SystemEventType::se_window) Kiln::shutdown();
+        };
+    };
+    script = [this](loom::Loom& core) {
+        core.dispatch_window_event(WindowEventType::we_focus_gained, 0, 1, std::nullopt,
+                                   std::nullopt);
+        calls.push_back("-- frame");
+        frame(core, clock);
+    };
+    run();
+    EXPECT_EQ(calls_from("-- frame"),
+              then_engine_shutdown({"-- frame", "io se_tick"}));
+}
+
+TEST_F(EngineTest, HeadlessStartsWithoutRendererOrCameraAndRaisesInitRightAfterTheGamesReady) {
+    script = [this](loom::Loom& core) {
+        calls.push_back("-- frame");
+        frame(core, clock);
+        core.dispatch_window_event(WindowEventType::we_resized, 0, 1, 320, 200);
+    };
+    run();
+    EXPECT_EQ(calls_from("game ready")[1], "event 2");
+    EXPECT_EQ(Kiln::renderer, nullptr);
+    EXPECT_EQ(Kiln::camera, nullptr);
+    EXPECT_FALSE(called("event 9")) << "nothing is rendered";
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.find("opengl") != c.npos; }));
+    EXPECT_EQ(Kiln::screen->w(), 320);
+    EXPECT_EQ(Kiln::screen->h(), 200);
+    EXPECT_EQ(Kiln::scene->get_name(), "default scene");
+    EXPECT_TRUE(game->app->has_shutdown);
+}
+
+TEST_F(EngineTest, ConfigFillsTheEngineDefaultsBeforeTheGameChangesThem) {
+    std::shared_ptr<loom::types::StartupSettings> seen;
+    configure = [&seen](RecordingGame& g) {
+        g.on_config = [&seen](std::shared_ptr<loom::types::StartupSettings> config) {
+            seen = std::make_shared<loom::types::StartupSettings>(*config);
+            config->window.title = "mine";
+            return config;
+        };
+    };
+    run();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->user.is_object());
+    EXPECT_EQ(seen->window.title, "kiln game");
+    EXPECT_EQ(seen->window.width, 960);
+    EXPECT_EQ(seen->window.height, 640);
+    EXPECT_TRUE(seen->window.resizable);
+    EXPECT_FALSE(seen->window.fullscreen);
+    EXPECT_FALSE(seen->window.borderless);
+    EXPECT_EQ(game->app->game_config->window.title, "mine");
+    EXPECT_EQ(game->app->app->config, game->app->game_config) << "the window is made from it";
+}
+
+TEST_F(EngineTest, AResizeRaisesTheAnyWindowEventBeforeTheScreenChangesAndOnlyKnownKindsGoFurther) {
+    std::vector<int32_t> widths_seen;
+    configure = [&widths_seen](RecordingGame& g) {
+        g.on_ready = [&widths_seen] {
+            Kiln::on(kiln::EngineEvent::window, Kiln::Handler([&widths_seen](const std::any&) {
+                         widths_seen.push_back(Kiln::screen->w());
+                     }));
+        };
+    };
+    script = [this](loom::Loom& core) {
+        calls.push_back("-- events");
+        core.dispatch_window_event(WindowEventType::we_maximized, 0, 1, std::nullopt,
+                                   std::nullopt);
+        core.dispatch_window_event(WindowEventType::we_resized, 0, 1, 320, 200);
+        core.dispatch_window_event(WindowEventType::we_size_changed, 0, 1, 100, std::nullopt);
+        core.dispatch_window_event(WindowEventType::we_moved, 0, 1, 5, 6);
+        calls.push_back("-- end");
+    };
+    run();
+    EXPECT_EQ(widths_seen, (std::vector<int32_t>{960, 960, 320, 100}));
+    const Calls expected{"-- events",
+                         "io se_window", "event 28",
+                         "io se_window", "event 28", "event 30", "game onwindowresized",
+                         "io se_window", "event 28", "event 31", "game onwindowsized",
+                         "io se_window", "event 28", "event 29", "game onwindowmoved",
+                         "-- end"};
+    auto from = calls_from("-- events");
+    EXPECT_EQ(Calls(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    EXPECT_EQ(Kiln::screen->h(), 0) << "a missing size counts as 0";
+}
+
+TEST_F(EngineTest, MouseInputMovesTheCursorOnlyOnceInitialisedAndReplacesItsVector) {
+    std::shared_ptr<pigment::Vector> before_init;
+    script = [&](loom::Loom& core) {
+        auto start = Kiln::screen->cursor->get_pos();
+        core.host->onmousedown(10, 20, 1, 0, 1);
+        EXPECT_EQ(start->x(), 0) << "the old vector keeps its values";
+        const auto& now = Kiln::screen->cursor->get_pos();
+        EXPECT_EQ(now->x(), 10);
+        EXPECT_EQ(now->y(), 20);
+        core.host->onmousewheel(3, 4, 0, 1);
+        EXPECT_EQ(Kiln::screen->cursor->get_pos(), now) << "the wheel does not move it";
+    };
+    configure = [&](RecordingGame& g) {
+        g.on_config = [&](std::shared_ptr<loom::types::StartupSettings> config) {
+            // Not initialised yet: input goes nowhere.
+            game->app->onmousemove(50, 60, 0, 0, 0, 1);
+            return config;
+        };
+    };
+    run();
+}
+
+TEST_F(EngineTest, RunningTwiceIsAnAssertion) {
+    run();
+    EXPECT_EQ(thrown_text([&] { game->app->run(); }), "assertion(running == false)");
+}
+
+TEST_F(EngineTest, TheFacadeForwardsToTheEngineAndCachesNothing) {
+    script = [this](loom::Loom& core) {
+        Kiln::next(nullptr);
+        int ran = 0;
+        Kiln::next([&ran] { ++ran; });
+        EXPECT_EQ(ran, 0);
+        frame(core, clock);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(Kiln::set_timescale(0.5), 0.5);
+        EXPECT_EQ(game->app->timescale, 0.5);
+        EXPECT_TRUE(Kiln::set_fixed_timestep(true));
+        game->app->frame_delta = 0.125;
+        EXPECT_EQ(Kiln::dt(), 0.125);
+        EXPECT_EQ(Kiln::version(), "1.0.0-alpha.3");
+        EXPECT_EQ(Kiln::build(), "1.0.0-alpha.3+3e1d9a2b7c");
+        EXPECT_EQ(Kiln::loom(), &core);
+        EXPECT_FALSE(Kiln::off(99, Kiln::Handler([](const std::any&) {})));
+    };
+    run();
+    EXPECT_EQ(Kiln::utils, nullptr) << "cleared at shutdown";
+    EXPECT_EQ(game->app->emitter, nullptr);
+    EXPECT_NE(Kiln::resources, nullptr) << "the other statics keep their objects";
+}
+
+}  // namespace
