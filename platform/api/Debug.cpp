@@ -40,9 +40,12 @@ std::string null_assertion_text(std::string_view name, std::string_view reason) 
     return with_reason(std::string(name) + " was null", reason);
 }
 
-std::string Debug::get_spacing(std::string_view class_name) {
-    int count = log_width - 7 - static_cast<int>(class_name.size());
+std::string spaces(int count) {
     return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string();
+}
+
+std::string Debug::get_spacing(std::string_view class_name) {
+    return spaces(log_width - 7 - static_cast<int>(class_name.size()));
 }
 
 std::string Debug::format(std::string_view class_name, std::string_view context, std::string_view message) {

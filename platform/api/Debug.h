@@ -76,6 +76,9 @@ public:
     [[noreturn]] static void fail_null(std::string_view name, std::string_view reason = {});
 };
 
+// `count` spaces, or "" when `count` is 0 or less: the indent of log lines.
+std::string spaces(int count);
+
 // The texts of a failed check, shared with the engine's own assertion error.
 std::string assertion_text(std::string_view condition, std::string_view reason);
 std::string null_assertion_text(std::string_view name, std::string_view reason);
