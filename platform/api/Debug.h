@@ -39,7 +39,8 @@ struct TracePosition {
 // "<spacing>i / <context> / <message>" and go to the one trace output.
 class Debug {
 public:
-    using TraceOutput = std::function<void(const std::string& message, const TracePosition& position)>;
+    using TraceOutput =
+        std::function<void(const std::string& message, const TracePosition& position)>;
 
     // Settings of the log layout; nothing in the system changes them.
     static constexpr int level = 1;
@@ -68,7 +69,8 @@ public:
 
     // Throws DebugError::null_assertion("<name> was null[ ( <reason> )]") when `value` is null.
     template <class P>
-    static void assert_not_null(const P& value, std::string_view name, std::string_view reason = {}) {
+    static void assert_not_null(const P& value, std::string_view name,
+                                std::string_view reason = {}) {
         if (!value) fail_null(name, reason);
     }
 

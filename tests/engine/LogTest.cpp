@@ -1,10 +1,9 @@
-#include "engine/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/DebugError.h"
+#include "engine/Log.h"
 #include "platform/api/Debug.h"
 
 namespace {
@@ -18,12 +17,12 @@ TEST(LogTest, SpacingDependsOnTheFileNameAndNeverGoesNegative) {
     EXPECT_FALSE(Log::filter.has_value());
     EXPECT_FALSE(Log::exclude.has_value());
 
-    EXPECT_EQ(Log::get_spacing("Scene.hx"), "    ");       // 8 letters
-    EXPECT_EQ(Log::get_spacing("Engine.hx"), "   ");       // 9
-    EXPECT_EQ(Log::get_spacing("Renderer.hx"), " ");       // 11
-    EXPECT_EQ(Log::get_spacing("AudioSour.hx"), "");       // 12
-    EXPECT_EQ(Log::get_spacing("AudioSource.hx"), "");     // 14
-    EXPECT_EQ(Log::get_spacing("AudioSourceXY.hx"), "");   // 16
+    EXPECT_EQ(Log::get_spacing("Scene.hx"), "    ");      // 8 letters
+    EXPECT_EQ(Log::get_spacing("Engine.hx"), "   ");      // 9
+    EXPECT_EQ(Log::get_spacing("Renderer.hx"), " ");      // 11
+    EXPECT_EQ(Log::get_spacing("AudioSour.hx"), "");      // 12
+    EXPECT_EQ(Log::get_spacing("AudioSource.hx"), "");    // 14
+    EXPECT_EQ(Log::get_spacing("AudioSourceXY.hx"), "");  // 16
 }
 
 TEST(LogTest, LinePrefixesOfTheWritingClasses) {
@@ -33,13 +32,17 @@ TEST(LogTest, LinePrefixesOfTheWritingClasses) {
         const char* prefix;
     };
     const Case cases[] = {
-        {"Engine", "kiln", "   i / kiln / "},       {"Scene", "scene", "    i / scene / "},
-        {"Entity", "entity", "   i / entity / "},   {"Batcher", "batcher", "  i / batcher / "},
-        {"IO", "io", "       i / io / "},           {"AudioSource", "audiosource", "i / audiosource / "},
+        {"Engine", "kiln", "   i / kiln / "},
+        {"Scene", "scene", "    i / scene / "},
+        {"Entity", "entity", "   i / entity / "},
+        {"Batcher", "batcher", "  i / batcher / "},
+        {"IO", "io", "       i / io / "},
+        {"AudioSource", "audiosource", "i / audiosource / "},
         {"Resources", "resources", "i / resources / "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(loom::api::Debug::format(c.class_name, c.context, "m"), std::string(c.prefix) + "m");
+        EXPECT_EQ(loom::api::Debug::format(c.class_name, c.context, "m"),
+                  std::string(c.prefix) + "m");
         // The engine's spacing of the class's file gives the same indent.
         EXPECT_EQ(Log::get_spacing(std::string(c.class_name) + ".hx") + "i / " + c.context + " / ",
                   c.prefix);
@@ -61,7 +64,10 @@ TEST(LogTest, AssertionTexts) {
               "assertion(w > 0 ( width must be set ))");
     EXPECT_EQ(text([] { DebugError::assert_not_null(static_cast<int*>(nullptr), "options"); }),
               "null_assertion(options was null)");
-    EXPECT_EQ(text([] { DebugError::assert_not_null(static_cast<int*>(nullptr), "_options.width", "needed"); }),
+    EXPECT_EQ(text([] {
+                  DebugError::assert_not_null(static_cast<int*>(nullptr), "_options.width",
+                                              "needed");
+              }),
               "null_assertion(_options.width was null ( needed ))");
     EXPECT_EQ(text([] { DebugError::assert_that(true, "fine"); }), "no error");
     EXPECT_EQ(DebugError::assertion("x").kind(), DebugError::Kind::assertion);
