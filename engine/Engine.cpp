@@ -152,7 +152,7 @@ void Engine::init(std::shared_ptr<loom::systems::assets::AssetImage> font_page) 
     timer = std::make_shared<Timer>(this);
     events = std::make_shared<Events>();
     audio = std::make_shared<Audio>(this);
-    input = std::make_shared<Input>(this);
+    input = std::make_shared<Input>(this, *emitter, app->input.get());
     physics = std::make_shared<Physics>(this);
     resources = std::make_shared<Resources>();
     Kiln::resources = resources;
@@ -276,23 +276,23 @@ void Engine::window_event(const loom::types::WindowEvent& event) {
     emit(EngineEvent::window, &event);
     switch (event.type) {
         case WindowEventType::we_moved:
-            emit(EngineEvent::windowmoved, &event);
+            emit(EngineEvent::window_moved, &event);
             game->onwindowmoved(event);
             break;
         case WindowEventType::we_resized:
-            resized(event, EngineEvent::windowresized);
+            resized(event, EngineEvent::window_resized);
             game->onwindowresized(event);
             break;
         case WindowEventType::we_size_changed:
-            resized(event, EngineEvent::windowsized);
+            resized(event, EngineEvent::window_sizechanged);
             game->onwindowsized(event);
             break;
         case WindowEventType::we_minimized:
-            emit(EngineEvent::windowminimized, &event);
+            emit(EngineEvent::window_minimized, &event);
             game->onwindowminimized(event);
             break;
         case WindowEventType::we_restored:
-            emit(EngineEvent::windowrestored, &event);
+            emit(EngineEvent::window_restored, &event);
             game->onwindowrestored(event);
             break;
         default:

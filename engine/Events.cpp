@@ -82,15 +82,15 @@ std::string Events::listen(const std::string& event_name, EventListener listener
     if (filter) {
         CompiledFilter compiled = compile_filter(event_name);
         if (!compiled.pattern) {
-            loom::api::Debug::log("Events", "events",
-                                  "the filter \"" + event_name +
-                                      "\" is not a valid pattern and matches no event: " +
-                                      compiled.error);
+            loom::api::Debug::log(
+                "Events", "events",
+                "the filter \"" + event_name +
+                    "\" is not a valid pattern and matches no event: " + compiled.error);
         }
     }
     std::string id = ID::fresh_id();
-    auto connection = std::make_shared<EventConnection>(
-        EventConnection{std::move(listener), id, event_name});
+    auto connection =
+        std::make_shared<EventConnection>(EventConnection{std::move(listener), id, event_name});
     event_connections[id] = connection;
     auto& list = (filter ? event_filters : event_slots)[event_name];
     if (!list) list = std::make_shared<Connections>();
@@ -160,8 +160,8 @@ bool Events::fire(const std::string& event_name, EventProperties properties, boo
 void Events::call(const std::shared_ptr<Connections>& list, EventProperties& properties,
                   const std::string& event_name, bool tag) {
     if (tag) {
-        properties = tag_properties(std::move(properties), event_name,
-                                    static_cast<int32_t>(list->size()));
+        properties =
+            tag_properties(std::move(properties), event_name, static_cast<int32_t>(list->size()));
     }
     list->walk([&](const std::shared_ptr<EventConnection>& connection) {
         EventListener listener = connection->listener;  // the call may drop the connection

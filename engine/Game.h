@@ -9,12 +9,12 @@
 namespace kiln {
 
 class Engine;
-class GamepadEvent;
-class InputEvent;
-class KeyEvent;
-class MouseEvent;
-class TextEvent;
-class TouchEvent;
+struct GamepadEvent;
+struct InputEvent;
+struct KeyEvent;
+struct MouseEvent;
+struct TextEvent;
+struct TouchEvent;
 
 // Base of the game: the engine calls these hooks at fixed points of start-up, of every frame,
 // of input and window handling and of shutdown. Every default does nothing (`config` returns

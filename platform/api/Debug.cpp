@@ -40,12 +40,16 @@ std::string null_assertion_text(std::string_view name, std::string_view reason) 
     return with_reason(std::string(name) + " was null", reason);
 }
 
-std::string Debug::get_spacing(std::string_view class_name) {
-    int count = log_width - 7 - static_cast<int>(class_name.size());
+std::string spaces(int count) {
     return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string();
 }
 
-std::string Debug::format(std::string_view class_name, std::string_view context, std::string_view message) {
+std::string Debug::get_spacing(std::string_view class_name) {
+    return spaces(log_width - 7 - static_cast<int>(class_name.size()));
+}
+
+std::string Debug::format(std::string_view class_name, std::string_view context,
+                          std::string_view message) {
     std::string line = get_spacing(class_name);
     line += "i / ";
     line += context;
@@ -67,9 +71,13 @@ void Debug::trace(const std::string& message, const TracePosition& position) {
     output(message, position);
 }
 
-void Debug::set_trace(TraceOutput output) { trace_output() = output ? std::move(output) : print_trace; }
+void Debug::set_trace(TraceOutput output) {
+    trace_output() = output ? std::move(output) : print_trace;
+}
 
-void Debug::reset_trace() { trace_output() = print_trace; }
+void Debug::reset_trace() {
+    trace_output() = print_trace;
+}
 
 void Debug::assert_that(bool ok, std::string_view condition, std::string_view reason) {
     if (!ok) fail(condition, reason);

@@ -39,7 +39,8 @@ struct TracePosition {
 // "<spacing>i / <context> / <message>" and go to the one trace output.
 class Debug {
 public:
-    using TraceOutput = std::function<void(const std::string& message, const TracePosition& position)>;
+    using TraceOutput =
+        std::function<void(const std::string& message, const TracePosition& position)>;
 
     // Settings of the log layout; nothing in the system changes them.
     static constexpr int level = 1;
@@ -68,13 +69,17 @@ public:
 
     // Throws DebugError::null_assertion("<name> was null[ ( <reason> )]") when `value` is null.
     template <class P>
-    static void assert_not_null(const P& value, std::string_view name, std::string_view reason = {}) {
+    static void assert_not_null(const P& value, std::string_view name,
+                                std::string_view reason = {}) {
         if (!value) fail_null(name, reason);
     }
 
     [[noreturn]] static void fail(std::string_view condition, std::string_view reason = {});
     [[noreturn]] static void fail_null(std::string_view name, std::string_view reason = {});
 };
+
+// `count` spaces, or "" when `count` is 0 or less: the indent of log lines.
+std::string spaces(int count);
 
 // The texts of a failed check, shared with the engine's own assertion error.
 std::string assertion_text(std::string_view condition, std::string_view reason);

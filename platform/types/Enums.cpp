@@ -3,21 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "platform/text/EnumText.h"
+
 namespace loom::types {
 
 namespace {
 
-// The text of `value` in a table whose first entry has the value `first`; an
-// empty entry or a value outside the table prints as its decimal number.
-template <class E, std::size_t N>
-std::string text_of(E value, int32_t first, const std::array<std::string_view, N>& texts) {
-    const auto number = static_cast<int32_t>(value);
-    const int64_t index = int64_t{number} - first;
-    if (index >= 0 && index < static_cast<int64_t>(N) && !texts[index].empty()) {
-        return std::string(texts[index]);
-    }
-    return std::to_string(number);
-}
+using loom::text::enum_text;
 
 constexpr std::array<std::string_view, 7> input_event_texts{
     "ie_unknown", "ie_key", "ie_text", "ie_mouse", "ie_touch", "ie_gamepad", "ie_joystick"};
@@ -69,49 +61,49 @@ constexpr std::array<std::string_view, 6> asset_texts{"at_unknown", "at_bytes", 
 }  // namespace
 
 std::string to_string(InputEventType value) {
-    return text_of(value, 0, input_event_texts);
+    return enum_text(value, 0, input_event_texts);
 }
 std::string to_string(WindowEventType value) {
-    return text_of(value, 0, window_event_texts);
+    return enum_text(value, 0, window_event_texts);
 }
 std::string to_string(SystemEventType value) {
-    return text_of(value, 0, system_event_texts);
+    return enum_text(value, 0, system_event_texts);
 }
 std::string to_string(KeyEventType value) {
-    return text_of(value, 0, key_event_texts);
+    return enum_text(value, 0, key_event_texts);
 }
 std::string to_string(TextEventType value) {
-    return text_of(value, 0, text_event_texts);
+    return enum_text(value, 0, text_event_texts);
 }
 std::string to_string(MouseEventType value) {
-    return text_of(value, 0, mouse_event_texts);
+    return enum_text(value, 0, mouse_event_texts);
 }
 std::string to_string(TouchEventType value) {
-    return text_of(value, 0, touch_event_texts);
+    return enum_text(value, 0, touch_event_texts);
 }
 std::string to_string(GamepadEventType value) {
-    return text_of(value, 0, gamepad_event_texts);
+    return enum_text(value, 0, gamepad_event_texts);
 }
 std::string to_string(GamepadDeviceEventType value) {
-    return text_of(value, 0, gamepad_device_event_texts);
+    return enum_text(value, 0, gamepad_device_event_texts);
 }
 std::string to_string(OpenGLProfile value) {
-    return text_of(value, 0, opengl_profile_texts);
+    return enum_text(value, 0, opengl_profile_texts);
 }
 std::string to_string(AudioState value) {
-    return text_of(value, -1, audio_state_texts);
+    return enum_text(value, -1, audio_state_texts);
 }
 std::string to_string(AudioEvent value) {
-    return text_of(value, 0, audio_event_texts);
+    return enum_text(value, 0, audio_event_texts);
 }
 std::string to_string(AudioFormatType value) {
-    return text_of(value, 0, audio_format_texts);
+    return enum_text(value, 0, audio_format_texts);
 }
 std::string to_string(std::optional<AudioFormatType> value) {
     return value ? to_string(*value) : "null";
 }
 std::string to_string(AssetType value) {
-    return text_of(value, 0, asset_texts);
+    return enum_text(value, 0, asset_texts);
 }
 
 }  // namespace loom::types

@@ -1,5 +1,3 @@
-#include "engine/Emitter.h"
-
 #include <gtest/gtest.h>
 
 #include <any>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/DebugError.h"
+#include "engine/Emitter.h"
 #include "engine/Kiln.h"
 #include "engine/Objects.h"
 #include "engine/utils/GeneralRandom.h"

@@ -108,7 +108,7 @@ protected:
 
     // Records every engine event on the engine emitter as "event N".
     void listen_to_engine_events() {
-        for (int32_t id = kiln::EngineEvent::init; id <= kiln::EngineEvent::windowrestored; ++id) {
+        for (int32_t id = kiln::EngineEvent::init; id <= kiln::EngineEvent::window_restored; ++id) {
             if (id == kiln::EngineEvent::tickstart || id == kiln::EngineEvent::tickend) {
                 if (!record_tick_events) continue;
             }

@@ -1,5 +1,3 @@
-#include "engine/Events.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/DebugError.h"
+#include "engine/Events.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
 #include "engine/utils/GeneralRandom.h"
@@ -58,9 +57,9 @@ TEST_F(EventsTest, AStarListenerHearsEveryEventBeforeTheExactListeners) {
     bus.process();
     bus.schedule(1.0, "jump", props(":scheduled"));
     tick_to(1.5);
-    EXPECT_EQ(calls, (std::vector<std::string>{"star:fired", "exact:fired", "star:queued",
-                                               "exact:queued", "star:scheduled",
-                                               "exact:scheduled"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"star:fired", "exact:fired", "star:queued", "exact:queued",
+                                        "star:scheduled", "exact:scheduled"}));
 
     calls.clear();
     Events quiet;
@@ -76,9 +75,12 @@ TEST_F(EventsTest, FiltersIgnoreCaseAndMatchAnywhere) {
         bool matches;
     };
     const Case cases[] = {
-        {"walk*", "player.WALKING.left", true}, {"walk*", "run", false},
-        {"a.c*", "xabcx", true},                {"a.c*", "ac", false},
-        {"*end", "the END", true},              {"a*c", "a-b-c", true},
+        {"walk*", "player.WALKING.left", true},
+        {"walk*", "run", false},
+        {"a.c*", "xabcx", true},
+        {"a.c*", "ac", false},
+        {"*end", "the END", true},
+        {"a*c", "a-b-c", true},
         {"(*", "(anything", false},  // not a valid pattern
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "platform/App.h"
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
+#include "platform/systems/input/Latch.h"
 
 namespace loom::systems::input {
 
@@ -25,23 +26,6 @@ bool has(const Input::Flags& flags, int32_t code) {
 bool has(const Input::PadFlags& pads, int32_t gamepad, int32_t button) {
     auto pad = pads.find(gamepad);
     return pad != pads.end() && pad->second.contains(button);
-}
-
-// An entry set at the event turns true at the next latch and goes at the one
-// after. The walk runs over a snapshot of the keys, so the map may change.
-void latch(Input::Flags& flags) {
-    std::vector<int32_t> keys;
-    keys.reserve(flags.size());
-    for (const auto& [code, seen] : flags) keys.push_back(code);
-    for (int32_t code : keys) {
-        auto it = flags.find(code);
-        if (it == flags.end()) continue;
-        if (it->second) {
-            flags.erase(it);
-        } else {
-            it->second = true;
-        }
-    }
 }
 
 // Only the pre-created gamepads have state; others would silently grow the maps.

@@ -1,0 +1,333 @@
+#include "engine/Input.h"
+
+#include "engine/Engine.h"
+#include "engine/Game.h"
+
+#include <algorithm>
+#include <any>
+#include <utility>
+
+#include "engine/DebugError.h"
+#include "engine/Emitter.h"
+#include "engine/EngineEvent.h"
+#include "platform/systems/input/Input.h"
+#include "platform/systems/input/Latch.h"
+
+namespace kiln {
+
+namespace {
+
+// The names bound to `code` whose binding `accept`s the event, each once, in
+// the order of the bindings.
+template <class Bindings, class Accept>
+std::vector<std::string> bound_names(const Bindings& bindings, int32_t code, Accept accept) {
+    std::vector<std::string> names;
+    for (const auto& [name, codes] : bindings) {
+        auto found = codes.find(code);
+        if (found == codes.end() || !accept(found->second)) continue;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+constexpr auto any_binding = [](const auto&) { return true; };
+
+}  // namespace
+
+Input::Input(Engine* core, Emitter& emitter, loom::systems::input::Input* device)
+    : core(core), emitter_(emitter), device_(device) {}
+
+const loom::systems::input::Input& Input::device() const {
+    DebugError::assert_not_null(device_, "core.app.input");
+    return *device_;
+}
+
+bool Input::inputpressed(const std::string& name) const {
+    return named_input_pressed.contains(name);
+}
+bool Input::inputreleased(const std::string& name) const {
+    return named_input_released.contains(name);
+}
+bool Input::inputdown(const std::string& name) const {
+    return named_input_down.contains(name);
+}
+
+bool Input::keypressed(int32_t keycode) const {
+    return device().keypressed(keycode);
+}
+bool Input::keyreleased(int32_t keycode) const {
+    return device().keyreleased(keycode);
+}
+bool Input::keydown(int32_t keycode) const {
+    return device().keydown(keycode);
+}
+bool Input::scanpressed(int32_t scancode) const {
+    return device().scanpressed(scancode);
+}
+bool Input::scanreleased(int32_t scancode) const {
+    return device().scanreleased(scancode);
+}
+bool Input::scandown(int32_t scancode) const {
+    return device().scandown(scancode);
+}
+bool Input::mousepressed(int32_t button) const {
+    return device().mousepressed(button);
+}
+bool Input::mousereleased(int32_t button) const {
+    return device().mousereleased(button);
+}
+bool Input::mousedown(int32_t button) const {
+    return device().mousedown(button);
+}
+bool Input::gamepadpressed(int32_t gamepad, int32_t button) const {
+    return device().gamepadpressed(gamepad, button);
+}
+bool Input::gamepadreleased(int32_t gamepad, int32_t button) const {
+    return device().gamepadreleased(gamepad, button);
+}
+bool Input::gamepaddown(int32_t gamepad, int32_t button) const {
+    return device().gamepaddown(gamepad, button);
+}
+double Input::gamepadaxis(int32_t gamepad, int32_t axis) const {
+    return device().gamepadaxis(gamepad, axis);
+}
+
+void Input::bind_key(const std::string& name, int32_t keycode) {
+    key_bindings[name][keycode] = true;
+}
+
+void Input::bind_mouse(const std::string& name, int32_t button) {
+    mouse_bindings[name][button] = true;
+}
+
+void Input::bind_gamepad(const std::string& name, int32_t button, std::optional<int32_t> gamepad) {
+    gamepad_bindings[name][button] = gamepad;
+}
+
+bool Input::stopped() const {
+    return core && core->shutting_down;
+}
+
+Game* Input::game() const {
+    return core ? core->game : nullptr;
+}
+
+void Input::init() {
+    key_bindings.clear();
+    mouse_bindings.clear();
+    gamepad_bindings.clear();
+    named_input_down.clear();
+    named_input_pressed.clear();
+    named_input_released.clear();
+}
+
+void Input::process() {
+    loom::systems::input::latch(named_input_pressed);
+    loom::systems::input::latch(named_input_released);
+}
+
+void Input::onmousedown(int32_t x, int32_t y, int32_t button, double timestamp, int32_t window_id) {
+    if (stopped()) return;
+    mouse_event.set_press(x, y, button, InteractState::down, timestamp, window_id);
+    check_named_mouse(mouse_event, true);
+    emitter_.emit(EngineEvent::mousedown, static_cast<const MouseEvent*>(&mouse_event));
+    if (auto* hooks = game()) hooks->onmousedown(mouse_event);
+}
+
+void Input::onmouseup(int32_t x, int32_t y, int32_t button, double timestamp, int32_t window_id) {
+    if (stopped()) return;
+    mouse_event.set_press(x, y, button, InteractState::up, timestamp, window_id);
+    check_named_mouse(mouse_event, false);
+    emitter_.emit(EngineEvent::mouseup, static_cast<const MouseEvent*>(&mouse_event));
+    if (auto* hooks = game()) hooks->onmouseup(mouse_event);
+}
+
+void Input::onmousemove(int32_t x, int32_t y, int32_t xrel, int32_t yrel, double timestamp,
+                        int32_t window_id) {
+    if (stopped()) return;
+    mouse_event.set_move(x, y, xrel, yrel, timestamp, window_id);
+    emitter_.emit(EngineEvent::mousemove, static_cast<const MouseEvent*>(&mouse_event));
+    if (auto* hooks = game()) hooks->onmousemove(mouse_event);
+}
+
+void Input::onmousewheel(double x, double y, double timestamp, int32_t window_id) {
+    if (stopped()) return;
+    mouse_event.set_wheel(x, y, timestamp, window_id);
+    check_named_mouse(mouse_event, false);
+    emitter_.emit(EngineEvent::mousewheel, static_cast<const MouseEvent*>(&mouse_event));
+    if (auto* hooks = game()) hooks->onmousewheel(mouse_event);
+}
+
+void Input::onkeydown(int32_t keycode, int32_t scancode, bool repeat,
+                      std::shared_ptr<loom::types::ModState> mod, double timestamp,
+                      int32_t window_id) {
+    if (stopped()) return;
+    key_event.set(keycode, scancode, repeat, std::move(mod), InteractState::down, timestamp,
+                  window_id);
+    check_named_keys(key_event, true);
+    emitter_.emit(EngineEvent::keydown, static_cast<const KeyEvent*>(&key_event));
+    if (auto* hooks = game()) hooks->onkeydown(key_event);
+}
+
+void Input::onkeyup(int32_t keycode, int32_t scancode, bool repeat,
+                    std::shared_ptr<loom::types::ModState> mod, double timestamp,
+                    int32_t window_id) {
+    if (stopped()) return;
+    key_event.set(keycode, scancode, repeat, std::move(mod), InteractState::up, timestamp,
+                  window_id);
+    check_named_keys(key_event, false);
+    emitter_.emit(EngineEvent::keyup, static_cast<const KeyEvent*>(&key_event));
+    if (auto* hooks = game()) hooks->onkeyup(key_event);
+}
+
+void Input::ontextinput(const std::string& text, int32_t start, int32_t length,
+                        loom::types::TextEventType type, double timestamp, int32_t window_id) {
+    if (stopped()) return;
+    TextEventType kind;
+    switch (type) {
+        case loom::types::TextEventType::te_edit:
+            kind = TextEventType::edit;
+            break;
+        case loom::types::TextEventType::te_input:
+            kind = TextEventType::input;
+            break;
+        default:
+            return;
+    }
+    text_event.set(text, start, length, kind, timestamp, window_id);
+    emitter_.emit(EngineEvent::textinput, static_cast<const TextEvent*>(&text_event));
+    if (auto* hooks = game()) hooks->ontextinput(text_event);
+}
+
+void Input::ontouchdown(double x, double y, double dx, double dy, int32_t touch_id,
+                        double timestamp) {
+    if (stopped()) return;
+    touch_event.set(x, y, dx, dy, touch_id, InteractState::down, timestamp);
+    emitter_.emit(EngineEvent::touchdown, static_cast<const TouchEvent*>(&touch_event));
+    if (auto* hooks = game()) hooks->ontouchdown(touch_event);
+}
+
+void Input::ontouchup(double x, double y, double dx, double dy, int32_t touch_id,
+                      double timestamp) {
+    if (stopped()) return;
+    touch_event.set(x, y, dx, dy, touch_id, InteractState::up, timestamp);
+    emitter_.emit(EngineEvent::touchup, static_cast<const TouchEvent*>(&touch_event));
+    if (auto* hooks = game()) hooks->ontouchup(touch_event);
+}
+
+void Input::ontouchmove(double x, double y, double dx, double dy, int32_t touch_id,
+                        double timestamp) {
+    if (stopped()) return;
+    touch_event.set(x, y, dx, dy, touch_id, InteractState::move, timestamp);
+    emitter_.emit(EngineEvent::touchmove, static_cast<const TouchEvent*>(&touch_event));
+    if (auto* hooks = game()) hooks->ontouchmove(touch_event);
+}
+
+void Input::ongamepadaxis(int32_t gamepad, int32_t axis, double value, double timestamp) {
+    if (stopped()) return;
+    gamepad_event.set_axis(gamepad, axis, value, timestamp);
+    emitter_.emit(EngineEvent::gamepadaxis, static_cast<const GamepadEvent*>(&gamepad_event));
+    if (auto* hooks = game()) hooks->ongamepadaxis(gamepad_event);
+}
+
+void Input::ongamepaddown(int32_t gamepad, int32_t button, double value, double timestamp) {
+    if (stopped()) return;
+    gamepad_event.set_button(gamepad, button, value, InteractState::down, timestamp);
+    check_named_gamepad_buttons(gamepad_event, true);
+    emitter_.emit(EngineEvent::gamepaddown, static_cast<const GamepadEvent*>(&gamepad_event));
+    if (auto* hooks = game()) hooks->ongamepaddown(gamepad_event);
+}
+
+void Input::ongamepadup(int32_t gamepad, int32_t button, double value, double timestamp) {
+    if (stopped()) return;
+    gamepad_event.set_button(gamepad, button, value, InteractState::up, timestamp);
+    check_named_gamepad_buttons(gamepad_event, false);
+    emitter_.emit(EngineEvent::gamepadup, static_cast<const GamepadEvent*>(&gamepad_event));
+    if (auto* hooks = game()) hooks->ongamepadup(gamepad_event);
+}
+
+void Input::ongamepaddevice(int32_t gamepad, const std::string& id,
+                            loom::types::GamepadDeviceEventType type, double timestamp) {
+    if (stopped()) return;
+    using Device = loom::types::GamepadDeviceEventType;
+    GamepadEventType kind = GamepadEventType::unknown;
+    switch (type) {
+        case Device::ge_device_added:
+            kind = GamepadEventType::device_added;
+            break;
+        case Device::ge_device_removed:
+            kind = GamepadEventType::device_removed;
+            break;
+        case Device::ge_device_remapped:
+            kind = GamepadEventType::device_remapped;
+            break;
+        default:
+            break;
+    }
+    gamepad_event.set_device(gamepad, id, kind, timestamp);
+    emitter_.emit(EngineEvent::gamepaddevice, static_cast<const GamepadEvent*>(&gamepad_event));
+    if (auto* hooks = game()) hooks->ongamepaddevice(gamepad_event);
+}
+
+void Input::oninputdown(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                        const TouchEvent* touch, const GamepadEvent* gamepad) {
+    input_event_for(name, InteractState::down, key, mouse, touch, gamepad);
+    emitter_.emit(EngineEvent::inputdown, static_cast<const InputEvent*>(&input_event));
+    if (auto* hooks = game()) hooks->oninputdown(input_event);
+}
+
+void Input::oninputup(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                      const TouchEvent* touch, const GamepadEvent* gamepad) {
+    input_event_for(name, InteractState::up, key, mouse, touch, gamepad);
+    emitter_.emit(EngineEvent::inputup, static_cast<const InputEvent*>(&input_event));
+    if (auto* hooks = game()) hooks->oninputup(input_event);
+}
+
+void Input::input_event_for(const std::string& name, InteractState state, const KeyEvent* key,
+                            const MouseEvent* mouse, const TouchEvent* touch,
+                            const GamepadEvent* gamepad) {
+    if (key) {
+        input_event.set_key(name, state, key);
+    } else if (mouse) {
+        input_event.set_mouse(name, state, mouse);
+    } else if (touch) {
+        input_event.set_touch(name, state, touch);
+    } else if (gamepad) {
+        input_event.set_gamepad(name, state, gamepad);
+    } else {
+        input_event.set_unknown(name, state);
+    }
+}
+
+void Input::check_named_keys(const KeyEvent& event, bool down) {
+    if (down && event.repeat) return;
+    named(bound_names(key_bindings, event.keycode, any_binding), down, &event, nullptr, nullptr);
+}
+
+void Input::check_named_mouse(const MouseEvent& event, bool down) {
+    named(bound_names(mouse_bindings, event.button, any_binding), down, nullptr, &event, nullptr);
+}
+
+void Input::check_named_gamepad_buttons(const GamepadEvent& event, bool down) {
+    auto on_this_pad = [&](const std::optional<int32_t>& pad) {
+        return !pad || *pad == event.gamepad;
+    };
+    named(bound_names(gamepad_bindings, event.button, on_this_pad), down, nullptr, nullptr, &event);
+}
+
+void Input::named(const std::vector<std::string>& names, bool down, const KeyEvent* key,
+                  const MouseEvent* mouse, const GamepadEvent* gamepad) {
+    for (const std::string& name : names) {
+        if (down) {
+            named_input_pressed[name] = false;
+            named_input_down[name] = true;
+            oninputdown(name, key, mouse, nullptr, gamepad);
+        } else {
+            named_input_released[name] = false;
+            named_input_down.erase(name);
+            oninputup(name, key, mouse, nullptr, gamepad);
+        }
+    }
+}
+
+}  // namespace kiln

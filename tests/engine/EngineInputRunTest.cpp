@@ -1,0 +1,154 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/EngineEvent.h"
+#include "engine/Game.h"
+#include "engine/GamepadEvent.h"
+#include "engine/Input.h"
+#include "engine/InputEvent.h"
+#include "engine/KeyEvent.h"
+#include "engine/Kiln.h"
+#include "engine/MouseEvent.h"
+#include "engine/Timer.h"
+#include "platform/Loom.h"
+#include "platform/api/Debug.h"
+#include "platform/systems/io/IO.h"
+#include "tests/platform/LoomHarness.h"
+
+namespace {
+
+using cellarnix::test::Calls;
+using kiln::Kiln;
+
+void push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.key.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = scancode;
+    push(event);
+}
+
+void push_button(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = 10;
+    event.button.y = 20;
+    push(event);
+}
+
+// Records the game's input hooks and the named inputs on the engine emitter. Its ticks push
+// real SDL events, one step per rendered frame, and end the run by asking for shutdown.
+class InputGame : public kiln::Game {
+public:
+    void ready() override {
+        SDL_VirtualJoystickDesc pad{};
+        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        pad.naxes = 6;
+        pad.nbuttons = 15;
+        pad.name = "pad";
+        ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
+
+        Kiln::input->bind_key("jump", SDLK_SPACE);
+        Kiln::input->bind_mouse("fire", SDL_BUTTON_LEFT);
+        Kiln::input->bind_gamepad("start", SDL_CONTROLLER_BUTTON_START);
+        for (int32_t id : {kiln::EngineEvent::inputdown, kiln::EngineEvent::inputup}) {
+            Kiln::on(id, Kiln::Handler([this, id](const std::any& data) {
+                         auto* event = std::any_cast<const kiln::InputEvent*>(data);
+                         calls.push_back("event " + std::to_string(id) + " " + event->name);
+                     }));
+        }
+    }
+    void onrender() override {
+        ++frames;
+        switch (frames) {
+            case 2:
+                push_key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+                push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+                break;
+            case 3:
+                // Pressed from its event until the end of the next update.
+                pressed_seen = Kiln::input->inputpressed("jump") && Kiln::input->inputdown("fire");
+                break;
+            case 4:
+                push_key(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE);
+                push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+                if (SDL_NumJoysticks() > 0) {
+                    SDL_Joystick* pad = SDL_JoystickFromPlayerIndex(0);
+                    if (!pad) pad = SDL_JoystickOpen(0);
+                    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
+                    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+                }
+                break;
+            case 8:
+                Kiln::shutdown();
+                break;
+            default:
+                break;
+        }
+    }
+    void oninputdown(const kiln::InputEvent& event) override { calls.push_back("oninputdown " + event.name); }
+    void oninputup(const kiln::InputEvent& event) override { calls.push_back("oninputup " + event.name); }
+    void onkeydown(const kiln::KeyEvent& event) override {
+        calls.push_back("onkeydown " + std::to_string(event.keycode));
+    }
+    void onmousedown(const kiln::MouseEvent& event) override {
+        calls.push_back("onmousedown " + std::to_string(event.button));
+    }
+    void ongamepaddown(const kiln::GamepadEvent& event) override {
+        calls.push_back("ongamepaddown " + std::to_string(event.button));
+    }
+    void ongamepadaxis(const kiln::GamepadEvent& event) override {
+        if (!axis_seen) calls.push_back("ongamepadaxis");
+        axis_seen = true;
+    }
+
+    Calls calls;
+    int frames = 0;
+    bool pressed_seen = false;
+    bool axis_seen = false;
+};
+
+// Named inputs bound to a key, a mouse button and a gamepad button reach the game's hooks and
+// the engine emitter from real SDL events through the whole engine.
+TEST(EngineInputRun, NamedBindingsReachTheGameAndTheEmitterFromSdlEvents) {
+    // SDL holds back device input while no window of the program has the keyboard focus, which
+    // nothing guarantees under Xvfb.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    cellarnix::test::WorkingFolder folder;
+    Calls routed;
+    loom::systems::io::IO::set_module_factory([&](loom::Loom* app) {
+        return std::make_shared<cellarnix::test::FolderIO>(app, folder.folder(), routed);
+    });
+    auto game = std::make_shared<InputGame>();
+    kiln::Game::main(game);
+    loom::systems::io::IO::set_module_factory(nullptr);
+
+    auto has = [&](const std::string& call) {
+        return std::find(game->calls.begin(), game->calls.end(), call) != game->calls.end();
+    };
+    for (const char* call : {"event 15 jump", "oninputdown jump", "onkeydown 32", "event 15 fire",
+                             "oninputdown fire", "onmousedown 1", "event 16 jump", "oninputup jump",
+                             "event 16 fire", "oninputup fire", "event 15 start",
+                             "oninputdown start", "ongamepaddown 6", "ongamepadaxis"}) {
+        EXPECT_TRUE(has(call)) << call;
+    }
+    // The emitter hears a named input before the game's hook does.
+    auto at = [&](const std::string& call) {
+        return std::find(game->calls.begin(), game->calls.end(), call) - game->calls.begin();
+    };
+    EXPECT_LT(at("event 15 jump"), at("oninputdown jump"));
+    EXPECT_TRUE(game->pressed_seen);
+}
+
+}  // namespace
