@@ -1,5 +1,6 @@
 #include "platform/core/native/assets/ImageChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -47,8 +48,7 @@ std::string chunk_name(std::span<const uint8_t> type) {
 }
 
 std::optional<std::string> png(std::span<const uint8_t> bytes) {
-    static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return {};
+    if (!ImageChecks::is_png(bytes)) return {};
     bool seen_data = false;
     // Chunks that end past the bytes are left to the decoder, which reports them.
     for (size_t at = 8; bytes.size() - at >= 12;) {
@@ -72,7 +72,7 @@ std::optional<std::string> png(std::span<const uint8_t> bytes) {
 // Walks every marker the decoder could read, its resynchronising scan for the next 0xFF
 // included, and reads each Huffman table's code counts as the decoder does.
 std::optional<std::string> jpeg(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return {};
+    if (!ImageChecks::is_jpeg(bytes)) return {};
     size_t at = 2;
     for (;;) {
         while (at < bytes.size() && bytes[at] != 0xFF) ++at;
@@ -107,7 +107,7 @@ std::optional<std::string> jpeg(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::string> pnm(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return {};
+    if (!ImageChecks::is_pnm(bytes)) return {};
     // The decoder's header grammar: blanks and # comments, then width, height and
     // maximum value, digits read into an int while the input lasts.
     size_t at = 2;
@@ -140,6 +140,19 @@ std::optional<std::string> pnm(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool ImageChecks::is_png(std::span<const uint8_t> bytes) {
+    static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
+bool ImageChecks::is_jpeg(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
+bool ImageChecks::is_pnm(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
+}
 
 std::optional<std::string> ImageChecks::container(std::span<const uint8_t> bytes) {
     if (auto reason = png(bytes)) return reason;

@@ -29,6 +29,11 @@ public:
     // The size that a header states, against the caps above and the input's length.
     static std::optional<std::string> size(int64_t width, int64_t height, size_t byte_count);
 
+    // By the signature: the PNG one, the JPEG start-of-image marker, a binary PNM's magic.
+    static bool is_png(std::span<const uint8_t> bytes);
+    static bool is_jpeg(std::span<const uint8_t> bytes);
+    static bool is_pnm(std::span<const uint8_t> bytes);
+
     // The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), continuing from `crc`.
     static uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);
 };

@@ -77,10 +77,17 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
     int w = 0;
     int h = 0;
     int comp = 0;
-    if (stbi_info_from_memory(first, length, &w, &h, &comp) == 0) return decoder_failed();
+    if (stbi_info_from_memory(first, length, &w, &h, &comp) == 0) {
+        // Having tried every format the header read gives a generic reason: a PNG or JPEG
+        // header is read once more by its own reader, for the reason that reader gives.
+        stbi__context context;
+        stbi__start_mem(&context, first, length);
+        if (ImageChecks::is_png(bytes)) stbi__png_info(&context, &w, &h, &comp);
+        if (ImageChecks::is_jpeg(bytes)) stbi__jpeg_info(&context, &w, &h, &comp);
+        return decoder_failed();
+    }
     if (auto reason = ImageChecks::size(w, h, bytes.size())) return fail(*reason);
-    const bool pnm = bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
-    stbi_uc* pixels = pnm && stbi_is_16_bit_from_memory(first, length) != 0
+    stbi_uc* pixels = ImageChecks::is_pnm(bytes) && stbi_is_16_bit_from_memory(first, length) != 0
                           ? load_pnm16(first, length, &w, &h, &comp, req_comp)
                           : stbi_load_from_memory(first, length, &w, &h, &comp, req_comp);
     if (pixels == nullptr) return decoder_failed();
