@@ -54,26 +54,35 @@ std::optional<std::string> png(std::span<const uint8_t> bytes) {
     for (size_t at = 8; bytes.size() - at >= 12;) {
         uint32_t length = be32(bytes, at);
         if (length > bytes.size() - at - 12) break;
-        auto type = bytes.subspan(at + 4, 4);
+        const std::string name = chunk_name(bytes.subspan(at + 4, 4));
         auto checked = bytes.subspan(at + 4, 4 + size_t{length});
         if (ImageChecks::crc32(checked) != be32(bytes, at + 8 + length))
-            return "Corrupt PNG: CRC error in chunk " + chunk_name(type);
-        bool is_data = chunk_name(type) == "IDAT";
+            return "Corrupt PNG: CRC error in chunk " + name;
+        bool is_data = name == "IDAT";
         // The decoder copies the first data chunk from a null buffer when it is empty.
         if (is_data && !seen_data && length == 0)
             return "Unsupported PNG: the first IDAT chunk is empty";
         seen_data = seen_data || is_data;
-        if (chunk_name(type) == "IEND") break;
+        if (name == "IEND") break;
         at += 12 + size_t{length};
     }
     return {};
 }
 
+// Past the start-of-image marker, which the decoder also finds behind fill bytes
+// (FF FF D8); 0 when there is none.
+size_t jpeg_start(std::span<const uint8_t> bytes) {
+    size_t at = 0;
+    if (bytes.empty() || bytes[0] != 0xFF) return 0;
+    while (at < bytes.size() && bytes[at] == 0xFF) ++at;
+    return at < bytes.size() && bytes[at] == 0xD8 ? at + 1 : 0;
+}
+
 // Walks every marker the decoder could read, its resynchronising scan for the next 0xFF
 // included, and reads each Huffman table's code counts as the decoder does.
 std::optional<std::string> jpeg(std::span<const uint8_t> bytes) {
-    if (!ImageChecks::is_jpeg(bytes)) return {};
-    size_t at = 2;
+    size_t at = jpeg_start(bytes);
+    if (at == 0) return {};
     for (;;) {
         while (at < bytes.size() && bytes[at] != 0xFF) ++at;
         while (at < bytes.size() && bytes[at] == 0xFF) ++at;
@@ -147,7 +156,7 @@ bool ImageChecks::is_png(std::span<const uint8_t> bytes) {
 }
 
 bool ImageChecks::is_jpeg(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    return jpeg_start(bytes) != 0;
 }
 
 bool ImageChecks::is_pnm(std::span<const uint8_t> bytes) {

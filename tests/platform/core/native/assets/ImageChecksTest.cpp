@@ -122,6 +122,8 @@ TEST_F(ImageChecking, JpegHuffmanTablesOfMoreThan256CodesAreRefusedWhereverTheyS
         bool refused;
     } cases[] = {
         {"first", soi + bad_table, true},
+        // The decoder finds the start of the image behind fill bytes too.
+        {"behind a start marker with fill bytes", "\xFF\xFF\xFF" + soi.substr(1) + bad_table, true},
         {"after a segment, padding and fill bytes",
          soi + std::string("\xFF\xE0\x00\x02\x12\x34\xFF\xFF", 8) + bad_table, true},
         {"after a scan's data", soi + sos + std::string("\x12\xFF\x00\xFF\xD0\x34", 6) + bad_table,
