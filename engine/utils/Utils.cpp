@@ -11,6 +11,7 @@
 #include "engine/utils/GeometryUtils.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"
+#include "engine/utils/unitext/Utf8Impl.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Timer.h"
 #include "platform/buffers/Uint8Array.h"
@@ -228,12 +229,43 @@ std::vector<std::string> Utils::text_wrap_column_knuth_plass(const std::string& 
 
 std::string Utils::text_wrap_column(const std::string& text, const std::string& brk,
                                     int32_t column) const {
-    const std::string width = std::to_string(column);
-    Pattern pattern("(.{1," + width + "})(?: +|$)\n?|(.{" + width + "})",
-                    {.caseless = true, .multiline = true, .utf = true});
-    std::string result = pattern.replace(text, "$1$2" + brk);
-    size_t end = result.find_last_not_of(" \t\n\v\f\r");
-    result.erase(end == std::string::npos ? 0 : end + 1);
+    // Scanned by hand rather than with a pattern, which cannot take text that
+    // is not UTF-8 nor a column outside 1..65535. From each point on: the most
+    // characters, up to the column, that spaces or the line's end follow (the
+    // spaces and one line feed after them are dropped), else exactly a column's
+    // worth. A character is its lead byte's width, so any bytes wrap; a column
+    // below 1 wraps as 1.
+    const size_t limit = column < 1 ? 1 : static_cast<size_t>(column);
+    const size_t end = text.size();
+    auto is_break = [&text, end](size_t at) {
+        return at == end || text[at] == ' ' || text[at] == '\n';
+    };
+    std::string result;
+    size_t at = 0;
+    while (at < end) {
+        if (text[at] == '\n') {
+            result += '\n';
+            ++at;
+            continue;
+        }
+        size_t p = at;
+        size_t best = std::string::npos;
+        for (size_t count = 0; count < limit && p < end && text[p] != '\n'; ++count) {
+            auto lead = static_cast<unsigned char>(text[p]);
+            p += std::min(static_cast<size_t>(unitext::Utf8Impl::code_point_width(lead)), end - p);
+            if (is_break(p)) best = p;
+        }
+        size_t next = best == std::string::npos ? p : best;
+        result.append(text, at, next - at);
+        result += brk;
+        if (best != std::string::npos) {
+            while (next < end && text[next] == ' ') ++next;
+            if (next < end && text[next] == '\n') ++next;
+        }
+        at = next;
+    }
+    size_t last = result.find_last_not_of(" \t\n\v\f\r");
+    result.erase(last == std::string::npos ? 0 : last + 1);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/Fatal.h"
 #include "platform/Loom.h"
@@ -153,7 +154,31 @@ INSTANTIATE_TEST_SUITE_P(LoomConfig, UserConfigValue,
                          testing::Values(R"({"a": {"b": [true, null]}})", "[1, 2]", "-2.5",
                                          R"("text")", "null", " \n{}\t"));
 
-// Text that is not, as a whole, one JSON value stops start-up.
+// Only the first JSON value counts: a trailing line break, a comment line or
+// stray text after it does not stop start-up.
+class UserConfigWithTextAfter
+    : public CoreTest,
+      public testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(UserConfigWithTextAfter, KeepsLoadingTheFirstValue) {
+    folder.write("config.json", GetParam().first);
+    run();
+    Json expected = Json::parse(GetParam().second);
+    EXPECT_EQ(core->config->user, expected);
+    EXPECT_TRUE(called("config user=" + expected.dump()));
+    EXPECT_TRUE(core->ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoomConfig, UserConfigWithTextAfter,
+    testing::Values(std::pair<std::string, std::string>{"{\"volume\": 3}\n", R"({"volume": 3})"},
+                    std::pair<std::string, std::string>{"{\"a\":1} xyz", R"({"a":1})"},
+                    std::pair<std::string, std::string>{"{\"a\": [1]}\n// keep the volume low\n",
+                                                        R"({"a": [1]})"},
+                    std::pair<std::string, std::string>{"{} trailing", "{}"},
+                    std::pair<std::string, std::string>{"[1] [2]", "[1]"}));
+
+// Text that does not begin with a JSON value stops start-up.
 class MalformedUserConfig : public CoreTest, public testing::WithParamInterface<std::string> {};
 
 TEST_P(MalformedUserConfig, StopsStartUpBeforeTheHostsHookAndTheWindow) {
@@ -176,9 +201,10 @@ TEST_P(MalformedUserConfig, StopsStartUpBeforeTheHostsHookAndTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LoomConfig, MalformedUserConfig,
-                         testing::Values(std::string(R"({"a":)"), std::string("{} trailing"),
-                                         std::string("[1] [2]"), std::string(""),
-                                         std::string("\"\xff\""), std::string("{'a': 1}")));
+                         testing::Values(std::string(R"({"a":)"), std::string(R"({"a":} {})"),
+                                         std::string("// comment\n{}"), std::string(""),
+                                         std::string("\"\xff\""), std::string("{'a': 1}"),
+                                         std::string("[1e999] [1]")));
 
 TEST_F(LoomConfig, TheTopLevelHandlerShowsTheParseFailure) {
     folder.write("config.json", "{");

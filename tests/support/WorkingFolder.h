@@ -1,12 +1,11 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "tests/support/TemporaryFolder.h"
 
 namespace cellarnix::test {
 
@@ -14,18 +13,12 @@ namespace cellarnix::test {
 // previous working folder comes back and the folder is removed afterwards.
 class WorkingFolder {
 public:
-    WorkingFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cellarnix-wd-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-        previous_ = std::filesystem::current_path();
+    WorkingFolder() : path_(folder_.path()), previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(path_);
     }
     ~WorkingFolder() {
         std::error_code ignored;
         std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
     }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
@@ -39,6 +32,7 @@ public:
     }
 
 private:
+    TemporaryFolder folder_{"cellarnix-wd-XXXXXX"};
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

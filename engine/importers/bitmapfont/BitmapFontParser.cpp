@@ -78,6 +78,38 @@ std::optional<int32_t> read_integer(const BitmapFontParser::Fields& fields,
     return read_decimal(text.c_str());
 }
 
+// Whether a word has reached its value and holds nothing of it yet but tabs.
+bool at_value_start(const std::string& word) {
+    size_t equals = word.find('=');
+    return equals != std::string::npos && word.find_first_not_of('\t', equals + 1) == std::string::npos;
+}
+
+// A line's words: cut at every space or tab, two in a row giving an empty word. Tabs that
+// open a value stay in it as blanks before a number. A value that opens with a double
+// quote runs to the closing quote on the same line, spaces and tabs included, so quoted
+// names keep their spaces; without a closing quote the opening one is an ordinary
+// character.
+std::vector<std::string> split_words(const std::string& line) {
+    std::vector<std::string> words(1);
+    for (size_t at = 0; at < line.size(); ++at) {
+        char c = line[at];
+        std::string& word = words.back();
+        if (c == ' ' || (c == '\t' && !at_value_start(word))) {
+            words.emplace_back();
+            continue;
+        }
+        size_t closing = c == '"' && at_value_start(word) ? line.find('"', at + 1)
+                                                          : std::string::npos;
+        if (closing == std::string::npos) {
+            word += c;
+        } else {
+            word.append(line, at, closing + 1 - at);
+            at = closing;
+        }
+    }
+    return words;
+}
+
 std::optional<std::string> read_text(const BitmapFontParser::Fields& fields,
                                      const std::string& key) {
     const auto* value = find(fields, key);
@@ -103,7 +135,7 @@ FontInfo BitmapFontParser::parse(std::optional<std::string_view> font_data) {
             "text .fnt file only currently.");
 
     for (const std::string& line : lines) {
-        std::vector<std::string> tokens = loom::text::split(line, ' ');
+        std::vector<std::string> tokens = split_words(line);
         std::string token = tokens.front();
         parse_token(token, tokens, info);
     }

@@ -11,7 +11,7 @@
 namespace kiln::importers::bitmapfont {
 
 // Reads the text form of a font descriptor: one record per line, words cut at single
-// spaces, fields written key=value. Unknown kinds and keys are skipped; values that do not
+// spaces or tabs (a double-quoted value keeps its own), fields written key=value. Unknown kinds and keys are skipped; values that do not
 // read give NaN floats and absent integers. Stateless.
 class BitmapFontParser {
 public:

@@ -1,6 +1,7 @@
 #include "engine/utils/unitext/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/utils/unitext/Utf8Impl.h"
 
@@ -46,9 +47,20 @@ std::string charAt(const std::string& s, int32_t index) {
 }
 
 int32_t codePointCount(const std::string& s, int32_t beginIndex, int32_t endIndex) {
-    int32_t count = 0;
-    for (int32_t at = beginIndex; at < endIndex; at += codePointWidthAt(s, at)) ++count;
-    return count;
+    // Outside the text every byte is one step, so those stretches are counted
+    // at once rather than walked; the count stops at the largest int32.
+    int64_t count = 0;
+    int64_t at = beginIndex;
+    if (at < 0 && at < endIndex) {
+        int64_t stop = std::min<int64_t>(endIndex, 0);
+        count += stop - at;
+        at = stop;
+    }
+    int32_t length = get_length(s);
+    for (; at < endIndex && at < length; ++count)
+        at += codePointWidthAt(s, static_cast<int32_t>(at));
+    if (at < endIndex) count += endIndex - at;
+    return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
 int32_t codePointWidthAt(const std::string& s, int32_t index) {
@@ -99,14 +111,25 @@ int32_t get_length(const std::string& s) {
 
 int32_t forward_offset_by_code_points(const std::string& s, int32_t index, int32_t numCodePoints) {
     int32_t length = get_length(s);
-    for (int32_t n = 0; n < numCodePoints && index < length; ++n)
-        index += codePointWidthAt(s, index);
+    int32_t n = 0;
+    // Before the text each step is one byte: taken in one go.
+    if (index < 0 && numCodePoints > 0) {
+        n = static_cast<int32_t>(std::min<int64_t>(numCodePoints, -int64_t{index}));
+        index += n;
+    }
+    for (; n < numCodePoints && index < length; ++n) index += codePointWidthAt(s, index);
     return index;
 }
 
 int32_t backward_offset_by_code_points(const std::string& s, int32_t index, int32_t numCodePoints) {
-    for (int32_t n = 0; n < numCodePoints && index > 0; ++n)
-        index -= codePointWidthBefore(s, index);
+    int32_t length = get_length(s);
+    int32_t n = 0;
+    // Past the text each step is one byte: taken in one go.
+    if (index > length && numCodePoints > 0) {
+        n = std::min(numCodePoints, index - length);
+        index -= n;
+    }
+    for (; n < numCodePoints && index > 0; ++n) index -= codePointWidthBefore(s, index);
     return index;
 }
 

@@ -19,6 +19,9 @@ int32_t Utf8Impl::code_point_width(int32_t lead) {
 }
 
 int32_t Utf8Impl::find_prev_code_point(const UnitReader& codeUnitAt, int32_t index) {
+    // Before offset 0 every byte reads as 0, a width of 1; checked first so
+    // that index - 4 cannot overflow.
+    if (index <= 0) return 1;
     int32_t last = codeUnitAt(index - 1);
     if (last < 0x80 || last >= 0xC0) return 1;
     if ((codeUnitAt(index - 2) & 0xE0) == 0xC0) return 2;
@@ -51,22 +54,25 @@ int32_t Utf8Impl::decode_code_point(int32_t length, const UnitReader& codeUnitAt
     auto fail = [index] { return Exception::InvalidCodeUnitSequence(index); };
     // A missing byte is reported before the lead's range is judged, so a
     // truncated sequence fails like an ill-formed one.
-    auto unit = [&](int32_t at) {
-        if (at < 0 || at >= length) throw fail();
-        return codeUnitAt(at);
+    // Bytes are addressed by their distance from `index`, which is checked
+    // against the room left before being added, so no sum can overflow.
+    if (index < 0 || index >= length) throw fail();
+    auto unit = [&](int32_t ahead) {
+        if (ahead >= length - index) throw fail();
+        return codeUnitAt(index + ahead);
     };
 
-    int32_t u1 = unit(index);
+    int32_t u1 = unit(0);
     if (u1 < 0x80) return u1;
     if (u1 < 0xC0) throw fail();
 
-    int32_t u2 = unit(index + 1);
+    int32_t u2 = unit(1);
     if (u1 < 0xE0) {
         if ((u1 & 0x1E) != 0 && is_continuation(u2)) return ((u1 & 0x1F) << 6) | (u2 & 0x3F);
         throw fail();
     }
 
-    int32_t u3 = unit(index + 2);
+    int32_t u3 = unit(2);
     if (u1 < 0xF0) {
         bool not_overlong = (u1 & 0x0F) != 0 || (u2 & 0x20) != 0;
         bool not_surrogate = !(u1 == 0xED && u2 >= 0xA0);
@@ -76,7 +82,7 @@ int32_t Utf8Impl::decode_code_point(int32_t length, const UnitReader& codeUnitAt
         throw fail();
     }
 
-    int32_t u4 = unit(index + 3);
+    int32_t u4 = unit(3);
     if (u1 >= 0xF8) throw fail();
     bool not_overlong = (u1 & 0x07) != 0 || (u2 & 0x30) != 0;
     bool in_range = u1 <= 0xF4 && !(u1 == 0xF4 && u2 > 0x8F);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,20 @@ public:
                            const DataOptions& options = {}) = 0;
     virtual std::string app_path() = 0;
     virtual std::optional<std::string> app_path_prefs() = 0;
+
+    // String slots: a slot number (none is 0) names one file in the
+    // preference folder.
+    using Slot = std::optional<int32_t>;
+    virtual std::string string_save_path(Slot slot) = 0;
+    // The whole slot file as text; none when it cannot be read.
+    virtual std::optional<std::string> string_slot_load(Slot slot) = 0;
+    // Base64 of the text's bytes, and back; none is a null assertion.
+    virtual std::string string_slot_encode(const std::optional<std::string>& text) = 0;
+    virtual std::string string_slot_decode(const std::optional<std::string>& text) = 0;
+    // True when the slot file now holds exactly `contents`.
+    virtual bool string_slot_save(Slot slot, const std::string& contents) = 0;
+    // True when the slot file was deleted.
+    virtual bool string_slot_destroy(Slot slot) = 0;
 };
 
 }  // namespace loom::modules::interfaces

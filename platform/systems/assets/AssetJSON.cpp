@@ -1,5 +1,7 @@
 #include "platform/systems/assets/AssetJSON.h"
 
+#include <sstream>
+
 #include "platform/api/Promise.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "platform/systems/assets/AssetText.h"
@@ -34,8 +36,10 @@ std::shared_ptr<api::Promise> AssetJSON::processor(Loom*, const std::string&,
     return Promise::create([bytes](const Promise::Settle& resolve, const Promise::Settle& reject) {
         types::Json value;
         try {
-            // The whole text must be one JSON value: trailing text is an error.
-            value = types::Json::parse(AssetText::text_of(*bytes));
+            // Reading from a stream takes the first value and leaves the
+            // rest: a comment or stray text after it is no error.
+            std::istringstream in(AssetText::text_of(*bytes));
+            in >> value;
         } catch (const types::Json::exception& e) {
             // Besides syntax errors, the reader throws for numbers out of range.
             reject(types::Error::parse(e.what()));

@@ -28,9 +28,10 @@ public:
                                               const std::optional<std::string>& id);
     // A promise of the JSON value that the data (a Uint8Array) holds, parsed
     // when the promise's executor runs; the view is left as it is. Null data
-    // rejects with `error("AssetJSON: data was null")`; a text that is not, as
-    // a whole, one valid JSON value rejects with `parse` carrying the reader's
-    // message.
+    // rejects with `error("AssetJSON: data was null")`. The first JSON value
+    // of the text is the result and what follows it is ignored; a text that
+    // does not begin with a valid value rejects with `parse` carrying the
+    // reader's message.
     static std::shared_ptr<api::Promise> processor(Loom* app, const std::string& id,
                                                    const std::any& data);
 

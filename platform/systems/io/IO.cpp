@@ -84,6 +84,65 @@ std::shared_ptr<api::Promise> IO::default_provider(Loom*, const std::string& id)
     return module->data_load(id);
 }
 
+std::string IO::string_save_path(Slot slot) {
+    return module->string_save_path(slot);
+}
+
+std::shared_ptr<IO::SlotMap> IO::string_slots_sync(Slot slot) {
+    int32_t number = slot.value_or(0);
+    if (!string_slots) string_slots.emplace();
+    auto cached = string_slots->find(number);
+    if (cached != string_slots->end() && cached->second) return cached->second;
+
+    std::shared_ptr<SlotMap> map;
+    std::optional<std::string> file = module->string_slot_load(number);
+    if (!file) {
+        map = std::make_shared<SlotMap>();
+    } else {
+        // Throws on a damaged file before anything is cached.
+        text::TextValue value = text::read_value_text(module->string_slot_decode(file));
+        if (auto* read = std::get_if<SlotMap>(&value)) map = std::make_shared<SlotMap>(*read);
+    }
+    (*string_slots)[number] = map;
+    return map;
+}
+
+bool IO::string_save(const std::optional<std::string>& key, const std::optional<std::string>& value,
+                     Slot slot) {
+    std::shared_ptr<SlotMap> map = string_slots_sync(slot);
+    api::Debug::assert_not_null(key, "_string");
+    if (!map) {
+        // The file held something else: the slot starts empty.
+        map = std::make_shared<SlotMap>();
+        (*string_slots)[slot.value_or(0)] = map;
+    }
+    std::string encoded = module->string_slot_encode(key);
+    if (value) {
+        (*map)[encoded] = module->string_slot_encode(value);
+    } else {
+        map->erase(encoded);
+    }
+    return module->string_slot_save(slot, module->string_slot_encode(text::write_value_text(*map)));
+}
+
+std::optional<std::string> IO::string_load(const std::optional<std::string>& key, Slot slot) {
+    std::shared_ptr<SlotMap> map = string_slots_sync(slot);
+    api::Debug::assert_not_null(key, "_string");
+    if (!map) return std::nullopt;
+    auto found = map->find(module->string_slot_encode(key));
+    if (found == map->end() || !found->second) return std::nullopt;
+    return module->string_slot_decode(found->second);
+}
+
+bool IO::string_destroy(Slot slot) {
+    if (!string_slots) {
+        string_slots.emplace();
+    } else {
+        string_slots->erase(slot.value_or(0));
+    }
+    return module->string_slot_destroy(slot);
+}
+
 void IO::onevent(const types::SystemEvent& event) {
     module->onevent(event);
 }

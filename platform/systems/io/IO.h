@@ -2,11 +2,13 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/core/native/io/IO.h"
+#include "platform/text/ValueText.h"
 #include "platform/types/SystemEvent.h"
 
 namespace loom::api {
@@ -18,7 +20,8 @@ namespace loom::systems::io {
 // The platform's IO system: owns the file access module, forwards the plain
 // file operations to it, and runs the data flow that every file asset passes
 // through (a provider fetches the data of an id, a processor turns it into the
-// value).
+// value). It also keeps the string slots: small numbered stores of text keys
+// and values that persist between runs, one file each in the preference folder.
 class IO : public std::enable_shared_from_this<IO> {
 public:
     using Module = core::native::io::IO;
@@ -36,6 +39,14 @@ public:
     Loom* app = nullptr;
     // Created with the system, never replaced.
     std::shared_ptr<Module> module;
+    // The first part of every slot file name.
+    std::string string_save_prefix = "slot";
+    // Base64 keys to Base64 values.
+    using SlotMap = text::TextMap;
+    using Slot = Module::Slot;
+    // Loaded slots by number; none until the first slot operation. A slot
+    // whose file held no map is cached as null.
+    std::optional<std::map<int32_t, std::shared_ptr<SlotMap>>> string_slots;
 
     std::string app_path();
     std::optional<std::string> app_path_prefs();
@@ -52,6 +63,24 @@ public:
                                             Provider provider = nullptr);
     // The module's `data_load` of `id`; `app` is not used.
     std::shared_ptr<api::Promise> default_provider(Loom* app, const std::string& id);
+
+    // Slot none is slot 0 throughout. A slot file that is not Base64 of a
+    // value text throws the reader's TextError, caches nothing and is left as
+    // it is.
+    std::string string_save_path(Slot slot);
+    // Stores the value (none removes the key) and rewrites the whole slot
+    // file; true when it was written whole. The cache keeps the change even
+    // when the write fails. A none key is a null assertion.
+    bool string_save(const std::optional<std::string>& key, const std::optional<std::string>& value,
+                     Slot slot = std::nullopt);
+    // The value of the key, none when absent; never writes.
+    std::optional<std::string> string_load(const std::optional<std::string>& key,
+                                           Slot slot = std::nullopt);
+    // Forgets the slot and deletes its file; true when a file was deleted.
+    bool string_destroy(Slot slot = std::nullopt);
+    // The slot's map, read from its file when it is not cached; null when
+    // the file held a value that is not a map.
+    std::shared_ptr<SlotMap> string_slots_sync(Slot slot = std::nullopt);
 
     void onevent(const types::SystemEvent& event);
     void shutdown();

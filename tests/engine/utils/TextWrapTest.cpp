@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/utils/Pattern.h"
 #include "engine/utils/Utils.h"
-#include "platform/types/Error.h"
 
 namespace {
 
@@ -35,10 +37,60 @@ TEST(TextWrapColumn, BreaksAtSpacesAndSplitsLongRuns) {
     EXPECT_EQ(utils.text_wrap_column("Hello world"), "Hello world");
 }
 
-TEST(TextWrapColumn, RejectsWhatTheLineBreakerCannotRead) {
+TEST(TextWrapColumn, NeverFailsOnBytesOrColumns) {
     Utils utils;
-    EXPECT_THROW(utils.text_wrap_column("not \xC3 UTF-8", "\n", 10), loom::types::Error);
-    EXPECT_THROW(utils.text_wrap_column("abc", "\n", 0), loom::types::Error);
+    struct Case {
+        std::string text;
+        int32_t column;
+        std::string wrapped;
+    } cases[] = {
+        // Bytes that are not UTF-8 count by their lead byte's width: \xC3 takes
+        // the space after it, a stray continuation byte is one character.
+        {"not \xC3 UTF-8", 10, "not \xC3 UTF-8"},
+        {"ab\x80\x80" "cd ef", 4, "ab\x80\x80\ncd\nef"},
+        {"a\xF0", 1, "a\n\xF0"},
+        {"x\xE2\x82", 1, "x\n\xE2\x82"},
+        // Below 1 the column is taken as 1.
+        {"abc", 0, "a\nb\nc"},
+        {"ab cd", -5, "a\nb\nc\nd"},
+        {"ab cd", INT32_MIN, "a\nb\nc\nd"},
+        // Columns past what fits a pattern wrap like any other.
+        {"one two", 65536, "one two"},
+        {"one two", INT32_MAX, "one two"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utils.text_wrap_column(c.text, "\n", c.column), c.wrapped) << c.column;
+
+    std::string run(70000, 'x');
+    std::string wrapped = utils.text_wrap_column(run + " y", "\n", 65536);
+    EXPECT_TRUE(wrapped == std::string(65536, 'x') + "\n" + std::string(70000 - 65536, 'x') + " y")
+        << wrapped.size();
+}
+
+// The wrapping as a pattern states it, for the columns and texts a pattern can take.
+TEST(TextWrapColumn, WrapsValidTextAsTheLineBreakingPatternDoes) {
+    Utils utils;
+    const std::string pieces[] = {"a", "b", " ", " ", "\n", "\r", "\t", "\xC3\xA9", "\xE2\x82\xAC"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int32_t column : {1, 2, 3, 5, 8}) {
+        kiln::utils::Pattern pattern("(.{1," + std::to_string(column) + "})(?: +|$)\n?|(.{" +
+                                         std::to_string(column) + "})",
+                                     {.caseless = true, .multiline = true, .utf = true});
+        for (int n = 0; n < 300; ++n) {
+            std::string text;
+            for (uint32_t length = next() % 24; length > 0; --length)
+                text += pieces[next() % std::size(pieces)];
+            std::string expected = pattern.replace(text, "$1$2<br>");
+            size_t last = expected.find_last_not_of(" \t\n\v\f\r");
+            expected.erase(last == std::string::npos ? 0 : last + 1);
+            ASSERT_EQ(utils.text_wrap_column(text, "<br>", column), expected)
+                << "column " << column << " text `" << text << "`";
+        }
+    }
 }
 
 TEST(TextWrapKnuthPlass, MinimisesRaggedness) {

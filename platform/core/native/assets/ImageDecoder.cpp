@@ -1,7 +1,14 @@
 #include "platform/core/native/assets/ImageDecoder.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
+// Some of the decoder's readers ignore a short read and keep what their buffer
+// held: zeroed buffers keep the heap's old contents out of the pixels.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 // The decoder is compiled here, private to this file, with its readable
 // failure texts ("Image not of any known type, or corrupt"). Its folder is a
 // system include folder, so its own code raises no warnings of ours.
@@ -10,7 +17,9 @@
 #define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 
+#include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
+#include "platform/core/native/assets/ImageChecks.h"
 
 namespace loom::core::native::assets {
 
@@ -18,6 +27,40 @@ namespace {
 
 // Stands in for the bytes of an empty input, which may have no storage at all.
 const stbi_uc no_bytes = 0;
+
+// Our checks' reasons and the decoder's share one latest failure.
+std::optional<std::string> latest_failure;
+[[maybe_unused]] const bool registered =
+    (ProcessState::on_reset([] { latest_failure.reset(); }), true);
+
+std::nullopt_t fail(std::string reason) {
+    latest_failure = std::move(reason);
+    return std::nullopt;
+}
+
+std::nullopt_t decoder_failed() {
+    const char* reason = stbi_failure_reason();
+    return fail(reason == nullptr ? "null" : reason);
+}
+
+// 16-bit PNM: the decoder copies the samples as the file has them (most significant
+// byte first) but reads them in the machine's order, and converts components as if they
+// had 8 bits, past the end of what it made. The high bytes are taken and converted here.
+stbi_uc* load_pnm16(const stbi_uc* first, int length, int* w, int* h, int* comp, int req_comp) {
+    stbi_us* samples = stbi_load_16_from_memory(first, length, w, h, comp, 0);
+    if (samples == nullptr) return nullptr;
+    const size_t count = static_cast<size_t>(*w) * static_cast<size_t>(*h) * static_cast<size_t>(*comp);
+    auto* pixels = static_cast<stbi_uc*>(STBI_MALLOC(count));
+    if (pixels != nullptr) {
+        const auto* file_order = reinterpret_cast<const stbi_uc*>(samples);
+        for (size_t i = 0; i < count; ++i) pixels[i] = file_order[2 * i];
+    }
+    stbi_image_free(samples);
+    if (pixels == nullptr) return stbi__errpuc("outofmem", "Out of memory");
+    if (req_comp == 0 || req_comp == *comp) return pixels;
+    return stbi__convert_format(pixels, *comp, req_comp, static_cast<unsigned>(*w),
+                                static_cast<unsigned>(*h));
+}
 
 }  // namespace
 
@@ -27,12 +70,27 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
     api::Debug::assert_that(req_comp >= 0 && req_comp <= 4, "req_comp >= 0 && req_comp <= 4");
     // A view's window never passes 2 GiB, so its size fits an int.
     const stbi_uc* first = bytes.empty() ? &no_bytes : bytes.data();
+    const int length = static_cast<int>(bytes.size());
+    // The decoder trusts what it reads: damaged containers and oversized headers are
+    // refused first, the size from a header-only read.
+    if (auto reason = ImageChecks::container(bytes)) return fail(*reason);
     int w = 0;
     int h = 0;
     int comp = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(first, static_cast<int>(bytes.size()), &w, &h, &comp, req_comp);
-    if (pixels == nullptr) return std::nullopt;
+    if (stbi_info_from_memory(first, length, &w, &h, &comp) == 0) {
+        // Having tried every format the header read gives a generic reason: a PNG or JPEG
+        // header is read once more by its own reader, for the reason that reader gives.
+        stbi__context context;
+        stbi__start_mem(&context, first, length);
+        if (ImageChecks::is_png(bytes)) stbi__png_info(&context, &w, &h, &comp);
+        if (ImageChecks::is_jpeg(bytes)) stbi__jpeg_info(&context, &w, &h, &comp);
+        return decoder_failed();
+    }
+    if (auto reason = ImageChecks::size(w, h, bytes.size())) return fail(*reason);
+    stbi_uc* pixels = ImageChecks::is_pnm(bytes) && stbi_is_16_bit_from_memory(first, length) != 0
+                          ? load_pnm16(first, length, &w, &h, &comp, req_comp)
+                          : stbi_load_from_memory(first, length, &w, &h, &comp, req_comp);
+    if (pixels == nullptr) return decoder_failed();
 
     Result result;
     result.w = w;
@@ -48,9 +106,7 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
 }
 
 std::optional<std::string> ImageDecoder::failure_reason() {
-    const char* reason = stbi_failure_reason();
-    if (reason == nullptr) return std::nullopt;
-    return std::string(reason);
+    return latest_failure;
 }
 
 }  // namespace loom::core::native::assets

@@ -1,8 +1,20 @@
 #include "platform/core/native/io/IO.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/buffers/Uint8Array.h"
+#include "platform/systems/io/IO.h"
+#include "platform/text/Base64.h"
+#include "platform/text/Path.h"
 #include "platform/types/Error.h"
 
 namespace loom::core::native::io {
@@ -15,6 +27,16 @@ void log(std::string_view message) {
 
 std::string quoted(const std::string& path) {
     return "`" + path + "`";
+}
+
+// Asks the system to put the file's bytes on the disk before the rename makes
+// it the slot, so that not even a system crash leaves an empty slot.
+bool flushed(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -61,6 +83,54 @@ bool IO::data_save(const std::string& path, const View& data, const DataOptions&
     // Buffered bytes are only known to be written once the close succeeds.
     int32_t closed = file_close(file);
     return written == 1 && closed == 0;
+}
+
+std::string IO::string_save_path(Slot slot) {
+    api::Debug::assert_not_null(app, "app");
+    api::Debug::assert_not_null(app->io, "io");
+    const std::string& prefix = app->io->string_save_prefix;
+    // The prefix may be set by anyone; it must name a file in the folder.
+    api::Debug::assert_that(
+        prefix.find_first_of("/\\") == std::string::npos && prefix.find("..") == std::string::npos,
+        "string_save_prefix has no separator and no ..", prefix);
+    return text::join_paths({app_path_prefs(), prefix + "." + std::to_string(slot.value_or(0))});
+}
+
+std::optional<std::string> IO::string_slot_load(Slot slot) {
+    auto view = _data_load(string_save_path(slot));
+    if (!view) return std::nullopt;
+    auto bytes = view->window();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string IO::string_slot_encode(const std::optional<std::string>& text) {
+    api::Debug::assert_not_null(text, "_string");
+    return text::base64_encode(*text);
+}
+
+std::string IO::string_slot_decode(const std::optional<std::string>& text) {
+    api::Debug::assert_not_null(text, "_string");
+    return text::base64_decode(*text);
+}
+
+bool IO::string_slot_save(Slot slot, const std::string& contents) {
+    std::string path = string_save_path(slot);
+    std::string temporary = path + ".tmp";
+    if (contents.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+    auto data = api::buffers::Uint8Array::create(static_cast<int32_t>(contents.size()));
+    if (!contents.empty()) std::memcpy(data->data(), contents.data(), contents.size());
+    std::error_code ec;
+    if (data_save(temporary, *data) && flushed(temporary)) {
+        std::filesystem::rename(temporary, path, ec);
+        if (!ec) return true;
+    }
+    std::filesystem::remove(temporary, ec);
+    return false;
+}
+
+bool IO::string_slot_destroy(Slot slot) {
+    std::error_code ec;
+    return std::filesystem::remove(string_save_path(slot), ec);
 }
 
 FileHandle IO::file_handle(const std::string&, const std::optional<std::string>&) {

@@ -35,6 +35,19 @@ public:
     bool data_save(const std::string& path, const View& data,
                    const DataOptions& options = {}) override;
 
+    // The preference folder joined with "<prefix>.<slot>", the prefix being
+    // the IO system's `string_save_prefix`. A prefix with a separator or
+    // ".." would leave the folder: an assertion.
+    std::string string_save_path(Slot slot) override;
+    std::optional<std::string> string_slot_load(Slot slot) override;
+    std::string string_slot_encode(const std::optional<std::string>& text) override;
+    // A text outside the Base64 alphabet throws TextError.
+    std::string string_slot_decode(const std::optional<std::string>& text) override;
+    // Writes a file beside the slot and renames it over the slot, so a save
+    // that fails or stops half-way leaves the old slot file whole.
+    bool string_slot_save(Slot slot, const std::string& contents) override;
+    bool string_slot_destroy(Slot slot) override;
+
     // Stream primitives. Sizes, counts and positions are 32-bit; a transfer
     // never reaches past the view's bytes.
     virtual FileHandle file_handle(const std::string& path,

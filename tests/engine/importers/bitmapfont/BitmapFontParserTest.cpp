@@ -153,24 +153,25 @@ TEST(BitmapFontParser, ReadsNumbersFromTheirLongestPrefix) {
     }
 }
 
-TEST(BitmapFontParser, WordsAreCutAtSingleSpacesOnly) {
+TEST(BitmapFontParser, WordsAreCutAtSingleSpacesAndTabs) {
     FontInfo info = BitmapFontParser::parse(
         "info  face=\"Deja Vu\" size=12\tbold=1 size=14\r\n"
         "common lineHeight=20=30 base\n"
         "  char id=1\n"
+        "\tchar id=5\n"
         "Char id=2\n"
         "\n"
         "chars\tcount=9\n"
         "page id=3 file=\"spaced.png\"\t\r\n"
         "page id=0x4 file=last.png");
-    // The quoted face is cut at its space; the later "size" counts, and a tab joins words.
-    EXPECT_EQ(info.face, "Deja");
+    // The quoted face keeps its space; the later "size" counts, and a tab cuts like a space.
+    EXPECT_EQ(info.face, "Deja Vu");
     EXPECT_EQ(info.point_size, 14);
     EXPECT_EQ(info.line_height, 20);
     EXPECT_TRUE(std::isnan(info.base_size));
-    // Indented lines, unknown kinds and kinds joined by a tab are skipped.
+    // Indented lines and unknown kinds are skipped.
     EXPECT_TRUE(info.chars.empty());
-    EXPECT_EQ(info.char_count, 0);
+    EXPECT_EQ(info.char_count, 9);
     ASSERT_EQ(info.pages.size(), 2u);
     EXPECT_EQ(info.pages[0].id, 3);
     EXPECT_EQ(info.pages[0].file, "spaced.png");
@@ -179,6 +180,40 @@ TEST(BitmapFontParser, WordsAreCutAtSingleSpacesOnly) {
 
     // A face that ends its line keeps the carriage return.
     EXPECT_EQ(BitmapFontParser::parse("info face=abc\r\n").face, "abc\r");
+}
+
+TEST(BitmapFontParser, QuotedValuesRunToTheirClosingQuote) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> face;
+        double size;
+    } cases[] = {
+        {"info face=\"Nexa Light\" size=32", "Nexa Light", 32},
+        {"info face=\"a\tb  c\" size=1", "a\tb  c", 1},
+        {"info face=\"\" size=2", "", 2},
+        // Without a closing quote the value is cut at the space, as always.
+        {"info face=\"Nexa Light size=3", "Nexa", 3},
+        // Only a quote that opens a value groups; text after the closing quote stays.
+        {"info face=Nexa\" Li\"ght size=4", "Nexa", 4},
+        {"info face=\"Nexa\"x y size=5", "Nexax", 5},
+        {"info face=\"\"\" size=6", "", 6},
+        // A quoted key is not the key "face".
+        {"info \"face\"=\"x y\" size=7", std::nullopt, 7},
+    };
+    for (const auto& c : cases) {
+        FontInfo info = BitmapFontParser::parse(c.line);
+        EXPECT_EQ(info.face, c.face) << c.line;
+        EXPECT_EQ(info.point_size, c.size) << c.line;
+    }
+    FontInfo info = BitmapFontParser::parse(
+        "info face=x\npage id=0 file=\" Untitled Scene.png \"\r\n"
+        "char\tid=46\t\tx=119\t\ty=97\t\tpage=0\t\tletter=\".\"");
+    ASSERT_EQ(info.pages.size(), 1u);
+    EXPECT_EQ(info.pages[0].file, "Untitled Scene.png");
+    ASSERT_EQ(info.chars.count(46), 1u);
+    EXPECT_EQ(info.chars.at(46).x, 119);
+    EXPECT_EQ(info.chars.at(46).y, 97);
+    EXPECT_EQ(info.chars.at(46).page, 0);
 }
 
 TEST(BitmapFontParser, LaterLinesOverwriteOrAdd) {

@@ -219,6 +219,43 @@ TEST(InternalEncoding, NavigatesByLeadByteWidths) {
     for (const auto& w : widths) EXPECT_EQ(Utf8Impl::code_point_width(w.lead), w.width) << w.lead;
 }
 
+TEST(InternalEncoding, OffsetsAtTheEndsOfTheIntegerRangeStayLenient) {
+    // Outside the text every byte reads as 0 and is one step wide; nothing here
+    // may overflow or walk the whole range byte by byte.
+    EXPECT_EQ(InternalEncoding::codePointWidthBefore(mixed, INT32_MIN), 1);
+    EXPECT_EQ(InternalEncoding::codePointWidthBefore(mixed, INT32_MIN + 3), 1);
+    EXPECT_EQ(InternalEncoding::codePointWidthBefore(mixed, INT32_MAX), 1);
+    EXPECT_EQ(Utf8::codePointWidthBefore("", INT32_MIN), 1);
+    EXPECT_EQ(InternalEncoding::codePointWidthAt(mixed, INT32_MIN), 1);
+    EXPECT_EQ(thrown_by([] { InternalEncoding::codePointAt(mixed, INT32_MAX); }).value(),
+              INT32_MAX);
+    EXPECT_EQ(thrown_by([] { InternalEncoding::codePointAt(mixed, INT32_MIN); }).value(),
+              INT32_MIN);
+
+    EXPECT_EQ(InternalEncoding::offsetByCodePoints(mixed, INT32_MIN, INT32_MAX), -1);
+    EXPECT_EQ(InternalEncoding::offsetByCodePoints(mixed, -3, 5), 3);
+    EXPECT_EQ(InternalEncoding::offsetByCodePoints(mixed, INT32_MAX, INT32_MIN), 0);
+    EXPECT_EQ(InternalEncoding::offsetByCodePoints(mixed, 13, -5), 3);
+    EXPECT_EQ(InternalEncoding::backwardOffsetByCodePoints(mixed, INT32_MAX, INT32_MAX), 0);
+    EXPECT_EQ(InternalEncoding::backwardOffsetByCodePoints(mixed, INT32_MAX, INT32_MIN), INT32_MAX);
+
+    struct Count {
+        int32_t begin;
+        int32_t end;
+        int32_t count;
+    } counts[] = {
+        {-3, 6, 6},                   // three bytes before the text, then a, é, €
+        {8, 12, 4},                   // two continuation bytes of 😀, then two past the end
+        {INT32_MIN, 0, INT32_MAX},    // 2^31 steps stop at the largest count
+        {INT32_MIN, INT32_MAX, INT32_MAX},
+        {0, INT32_MAX, INT32_MAX - 10 + 4},
+        {INT32_MAX, INT32_MIN, 0},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(InternalEncoding::codePointCount(mixed, c.begin, c.end), c.count)
+            << c.begin << ".." << c.end;
+}
+
 TEST(Utf8, BytePiecesAndBuffers) {
     EXPECT_EQ(Utf8::substr("hello", 1, 3), "ell");
     EXPECT_EQ(Utf8::substr("hello", -3), "llo");

@@ -15,6 +15,8 @@
 #include "platform/modules/sdl/IO.h"
 #include "platform/types/Error.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/Thrown.h"
 
 namespace {
 
@@ -36,16 +38,6 @@ std::shared_ptr<ArrayBufferView> view_of(const std::vector<double>& values) {
 // Every test works in a folder of its own, removed afterwards.
 class SdlIO : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cellarnix-io-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     std::string path(const std::string& name) const { return (dir / name).string(); }
     std::string write(const std::string& name, const std::string& content) const {
         std::ofstream(path(name), std::ios::binary) << content;
@@ -56,7 +48,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir;
+    cellarnix::test::TemporaryFolder folder{"cellarnix-io-XXXXXX"};
+    const fs::path& dir = folder.path();
     std::shared_ptr<IO> io = std::make_shared<IO>(nullptr);
 };
 
@@ -218,12 +211,7 @@ TEST_F(SdlIO, StreamPrimitivesRefuseANullHandle) {
         [&] { io->file_close(nullptr); },
     };
     for (const auto& call : calls) {
-        try {
-            call();
-            ADD_FAILURE() << "no assertion";
-        } catch (const DebugError& e) {
-            EXPECT_EQ(e.text(), "null_assertion(file was null)");
-        }
+        EXPECT_EQ(cellarnix::test::thrown_text<DebugError>(call), "null_assertion(file was null)");
     }
 }
 
@@ -277,8 +265,7 @@ TEST_F(SdlIO, AppPathIsTheProgramsFolder) {
 }
 
 TEST_F(SdlIO, PreferenceFoldersFollowTheIdentifier) {
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    setenv("HOME", dir.c_str(), 1);
+    cellarnix::test::TemporaryHome home;
     struct Case {
         std::string ident;
         std::string folder;
@@ -290,10 +277,10 @@ TEST_F(SdlIO, PreferenceFoldersFollowTheIdentifier) {
     for (const auto& c : cases) {
         auto prefs = IO::prefs_path_for(c.ident);
         ASSERT_TRUE(prefs) << c.ident;
-        EXPECT_EQ(*prefs, dir.string() + "/" + c.folder);
+        EXPECT_EQ(*prefs, home.path().string() + "/" + c.folder);
         EXPECT_TRUE(fs::is_directory(*prefs));
     }
-    EXPECT_EQ(io->app_path_prefs(), dir.string() + "/com.cellarnix/sandbox/");
+    EXPECT_EQ(io->app_path_prefs(), home.path().string() + "/com.cellarnix/sandbox/");
 }
 
 }  // namespace

@@ -45,27 +45,52 @@ TEST(AssetJSON, NullBytesReject) {
     }
 }
 
-TEST(AssetJSON, OneWholeJsonValueFulfils) {
-    for (const char* text : {R"({"a": [1, "x", null]})", "[]", "0.5", "null", " \"t\" \n"}) {
-        auto promise = process(bytes(text));
-        ASSERT_EQ(promise->state, PromiseState::fulfilled) << text;
-        EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(text));
+TEST(AssetJSON, TheFirstJsonValueFulfilsAndWhatFollowsIsIgnored) {
+    struct Case {
+        std::string text;
+        const char* value;
+    } cases[] = {
+        {R"({"a": [1, "x", null]})", R"({"a": [1, "x", null]})"},
+        {"[]", "[]"},
+        {"0.5", "0.5"},
+        {"null", "null"},
+        {" \"t\" \n", "\"t\""},
+        {R"({"a":1} xyz)", R"({"a":1})"},
+        {"{} {}", "{}"},
+        {"[1] [2", "[1]"},
+        {"1 trailing", "1"},
+        {"12abc", "12"},
+        {"true\n// a comment line\n", "true"},
+        {"{\"a\": 1}\n\n", "{\"a\": 1}"},
+        {"\"x\"\xff\xfe", "\"x\""},
+        {std::string("[0]\0[1]", 7), "[0]"},
+    };
+    for (const auto& c : cases) {
+        auto promise = process(bytes(c.text));
+        ASSERT_EQ(promise->state, PromiseState::fulfilled) << c.text;
+        EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(c.value)) << c.text;
     }
 }
 
-TEST(AssetJSON, AnythingElseRejectsWithTheParseError) {
-    for (std::string text : {"", "{", "{} {}", "1 trailing", "{'a': 1}", "\"\xc3\x28\""}) {
+TEST(AssetJSON, ATextNotBeginningWithAValueRejectsWithTheParseError) {
+    for (std::string text : {"", " \n", "{", "{\"a\":} 1", "tru", "// comment\n{}", "{'a': 1}",
+                             "\"\xc3\x28\"", "xyz {}"}) {
         auto promise = process(bytes(text));
         ASSERT_EQ(promise->state, PromiseState::rejected) << text;
         const auto& error = std::any_cast<const Error&>(promise->result);
         EXPECT_EQ(error.kind(), Error::Kind::parse);
         EXPECT_EQ(error.text().rfind("parse([json.exception.parse_error.", 0), 0u) << error.text();
     }
-    // A number beyond the range of a double is the reader's failure too.
-    auto promise = process(bytes("[1e999]"));
-    ASSERT_EQ(promise->state, PromiseState::rejected);
-    EXPECT_EQ(
-        std::any_cast<const Error&>(promise->result).text().rfind("parse([json.exception.", 0), 0u);
+    // A number beyond the range of a double is the reader's failure too, also
+    // with text after it.
+    for (std::string text : {"[1e999]", "-1e999 x"}) {
+        auto promise = process(bytes(text));
+        ASSERT_EQ(promise->state, PromiseState::rejected) << text;
+        EXPECT_EQ(std::any_cast<const Error&>(promise->result)
+                      .text()
+                      .rfind("parse([json.exception.out_of_range.406", 0),
+                  0u);
+    }
 }
 
 TEST(AssetJSON, ReadsOnlyTheViewsOwnBytes) {

@@ -41,11 +41,16 @@ TEST_F(AssetKinds, EmptyFilesLoadAndJsonNullDoesNot) {
     EXPECT_FALSE(json->loaded);
 }
 
-TEST_F(AssetKinds, JsonWithTextAfterTheValueIsAParseError) {
-    folder.write("doc.json", "{\"a\": 1} trailing");
+TEST_F(AssetKinds, JsonFilesGiveTheirFirstValueAndAMalformedOneKeepsTheOld) {
+    folder.write("doc.json", "{\"a\": 1} trailing\n// and a comment\n");
     auto json = std::make_shared<AssetJSON>(assets, "doc.json", Json{{"old", true}});
+    EXPECT_EQ(fulfilled<std::shared_ptr<AssetJSON>>(json->reload()), json);
+    EXPECT_EQ(json->json, (Json{{"a", 1}}));
+    EXPECT_TRUE(json->loaded);
+
+    folder.write("doc.json", "{\"a\": } {\"b\": 2}");
     EXPECT_EQ(rejection(json->reload()).rfind("parse([json.exception.parse_error.", 0), 0u);
-    EXPECT_EQ(json->json, (Json{{"old", true}}));
+    EXPECT_EQ(json->json, (Json{{"a", 1}}));
     EXPECT_TRUE(json->loaded);
 }
 

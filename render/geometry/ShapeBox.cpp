@@ -1,0 +1,22 @@
+#include "render/geometry/ShapeBox.h"
+
+namespace pigment::geometry {
+
+ShapeBox box_of(const std::optional<double>& x, const std::optional<double>& y,
+                const std::optional<double>& w, const std::optional<double>& h,
+                const std::optional<ShapeBox>& rect) {
+    if (rect) return *rect;
+    return {x.value_or(0), y.value_or(0), w.value_or(0), h.value_or(0)};
+}
+
+QuadCorners quad_corners(double left, double top, double right, double bottom) {
+    return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}, {right, bottom}}};
+}
+
+void place(Transform& transform, double x, double y) {
+    VectorPtr pos = transform.get_pos();
+    pos->set_xy(x, y);
+    transform.set_pos(pos);
+}
+
+}  // namespace pigment::geometry
