@@ -20,6 +20,19 @@ void IO::url_open(const std::string& url) {
     platform_io(core).url_open(url);
 }
 
+bool IO::string_save(const std::string& key, const std::optional<std::string>& value,
+                     int32_t slot) {
+    return platform_io(core).string_save(key, value, slot);
+}
+
+std::optional<std::string> IO::string_load(const std::string& key, int32_t slot) {
+    return platform_io(core).string_load(key, slot);
+}
+
+bool IO::string_destroy(int32_t slot) {
+    return platform_io(core).string_destroy(slot);
+}
+
 std::string IO::get_app_path() {
     return platform_io(core).app_path();
 }

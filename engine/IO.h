@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,12 @@ public:
 
     void init() {}
     void url_open(const std::string& url);
+    // A none value removes the key; a missing slot is slot 0.
+    bool string_save(const std::string& key, const std::optional<std::string>& value,
+                     int32_t slot = 0);
+    // None when the key is absent.
+    std::optional<std::string> string_load(const std::string& key, int32_t slot = 0);
+    bool string_destroy(int32_t slot = 0);
     std::string get_app_path();
     std::optional<std::string> get_app_path_prefs();
 };

@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/DebugError.h"
 #include "engine/Events.h"
+#include "engine/IO.h"
 #include "engine/Kiln.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -15,6 +16,7 @@
 #include "render/Renderer.h"
 #include "render/Vector.h"
 #include "tests/engine/EngineHarness.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -241,6 +243,23 @@ TEST_F(EngineTest, TheFacadeForwardsToTheEngineAndCachesNothing) {
     EXPECT_EQ(Kiln::utils, nullptr) << "cleared at shutdown";
     EXPECT_EQ(game->app->emitter, nullptr);
     EXPECT_NE(Kiln::resources, nullptr) << "the other statics keep their objects";
+}
+
+// The engine's IO view passes slots and folders on to the platform unchanged.
+TEST_F(EngineTest, TheIoViewKeepsStringsInSlotsAndNamesTheFolders) {
+    TemporaryHome home;
+    script = [this](loom::Loom& core) {
+        auto& io = *Kiln::io;
+        EXPECT_EQ(io.string_load("best"), std::nullopt);
+        EXPECT_TRUE(io.string_save("best", "42"));
+        EXPECT_EQ(io.string_load("best", 0), "42") << "a missing slot is slot 0";
+        EXPECT_EQ(io.string_load("best", 1), std::nullopt);
+        EXPECT_TRUE(io.string_destroy());
+        EXPECT_EQ(io.string_load("best"), std::nullopt);
+        EXPECT_EQ(io.get_app_path(), core.io->app_path());
+        EXPECT_EQ(io.get_app_path_prefs(), core.io->app_path_prefs());
+    };
+    run();
 }
 
 }  // namespace
