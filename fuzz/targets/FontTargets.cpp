@@ -76,18 +76,32 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The text between the quotes of `key="..."` on a line holding no other quote, when the key
-// starts a field and the closing quote ends one; what any reader of quoted values must give.
+// Where `key=` starts a field of the line: at the start or after a space or tab.
+std::vector<size_t> fields_named(const std::string& line, const std::string& key) {
+    std::vector<size_t> found;
+    const std::string named = key + "=";
+    for (size_t at = line.find(named); at != std::string::npos; at = line.find(named, at + 1)) {
+        if (at == 0 || is_blank(line[at - 1])) found.push_back(at);
+    }
+    return found;
+}
+
+// The text between the quotes of `key="..."` on a line holding no other quote and no other
+// field of that key, when a space, a tab or the line's end follows the closing quote; what any
+// reader of quoted values must give.
 std::optional<std::string> quoted_value(const std::string& line, const std::string& key) {
     if (std::count(line.begin(), line.end(), '"') != 2) return std::nullopt;
-    const std::string opening = key + "=\"";
-    size_t at = line.find(opening);
-    if (at == std::string::npos || at == 0 || !is_blank(line[at - 1])) return std::nullopt;
-    if (line.find(opening, at + 1) != std::string::npos) return std::nullopt;
-    if (line.find(" " + key + "=") != line.rfind(" " + key + "=")) return std::nullopt;
-    size_t from = at + opening.size();
+    std::vector<size_t> fields = fields_named(line, key);
+    if (fields.size() != 1 || fields[0] == 0) return std::nullopt;
+    size_t from = fields[0] + key.size() + 1;
+    if (from >= line.size() || line[from] != '"') return std::nullopt;
+    ++from;
     size_t close = line.find('"', from);
-    if (close + 1 < line.size() && !is_blank(line[close + 1])) return std::nullopt;
+    if (close == std::string::npos) return std::nullopt;
+    // What follows the closing quote up to the next field (a line's "\r" too) is another
+    // matter; leave it out.
+    if (close + 1 < line.size() && line[close + 1] != ' ' && line[close + 1] != '\t')
+        return std::nullopt;
     std::string value = line.substr(from, close - from);
     if (value.find('=') != std::string::npos) return std::nullopt;
     return value;
@@ -98,7 +112,7 @@ std::optional<std::string> quoted_value(const std::string& line, const std::stri
 void check_quoted_values(const std::string& text, const FontInfo& info) {
     std::vector<std::string> lines = loom::text::split(text, '\n');
     size_t info_lines = 0;
-    for (const auto& line : lines) info_lines += line.rfind("info ", 0) == 0 ? 1 : 0;
+    for (const auto& line : lines) info_lines += line.rfind("info", 0) == 0 ? 1 : 0;
     size_t page = 0;
     bool pages_simple = true;
     for (const auto& line : lines) {
@@ -107,9 +121,9 @@ void check_quoted_values(const std::string& text, const FontInfo& info) {
                 check(info.face == *face, "a quoted face keeps its spaces");
             }
         }
-        bool page_line = line == "page" || line.rfind("page ", 0) == 0 ||
-                         line.rfind("page\t", 0) == 0;
-        if (!page_line) continue;
+        if (line.rfind("page", 0) != 0) continue;
+        // Any line starting with "page" may be a page line to some reader; after one that is
+        // not plainly one, page lines can no longer be matched with pages.
         if (line.rfind("page ", 0) != 0) pages_simple = false;
         if (pages_simple && page < info.pages.size()) {
             if (auto file = quoted_value(line, "file")) {
