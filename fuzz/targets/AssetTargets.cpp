@@ -120,6 +120,16 @@ int fuzz_image_bytes(const uint8_t* data, size_t size) {
               "a refused image rejects with the reason");
     }
 
+    // The same bytes as an image file, read through the IO system's data flow.
+    auto reading = assets.image("fuzz.img");
+    settle(reading);
+    check(reading->state == loading->state, "a file decodes as its bytes do");
+    if (reading->state == PromiseState::rejected) {
+        const auto* error = error_of(reading);
+        check(error != nullptr && error->text().find("failed to load `") != std::string::npos,
+              "a refused image file rejects with the reason");
+    }
+
     // The file's own component count, through the image module directly.
     auto image = assets.module->image_info_from_bytes_direct("fuzz.img", bytes, 0);
     if (image) check_image(*image, 0);
