@@ -46,7 +46,8 @@ public:
 
     FileHandle file_handle(const std::string&, const std::optional<std::string>& mode) override {
         // A memory stream cannot be empty; an empty file can.
-        if (contents->byteLength == 0) return loom::modules::sdl::IO::file_handle("/dev/null", mode);
+        if (contents->byteLength == 0)
+            return loom::modules::sdl::IO::file_handle("/dev/null", mode);
         return file_handle_from_mem(*contents, contents->byteLength);
     }
 
@@ -59,9 +60,8 @@ class MemoryCore {
 public:
     MemoryCore(const uint8_t* data, size_t size) {
         auto contents = view_of(data, size);
-        loom::systems::io::IO::set_module_factory([contents](loom::Loom* app) {
-            return std::make_shared<MemoryFiles>(app, contents);
-        });
+        loom::systems::io::IO::set_module_factory(
+            [contents](loom::Loom* app) { return std::make_shared<MemoryFiles>(app, contents); });
         loom::api::Debug::set_trace([](const std::string&, const loom::api::TracePosition&) {});
         core->config = core->default_config();
         core->io = std::make_shared<loom::systems::io::IO>(core.get());
@@ -109,14 +109,14 @@ int fuzz_image_bytes(const uint8_t* data, size_t size) {
     auto loading = assets.image_from_bytes("fuzz.img", bytes);
     settle(loading);
     if (loading->state == PromiseState::fulfilled) {
-        auto asset = std::any_cast<std::shared_ptr<loom::systems::assets::AssetImage>>(
-            loading->result);
+        auto asset =
+            std::any_cast<std::shared_ptr<loom::systems::assets::AssetImage>>(loading->result);
         check(asset && asset->image, "a loaded image asset holds its image");
         check_image(*asset->image, 4);
     } else {
         const auto* error = error_of(loading);
-        check(error != nullptr && error->text().find("failed to load `fuzz.img` from bytes") !=
-                                      std::string::npos,
+        check(error != nullptr &&
+                  error->text().find("failed to load `fuzz.img` from bytes") != std::string::npos,
               "a refused image rejects with the reason");
     }
 
@@ -143,8 +143,8 @@ int fuzz_json_asset(const uint8_t* data, size_t size) {
     auto loading = memory.core->assets->json("fuzz.json");
     settle(loading);
     if (loading->state == PromiseState::fulfilled) {
-        auto asset = std::any_cast<std::shared_ptr<loom::systems::assets::AssetJSON>>(
-            loading->result);
+        auto asset =
+            std::any_cast<std::shared_ptr<loom::systems::assets::AssetJSON>>(loading->result);
         check(asset != nullptr, "a loaded JSON asset is there");
         // What was read prints and reads back as the same value.
         check(loom::types::Json::parse(asset->json.dump()) == asset->json,

@@ -68,15 +68,24 @@ void element_access(Input& in, const ArrayBufferView& view) {
 
 void element_access(Input& in, const ArrayBufferView& view) {
     switch (1 + in.byte() % 9) {
-        case type_int8: return element_access<type_int8>(in, view);
-        case type_int16: return element_access<type_int16>(in, view);
-        case type_int32: return element_access<type_int32>(in, view);
-        case type_uint8: return element_access<type_uint8>(in, view);
-        case type_uint8_clamped: return element_access<type_uint8_clamped>(in, view);
-        case type_uint16: return element_access<type_uint16>(in, view);
-        case type_uint32: return element_access<type_uint32>(in, view);
-        case type_float32: return element_access<type_float32>(in, view);
-        default: return element_access<type_float64>(in, view);
+        case type_int8:
+            return element_access<type_int8>(in, view);
+        case type_int16:
+            return element_access<type_int16>(in, view);
+        case type_int32:
+            return element_access<type_int32>(in, view);
+        case type_uint8:
+            return element_access<type_uint8>(in, view);
+        case type_uint8_clamped:
+            return element_access<type_uint8_clamped>(in, view);
+        case type_uint16:
+            return element_access<type_uint16>(in, view);
+        case type_uint32:
+            return element_access<type_uint32>(in, view);
+        case type_float32:
+            return element_access<type_float32>(in, view);
+        default:
+            return element_access<type_float64>(in, view);
     }
 }
 
@@ -177,7 +186,8 @@ void step(Input& in, Pool& pool) {
     switch (in.byte() % 16) {
         case 0: {
             int32_t elements = count(in);
-            if (too_big_to_try(int64_t{std::max(elements, 0)} * ArrayBufferView::bytesForType(type)))
+            if (too_big_to_try(int64_t{std::max(elements, 0)} *
+                               ArrayBufferView::bytesForType(type)))
                 return;
             pool.keep(ArrayBufferView::fromElements(type, elements));
             break;
@@ -261,8 +271,10 @@ void step(Input& in, Pool& pool) {
             auto view = std::make_shared<DataView>(source->buffer, offset, length);
             check(int64_t{view->byteOffset()} + view->byteLength() <= view->buffer()->byteLength(),
                   "a DataView lies within its buffer");
-            if (pool.data_views.size() < 3) pool.data_views.push_back(view);
-            else pool.data_views[static_cast<size_t>(in.byte()) % 3] = view;
+            if (pool.data_views.size() < 3)
+                pool.data_views.push_back(view);
+            else
+                pool.data_views[static_cast<size_t>(in.byte()) % 3] = view;
             break;
         }
         case 13:

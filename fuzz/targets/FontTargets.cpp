@@ -37,15 +37,15 @@ bool same(double a, double b) {
 
 bool same(const FontCharacter& a, const FontCharacter& b) {
     return a.id == b.id && same(a.x, b.x) && same(a.y, b.y) && same(a.width, b.width) &&
-           same(a.height, b.height) && same(a.xoffset, b.xoffset) &&
-           same(a.yoffset, b.yoffset) && same(a.xadvance, b.xadvance) && a.page == b.page;
+           same(a.height, b.height) && same(a.xoffset, b.xoffset) && same(a.yoffset, b.yoffset) &&
+           same(a.xadvance, b.xadvance) && a.page == b.page;
 }
 
 bool same(const FontInfo& a, const FontInfo& b) {
-    if (a.face != b.face || !same(a.point_size, b.point_size) ||
-        !same(a.base_size, b.base_size) || a.char_count != b.char_count ||
-        !same(a.line_height, b.line_height) || a.pages.size() != b.pages.size() ||
-        a.chars.size() != b.chars.size() || a.kernings.size() != b.kernings.size()) {
+    if (a.face != b.face || !same(a.point_size, b.point_size) || !same(a.base_size, b.base_size) ||
+        a.char_count != b.char_count || !same(a.line_height, b.line_height) ||
+        a.pages.size() != b.pages.size() || a.chars.size() != b.chars.size() ||
+        a.kernings.size() != b.kernings.size()) {
         return false;
     }
     for (size_t k = 0; k < a.pages.size(); ++k) {
@@ -154,8 +154,8 @@ std::string encoded(int32_t code_point) {
 }
 
 // Measures and wraps with every entry point of the font; nothing may fail whatever the metrics.
-void measure(const BitmapFont& font, const std::string& text, double point_size,
-             double spacing, double bounds_width) {
+void measure(const BitmapFont& font, const std::string& text, double point_size, double spacing,
+             double bounds_width) {
     std::vector<double> widths;
     font.width_of(text, point_size, spacing, &widths);
     font.height_of(text, point_size, spacing);
@@ -185,8 +185,8 @@ bool is_utf8(const std::string& text) {
         } catch (const loom::Thrown&) {
             return false;
         }
-        at += static_cast<size_t>(kiln::utils::unitext::Utf8::codePointWidthAt(
-            text, static_cast<int32_t>(at)));
+        at += static_cast<size_t>(
+            kiln::utils::unitext::Utf8::codePointWidthAt(text, static_cast<int32_t>(at)));
     }
     return true;
 }
@@ -234,8 +234,7 @@ int fuzz_text_wrap(const uint8_t* data, size_t size) {
     check(!lines.empty(), "the minimum-raggedness wrap gives at least one line");
     if (lines.size() > 1) {
         for (const auto& line : lines) {
-            check(line.find(' ') == std::string::npos ||
-                      static_cast<int64_t>(line.size()) < column,
+            check(line.find(' ') == std::string::npos || static_cast<int64_t>(line.size()) < column,
                   "a line of several words stays below the column");
         }
     }

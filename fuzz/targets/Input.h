@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 // Reads the values a coded input is made of. Past the end every read gives zeros or empty
@@ -36,8 +37,10 @@ public:
 
     // A number, with the values that break arithmetic among the first choices.
     double number() {
-        static const double special[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-300, 1e300, -1e300,
-                                         __builtin_nan(""), __builtin_inf(), -__builtin_inf()};
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        static const double special[] = {0.0,   -0.0,   1.0, -1.0, 0.5, 1e-300,
+                                         1e300, -1e300, nan, inf,  -inf};
         uint8_t pick = byte();
         if (pick < sizeof special / sizeof special[0]) return special[pick];
         double value;

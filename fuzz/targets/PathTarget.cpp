@@ -40,8 +40,10 @@ void paths(Input& in, const kiln::utils::Utils& utils) {
         case 1: {
             std::vector<std::optional<std::string>> parts;
             for (uint8_t n = in.byte() % 6; n > 0; --n) {
-                if (in.byte() & 1) parts.emplace_back(std::nullopt);
-                else parts.emplace_back(in.text());
+                if (in.byte() & 1)
+                    parts.emplace_back(std::nullopt);
+                else
+                    parts.emplace_back(in.text());
             }
             std::string joined = loom::text::join_paths(parts);
             check(joined.find('\\') == std::string::npos, "a joined path has no backslash");
@@ -55,9 +57,8 @@ void paths(Input& in, const kiln::utils::Utils& utils) {
 
 void patterns(Input& in) {
     uint8_t flags = in.byte();
-    Pattern::Options options{.caseless = (flags & 1) != 0,
-                             .multiline = (flags & 2) != 0,
-                             .utf = (flags & 4) != 0};
+    Pattern::Options options{
+        .caseless = (flags & 1) != 0, .multiline = (flags & 2) != 0, .utf = (flags & 4) != 0};
     std::string source = in.text();
     std::string subject = short_text(in);
     std::string replacement = in.text();
@@ -98,9 +99,15 @@ int fuzz_paths_patterns(const uint8_t* data, size_t size) {
     while (!in.empty()) {
         try {
             switch (in.byte() % 3) {
-                case 0: paths(in, utils); break;
-                case 1: patterns(in); break;
-                case 2: sequences(in, utils); break;
+                case 0:
+                    paths(in, utils);
+                    break;
+                case 1:
+                    patterns(in);
+                    break;
+                case 2:
+                    sequences(in, utils);
+                    break;
             }
         } catch (const loom::types::Error&) {
             // A pattern that does not compile, or a subject it cannot search: refused by design.

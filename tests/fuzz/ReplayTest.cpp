@@ -29,8 +29,7 @@ struct Replay {
 
 // Test listings show the input's file.
 void PrintTo(const Replay& replay, std::ostream* out) {
-    *out << replay.file.parent_path().filename().string() << "/"
-         << replay.file.filename().string();
+    *out << replay.file.parent_path().filename().string() << "/" << replay.file.filename().string();
 }
 
 std::vector<Replay> inputs(const char* kind) {
@@ -49,8 +48,8 @@ std::vector<Replay> inputs(const char* kind) {
 }
 
 std::string test_name(const testing::TestParamInfo<Replay>& info) {
-    std::string name = std::string(info.param.target->name) + "_" +
-                       info.param.file.filename().string();
+    std::string name =
+        std::string(info.param.target->name) + "_" + info.param.file.filename().string();
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
