@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with.
-# Does nothing when every package is already present.
+# Installs the Debian packages the project builds and tests with, and those given as
+# arguments (for the tools that need more). Does nothing when every package is present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   libpcre2-dev nlohmann-json3-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   fonts-dejavu-core libfreetype-dev
+  "$@"
 )
 
 missing=()

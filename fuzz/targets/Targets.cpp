@@ -1,0 +1,19 @@
+#include "fuzz/targets/Targets.h"
+
+namespace cellarnix::fuzz {
+
+std::span<const Target> targets() {
+    static const Target all[] = {
+        {"font_descriptor", fuzz_font_descriptor},
+        {"image_bytes", fuzz_image_bytes},
+        {"json_asset", fuzz_json_asset},
+        {"config_file", fuzz_config_file},
+        {"unitext", fuzz_unitext},
+        {"text_wrap", fuzz_text_wrap},
+        {"typed_arrays", fuzz_typed_arrays},
+        {"paths_patterns", fuzz_paths_patterns},
+    };
+    return all;
+}
+
+}  // namespace cellarnix::fuzz

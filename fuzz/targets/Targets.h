@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Fuzz entry points. Each takes one input and returns 0; a fault shows as a sanitizer report,
+// an escaping exception or a failed check (which aborts). The clang build wraps each one in a
+// libFuzzer executable of its own (fuzz/LibFuzzerMain.cpp); the test suite replays the
+// committed inputs under fuzz/corpus/<name>/ and fuzz/crashes/<name>/ through the same calls.
+namespace cellarnix::fuzz {
+
+using Entry = int (*)(const uint8_t* data, size_t size);
+
+// A font descriptor as text; a descriptor that parses is also measured and wrapped.
+int fuzz_font_descriptor(const uint8_t* data, size_t size);
+// Image file bytes decoded through the asset system.
+int fuzz_image_bytes(const uint8_t* data, size_t size);
+// A JSON asset's file, read through the IO system's data flow.
+int fuzz_json_asset(const uint8_t* data, size_t size);
+// The user configuration file read at start-up.
+int fuzz_config_file(const uint8_t* data, size_t size);
+// A coded sequence of UTF-8 text operations on a text.
+int fuzz_unitext(const uint8_t* data, size_t size);
+// Text through both column wrappers and the bitmap font's measuring and wrapping.
+int fuzz_text_wrap(const uint8_t* data, size_t size);
+// A coded sequence of typed array and DataView operations.
+int fuzz_typed_arrays(const uint8_t* data, size_t size);
+// Path joining and normalising, path checks and patterns.
+int fuzz_paths_patterns(const uint8_t* data, size_t size);
+
+struct Target {
+    // Also the folder of its inputs and, after "fuzz_", its executable's name.
+    const char* name;
+    Entry run;
+};
+
+std::span<const Target> targets();
+
+}  // namespace cellarnix::fuzz
