@@ -108,7 +108,7 @@ public:
     void ongamepaddown(const kiln::GamepadEvent& event) override {
         calls.push_back("ongamepaddown " + std::to_string(event.button));
     }
-    void ongamepadaxis(const kiln::GamepadEvent& event) override {
+    void ongamepadaxis(const kiln::GamepadEvent& /*event*/) override {
         if (!axis_seen) calls.push_back("ongamepadaxis");
         axis_seen = true;
     }
