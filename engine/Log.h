@@ -22,7 +22,7 @@ public:
     static inline std::any exclude;
 
     // log_width - file_name.size() - 4 spaces, or "" when that is 0 or less;
-    // "Engine.hx" gives three.
+    // "Engine.cc" gives three.
     static std::string get_spacing(std::string_view file_name);
 };
 

@@ -17,12 +17,12 @@ TEST(LogTest, SpacingDependsOnTheFileNameAndNeverGoesNegative) {
     EXPECT_FALSE(Log::filter.has_value());
     EXPECT_FALSE(Log::exclude.has_value());
 
-    EXPECT_EQ(Log::get_spacing("Scene.hx"), "    ");      // 8 letters
-    EXPECT_EQ(Log::get_spacing("Engine.hx"), "   ");      // 9
-    EXPECT_EQ(Log::get_spacing("Renderer.hx"), " ");      // 11
-    EXPECT_EQ(Log::get_spacing("AudioSour.hx"), "");      // 12
-    EXPECT_EQ(Log::get_spacing("AudioSource.hx"), "");    // 14
-    EXPECT_EQ(Log::get_spacing("AudioSourceXY.hx"), "");  // 16
+    EXPECT_EQ(Log::get_spacing("Scene.cc"), "    ");      // 8 letters
+    EXPECT_EQ(Log::get_spacing("Engine.cc"), "   ");      // 9
+    EXPECT_EQ(Log::get_spacing("Renderer.cc"), " ");      // 11
+    EXPECT_EQ(Log::get_spacing("AudioSour.cc"), "");      // 12
+    EXPECT_EQ(Log::get_spacing("AudioSource.cc"), "");    // 14
+    EXPECT_EQ(Log::get_spacing("AudioSourceXY.cc"), "");  // 16
 }
 
 TEST(LogTest, LinePrefixesOfTheWritingClasses) {
@@ -44,7 +44,7 @@ TEST(LogTest, LinePrefixesOfTheWritingClasses) {
         EXPECT_EQ(loom::api::Debug::format(c.class_name, c.context, "m"),
                   std::string(c.prefix) + "m");
         // The engine's spacing of the class's file gives the same indent.
-        EXPECT_EQ(Log::get_spacing(std::string(c.class_name) + ".hx") + "i / " + c.context + " / ",
+        EXPECT_EQ(Log::get_spacing(std::string(c.class_name) + ".cc") + "i / " + c.context + " / ",
                   c.prefix);
     }
 }
