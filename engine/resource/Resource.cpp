@@ -103,9 +103,8 @@ std::vector<Resource::Waiter> Resource::take_waiters() {
 void Resource::drop_loads(const std::string& why) {
     ++generation_;
     load_pending_ = false;
-    auto error = loom::types::Error::error("`" + id + "` was " + why +
-                                           " before its load completed");
-    for (const auto& waiter : take_waiters()) waiter.reject(error);
+    dropped_ = loom::types::Error::error("`" + id + "` was " + why + " before its load completed");
+    for (const auto& waiter : take_waiters()) waiter.reject(dropped_);
 }
 
 std::shared_ptr<Promise> Resource::begin_load(std::any value, LoadRun run) {
@@ -116,9 +115,7 @@ std::shared_ptr<Promise> Resource::begin_load(std::any value, LoadRun run) {
     return Promise::create([self, generation, value = std::move(value), run = std::move(run)](
                                const Promise::Settle& resolve, const Promise::Settle& reject) {
         if (self->generation_ != generation && !self->load_pending_) {
-            // Invalidated or destroyed before this load began.
-            reject(loom::types::Error::error("`" + self->id +
-                                             "` was dropped before its load began"));
+            reject(self->dropped_);  // invalidated or destroyed before this load began
             return;
         }
         self->waiters_.push_back({[resolve](std::any v) { resolve(std::move(v)); },
@@ -126,6 +123,8 @@ std::shared_ptr<Promise> Resource::begin_load(std::any value, LoadRun run) {
         // A newer reload took over: this promise settles with it.
         if (self->generation_ != generation) return;
         self->set_state(ResourceState::loading);
+        // A listener of the loading event may have dropped the load already.
+        if (self->generation_ != generation) return;
         run(std::make_shared<Load>(self, generation, value));
     });
 }

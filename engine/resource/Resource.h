@@ -136,6 +136,8 @@ private:
 
     uint64_t generation_ = 0;
     bool load_pending_ = false;
+    // What loads dropped by the last `invalidate` or teardown are rejected with.
+    std::any dropped_;
     std::vector<Waiter> waiters_;
 };
 
