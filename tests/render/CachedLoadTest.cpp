@@ -16,6 +16,7 @@
 #include "render/RenderTexture.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/opengl/GLCalls.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/ManualClock.h"
 
@@ -27,6 +28,7 @@ using loom::api::PromiseState;
 using pigment::BitmapFontPtr;
 using pigment::ShaderPtr;
 using pigment::TexturePtr;
+using opengl::GLCalls;
 
 // Textures, fonts and shaders loaded from files through the engine's resource cache on a real
 // context.
@@ -124,6 +126,42 @@ TEST_P(CachedLoadTest, AFontLoadsItsPagesThroughTheCache) {
     Kiln::resources->destroy("fonts/one.fnt");
     EXPECT_EQ(page->state, ResourceState::destroyed);
     EXPECT_EQ(Kiln::resources->stats.total, 0);
+}
+
+// Loads that settle after their resource was destroyed or invalidated keep nothing.
+TEST_P(CachedLoadTest, ALoadOvertakenByTeardownMakesNoGLTextureAndKeepsNoPage) {
+    const std::string id = image_path("rgb.png");
+    // Runs `step` once, right after the load of `loading` has asked for its file.
+    auto when_loading = [](const std::string& loading, std::function<void()> step) {
+        auto once = std::make_shared<bool>(false);
+        Kiln::resources->on(kiln::ResourceEvent::loading,
+                            kiln::Resources::Handler([=](const std::any& payload) {
+                                auto* resource = std::any_cast<kiln::resource::Resource*>(payload);
+                                if (*once || resource->id != loading) return;
+                                *once = true;
+                                loom::api::Promises::defer([step](const std::any&) { step(); });
+                            }));
+    };
+    auto promise = Kiln::resources->load_texture(id);
+    auto texture = Kiln::resources->texture(id);
+    when_loading(id, [&] { Kiln::resources->destroy(id); });
+    const auto made = GLCalls::calls(GLCalls::Entry::GenTextures);
+    EXPECT_EQ(rejection(promise), "error(`" + id + "` was destroyed before its load completed)");
+    for (int k = 0; k < 16; ++k) loom::api::Promises::step();  // the image arrives meanwhile
+    EXPECT_EQ(GLCalls::calls(GLCalls::Entry::GenTextures), made);
+    EXPECT_EQ(texture->state, ResourceState::destroyed);
+    EXPECT_EQ(texture->texture->id(), 0);
+
+    // A font invalidated while its page loads gives the page's reference back on arrival.
+    auto font_load = Kiln::resources->load_font("fonts/one.fnt");
+    auto font = Kiln::resources->font("fonts/one.fnt");
+    when_loading("fonts/page.png", [&] { font->invalidate(); });
+    EXPECT_EQ(rejection(font_load), "error(`fonts/one.fnt` was invalidated before its load completed)");
+    for (int k = 0; k < 16; ++k) loom::api::Promises::step();
+    EXPECT_EQ(font->state, ResourceState::invalidated);
+    EXPECT_TRUE(font->pages.empty());
+    EXPECT_FALSE(Kiln::resources->has("fonts/page.png"));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"fonts/page.png"}));
 }
 
 TEST_P(CachedLoadTest, AShaderBuildsOnceForEveryLoadOfItsId) {
