@@ -30,6 +30,8 @@ public:
     // object once it exists); set by whoever owns the platform core.
     static std::shared_ptr<::loom::systems::assets::Assets> assets;
     static std::shared_ptr<::kiln::utils::Utils> utils;
+    // The engine's resource cache, the default cache of every resource and parcel; set by
+    // whoever owns the engine's systems.
     static std::shared_ptr<::kiln::Resources> resources;
     // Stands for the engine's screen (reached through the engine object once
     // it exists); set by whoever owns the window.
