@@ -1,62 +1,208 @@
 #include "engine/Resources.h"
 
+#include <algorithm>
+
 #include "engine/DebugError.h"
-#include "engine/Kiln.h"
+#include "engine/resource/AudioResource.h"
+#include "engine/resource/BytesResource.h"
+#include "engine/resource/JSONResource.h"
+#include "engine/resource/TextResource.h"
 #include "platform/api/Promise.h"
-#include "platform/systems/assets/AssetImage.h"
-#include "platform/types/ImageData.h"
+#include "render/BitmapFont.h"
+#include "render/Shader.h"
 #include "render/Texture.h"
 
 namespace kiln {
 
-void Resources::add(const std::shared_ptr<resource::Resource>& resource) {
+using loom::api::Promise;
+using resource::Resource;
+
+namespace {
+
+template <class Kind>
+std::shared_ptr<Kind> cached_as(const Resources& resources, const std::string& id) {
+    return std::dynamic_pointer_cast<Kind>(resources.get(id));
+}
+
+}  // namespace
+
+void Resources::track(const std::shared_ptr<Parcel>& parcel) {
+    DebugError::assert_not_null(parcel, "_cache");
+    DebugError::assert_that(std::find(parcels.begin(), parcels.end(), parcel) == parcels.end(),
+                            "parcels.indexOf(_cache) == -1");
+    parcels.push_back(parcel);
+    emit(ResourceEvent::tracked, parcel.get());
+}
+
+void Resources::untrack(const std::shared_ptr<Parcel>& parcel) {
+    DebugError::assert_not_null(parcel, "_cache");
+    auto found = std::find(parcels.begin(), parcels.end(), parcel);
+    if (found == parcels.end()) return;
+    parcels.erase(found);
+    emit(ResourceEvent::untracked, parcel.get());
+}
+
+void Resources::add(const std::shared_ptr<Resource>& resource) {
     DebugError::assert_not_null(resource, "resource");
     DebugError::assert_that(!has(resource->id), "!cache.exists(resource.id)");
     cache[resource->id] = resource;
+    emit(ResourceEvent::added, resource.get());
+    stats.count(resource->resource_type, 1);
 }
 
-void Resources::remove(const resource::Resource& resource) {
+bool Resources::remove(const Resource& resource) {
     auto found = cache.find(resource.id);
-    if (found != cache.end() && found->second.get() == &resource) cache.erase(found);
+    // Another resource of the same id is not this one's to remove.
+    DebugError::assert_that(found != cache.end() && found->second.get() == &resource,
+                            "cache.exists(resource.id)");
+    emit(ResourceEvent::removed, const_cast<Resource*>(&resource));
+    stats.count(resource.resource_type, -1);
+    // The entry may hold the last owner of `resource`, which the caller still uses.
+    auto keep = found->second;
+    cache.erase(found);
+    return true;
 }
 
-std::shared_ptr<pigment::Texture> Resources::take_cached_texture(const std::string& id) {
-    auto found = cache.find(id);
-    if (found == cache.end()) return nullptr;
-    auto texture = std::dynamic_pointer_cast<pigment::Texture>(found->second);
-    if (texture) texture->set_ref(texture->ref + 1);
-    return texture;
+bool Resources::destroy(const std::string& id, bool force) {
+    auto resource = get(id);
+    if (!resource) return false;
+    resource->destroy(force);
+    return true;
 }
 
-std::shared_ptr<loom::api::Promise> Resources::load_texture(const std::string& id) {
-    using loom::api::Promise;
-    if (auto cached = take_cached_texture(id)) return Promise::resolve(cached);
-    auto self = shared_from_this();
-    return Promise::create([self, id](const Promise::Settle& resolve,
-                                      const Promise::Settle& reject) {
-        loom::systems::assets::AssetImage::load(Kiln::assets, id)
-            ->then(
-                [self, id, resolve](const std::any& value) {
-                    // Another load of the same id may have finished first.
-                    if (auto cached = self->take_cached_texture(id)) return resolve(cached);
-                    auto asset =
-                        std::any_cast<std::shared_ptr<loom::systems::assets::AssetImage>>(value);
-                    const auto& image = *asset->image;
-                    auto texture = pigment::Texture::create(pigment::TextureOptions{
-                        .id = id,
-                        .system = self,
-                        .pixels = image.pixels,
-                        .width = image.width_actual,
-                        .height = image.height_actual,
-                    });
-                    texture->width = image.width;
-                    texture->height = image.height;
-                    self->add(texture);
-                    texture->set_state(resource::ResourceState::loaded);
-                    resolve(texture);
-                },
-                reject);
+bool Resources::invalidate(const std::string& id) {
+    auto resource = get(id);
+    if (!resource) return false;
+    resource->invalidate();
+    return true;
+}
+
+void Resources::on(ResourceEvent event, Handler handler) {
+    emitter.on(static_cast<int32_t>(event), std::move(handler));
+}
+
+void Resources::off(ResourceEvent event, const Handler& handler) {
+    emitter.off(static_cast<int32_t>(event), handler);
+}
+
+void Resources::emit(ResourceEvent event, const std::any& payload) {
+    emitter.emit(static_cast<int32_t>(ResourceEvent::any), payload);
+    emitter.emit(static_cast<int32_t>(event), payload);
+}
+
+template <class Kind, class Make>
+std::shared_ptr<Promise> Resources::load(const std::optional<std::string>& id, Make make) {
+    DebugError::assert_not_null(id.has_value(), "_id");
+    if (auto found = get(*id)) {
+        auto typed = std::dynamic_pointer_cast<Kind>(found);
+        // Checked before anything is made, so a clash builds nothing and reports nothing.
+        DebugError::assert_that(typed != nullptr, "!cache.exists(resource.id)");
+        typed->set_ref(typed->ref + 1);
+        return typed->when_settled(typed);
+    }
+    std::shared_ptr<Kind> made = make();
+    add(made);
+    return made->reload();
+}
+
+std::shared_ptr<Promise> Resources::load_bytes(const std::optional<std::string>& id) {
+    return load<resource::BytesResource>(id, [&] {
+        return resource::BytesResource::create({.id = id, .system = shared_from_this()});
     });
+}
+
+std::shared_ptr<Promise> Resources::load_text(const std::optional<std::string>& id) {
+    return load<resource::TextResource>(id, [&] {
+        return resource::TextResource::create({.id = id, .system = shared_from_this()});
+    });
+}
+
+std::shared_ptr<Promise> Resources::load_json(const std::optional<std::string>& id) {
+    return load<resource::JSONResource>(id, [&] {
+        return resource::JSONResource::create({.id = id, .system = shared_from_this()});
+    });
+}
+
+std::shared_ptr<Promise> Resources::load_texture(const std::optional<std::string>& id,
+                                                 const LoadOptions& options) {
+    return load<pigment::Texture>(id, [&] {
+        return pigment::Texture::create(pigment::TextureOptions{
+            .id = id,
+            .system = shared_from_this(),
+            .load_premultiply_alpha = options.load_premultiply_alpha,
+            .filter_min = options.filter_min,
+            .filter_mag = options.filter_mag,
+            .clamp_s = options.clamp_s,
+            .clamp_t = options.clamp_t,
+        });
+    });
+}
+
+std::shared_ptr<Promise> Resources::load_font(const std::optional<std::string>& id,
+                                              const LoadOptions& options) {
+    return load<pigment::BitmapFont>(id, [&] {
+        return pigment::BitmapFont::create(pigment::BitmapFontOptions{
+            .id = id, .system = shared_from_this(), .texture_path = options.texture_path});
+    });
+}
+
+std::shared_ptr<Promise> Resources::load_shader(const std::optional<std::string>& id,
+                                                const LoadOptions& options) {
+    return load<pigment::Shader>(id, [&] {
+        // A shader that could never load is not made and cached.
+        DebugError::assert_not_null(options.frag_id, "_options.frag_id");
+        DebugError::assert_not_null(options.vert_id, "_options.vert_id");
+        return pigment::Shader::create(pigment::ShaderOptions{.id = id,
+                                                              .vert_id = options.vert_id,
+                                                              .frag_id = options.frag_id,
+                                                              .system = shared_from_this()});
+    });
+}
+
+std::shared_ptr<Promise> Resources::load_audio(const std::optional<std::string>& id,
+                                               const LoadOptions& options) {
+    return load<resource::AudioResource>(id, [&] {
+        return resource::AudioResource::create({.id = id,
+                                                .system = shared_from_this(),
+                                                .is_stream = options.is_stream.value_or(false)});
+    });
+}
+
+std::shared_ptr<Resource> Resources::get(const std::string& id) const {
+    auto found = cache.find(id);
+    return found == cache.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<resource::BytesResource> Resources::bytes(const std::string& id) const {
+    return cached_as<resource::BytesResource>(*this, id);
+}
+
+std::shared_ptr<resource::TextResource> Resources::text(const std::string& id) const {
+    return cached_as<resource::TextResource>(*this, id);
+}
+
+std::shared_ptr<resource::JSONResource> Resources::json(const std::string& id) const {
+    return cached_as<resource::JSONResource>(*this, id);
+}
+
+std::shared_ptr<pigment::Texture> Resources::texture(const std::string& id) const {
+    return cached_as<pigment::Texture>(*this, id);
+}
+
+std::shared_ptr<pigment::BitmapFont> Resources::font(const std::string& id) const {
+    return cached_as<pigment::BitmapFont>(*this, id);
+}
+
+std::shared_ptr<pigment::Shader> Resources::shader(const std::string& id) const {
+    return cached_as<pigment::Shader>(*this, id);
+}
+
+std::shared_ptr<resource::AudioResource> Resources::audio(const std::string& id) const {
+    return cached_as<resource::AudioResource>(*this, id);
+}
+
+void Resources::update_stats(const Resource& resource, int32_t amount) {
+    stats.count(resource.resource_type, amount);
 }
 
 }  // namespace kiln

@@ -1,45 +1,126 @@
 #pragma once
 
+#include <any>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/ResourceEvent.h"
+#include "engine/ResourceStats.h"
 #include "engine/resource/Resource.h"
+#include "platform/api/Emitter.h"
 
 namespace loom::api {
 class Promise;
 }
 
 namespace pigment {
+class BitmapFont;
+class Shader;
 class Texture;
-}
+}  // namespace pigment
 
 namespace kiln {
 
-// STAND-IN for the engine's resource system until it is built: the cache with its lookup, and
-// the adding and removal that resources do themselves. Its events are not emitted yet.
+class Parcel;
+namespace resource {
+class AudioResource;
+class BytesResource;
+class JSONResource;
+class TextResource;
+}  // namespace resource
+
+// What the typed loaders pass on to a new resource; each loader reads only its kind's keys.
+struct LoadOptions {
+    // Textures: GL filter and wrap values, and premultiplication on load.
+    std::optional<int32_t> filter_min = std::nullopt;
+    std::optional<int32_t> filter_mag = std::nullopt;
+    std::optional<int32_t> clamp_s = std::nullopt;
+    std::optional<int32_t> clamp_t = std::nullopt;
+    std::optional<bool> load_premultiply_alpha = std::nullopt;
+    // Fonts: the folder of the page images.
+    std::optional<std::string> texture_path = std::nullopt;
+    // Shaders: the ids of the two sources.
+    std::optional<std::string> frag_id = std::nullopt;
+    std::optional<std::string> vert_id = std::nullopt;
+    // Sounds.
+    std::optional<bool> is_stream = std::nullopt;
+};
+
+// The engine's resource cache: every resource by id, shared by reference count. Each change is
+// reported on `emitter` (a `ResourceEvent` id, preceded by `any`), and `stats` counts the cached
+// resources by kind.
 class Resources : public std::enable_shared_from_this<Resources> {
 public:
+    using Handler = loom::api::Emitter::EventHandler;
+
+    // The tracked parcels, in tracking order.
+    std::vector<std::shared_ptr<Parcel>> parcels;
     // Resources by id; walked in no defined order.
     std::unordered_map<std::string, std::shared_ptr<resource::Resource>> cache;
+    ResourceStats stats;
+    loom::api::Emitter emitter;
 
-    bool has(const std::string& id) const { return cache.find(id) != cache.end(); }
+    // Fails "parcels.indexOf(_cache) == -1" for a parcel tracked already.
+    void track(const std::shared_ptr<Parcel>& parcel);
+    void untrack(const std::shared_ptr<Parcel>& parcel);
 
     // Caches the resource under its id; an id that is cached already fails the assertion
     // "!cache.exists(resource.id)".
     void add(const std::shared_ptr<resource::Resource>& resource);
-    // Forgets the resource when it is the one cached under its id.
-    void remove(const resource::Resource& resource);
+    // Forgets the resource; fails "cache.exists(resource.id)" unless it is the one cached under
+    // its id.
+    bool remove(const resource::Resource& resource);
+    // The resource's destroy or invalidate, by id; false when the id is not cached.
+    bool destroy(const std::string& id, bool force = false);
+    bool invalidate(const std::string& id);
 
-    // STAND-IN for the cache's texture loader until textures load themselves: a promise of
-    // the texture `id`. A cached texture gains a reference; otherwise the image file is decoded
-    // through the asset system and uploaded into a new texture, which is cached. A file that
-    // cannot be read or decoded rejects with the asset system's error.
-    std::shared_ptr<loom::api::Promise> load_texture(const std::string& id);
+    void on(ResourceEvent event, Handler handler);
+    void off(ResourceEvent event, const Handler& handler);
+    // Emits `any`, then `event`, both with `payload`.
+    void emit(ResourceEvent event, const std::any& payload);
+
+    // Promises of the resource `id`, each fulfilling with the kind's pointer. A cached resource
+    // of the kind gains a reference and its promise settles as its load does: at once when it
+    // has loaded, when its load settles while one is under way, and with the stored error when
+    // it failed. Otherwise a new resource is made, cached and loaded. An id cached as another
+    // kind fails "!cache.exists(resource.id)" before anything is made. A null id fails
+    // "_id was null".
+    std::shared_ptr<loom::api::Promise> load_bytes(const std::optional<std::string>& id);
+    std::shared_ptr<loom::api::Promise> load_text(const std::optional<std::string>& id);
+    std::shared_ptr<loom::api::Promise> load_json(const std::optional<std::string>& id);
+    std::shared_ptr<loom::api::Promise> load_texture(const std::optional<std::string>& id,
+                                                     const LoadOptions& options = {});
+    std::shared_ptr<loom::api::Promise> load_font(const std::optional<std::string>& id,
+                                                  const LoadOptions& options = {});
+    // A new shader needs `frag_id` and `vert_id`.
+    std::shared_ptr<loom::api::Promise> load_shader(const std::optional<std::string>& id,
+                                                    const LoadOptions& options);
+    std::shared_ptr<loom::api::Promise> load_audio(const std::optional<std::string>& id,
+                                                   const LoadOptions& options = {});
+
+    bool has(const std::string& id) const { return cache.find(id) != cache.end(); }
+    // The cached resource, or null; no reference is taken.
+    std::shared_ptr<resource::Resource> get(const std::string& id) const;
+    std::shared_ptr<resource::Resource> fetch(const std::string& id) const { return get(id); }
+    // The cached resource when it is of the kind (render textures are textures), else null.
+    std::shared_ptr<resource::BytesResource> bytes(const std::string& id) const;
+    std::shared_ptr<resource::TextResource> text(const std::string& id) const;
+    std::shared_ptr<resource::JSONResource> json(const std::string& id) const;
+    std::shared_ptr<pigment::Texture> texture(const std::string& id) const;
+    std::shared_ptr<pigment::BitmapFont> font(const std::string& id) const;
+    std::shared_ptr<pigment::Shader> shader(const std::string& id) const;
+    std::shared_ptr<resource::AudioResource> audio(const std::string& id) const;
+
+    void update_stats(const resource::Resource& resource, int32_t amount);
 
 private:
-    // The texture cached under `id`, with one more reference; null when there is none.
-    std::shared_ptr<pigment::Texture> take_cached_texture(const std::string& id);
+    // The typed loaders' common steps; `make` builds the new resource on a miss.
+    template <class Kind, class Make>
+    std::shared_ptr<loom::api::Promise> load(const std::optional<std::string>& id, Make make);
 };
 
 }  // namespace kiln

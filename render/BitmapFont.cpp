@@ -233,17 +233,15 @@ void BitmapFont::clear() {
 }
 
 std::shared_ptr<Promise> BitmapFont::reload() {
-    DebugError::assert_that(state != ResourceState::destroyed, "state != ResourceState.destroyed");
-    clear();
     auto font = std::static_pointer_cast<BitmapFont>(shared_from_this());
-    return Promise::create([font](const Promise::Settle& resolve, const Promise::Settle& reject) {
-        font->set_state(ResourceState::loading);
-        auto fail = [font, reject](const std::any& error) {
-            font->set_state(ResourceState::failed);
-            reject(error);
-        };
-        auto loaded = [font, resolve, fail](const std::any& value) {
+    return start_load<BitmapFont>([font](const std::shared_ptr<Load>& load) {
+        auto fail = [load](const std::any& error) { load->fail(error); };
+        auto loaded = [font, load, fail](const std::any& value) {
             auto asset = std::any_cast<std::shared_ptr<loom::systems::assets::AssetText>>(value);
+            if (!load->current()) {
+                asset->destroy();
+                return;
+            }
             try {
                 font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(asset->text)));
             } catch (const loom::TextError& error) {
@@ -257,19 +255,26 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 loads.push_back(load_page(font->system.lock(), path));
             }
             Promise::all(loads)->then(
-                [font, resolve, fail](const std::any& results) {
+                [font, load, fail](const std::any& results) {
                     std::vector<TexturePtr> textures;
-                    for (const std::any& result : std::any_cast<std::vector<std::any>>(results)) {
+                    for (const std::any& result : std::any_cast<std::vector<std::any>>(results))
                         textures.push_back(texture_of(result));
-                        if (!textures.back()) {
+                    if (!load->current()) {
+                        // The references taken for a stale load go back at once.
+                        for (const auto& texture : textures)
+                            if (texture && texture->state != ResourceState::destroyed)
+                                texture->destroy();
+                        return;
+                    }
+                    for (const auto& texture : textures) {
+                        if (!texture) {
                             fail(loom::types::Error::error("BitmapFont: a page of `" + font->id +
                                                            "` is not a texture"));
                             return;
                         }
                     }
                     font->apply_pages(textures);
-                    font->set_state(ResourceState::loaded);
-                    resolve(font);
+                    load->succeed();
                 },
                 fail);
         };

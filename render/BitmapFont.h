@@ -73,6 +73,7 @@ public:
     void clear() override;
     // Reads the descriptor file named by the id, then loads every page it lists. Fulfils with
     // the font; rejects, leaving the font failed, when the descriptor or a page cannot be had.
+    // Pages that arrive for an overtaken load give their references back at once.
     std::shared_ptr<loom::api::Promise> reload() override;
     void apply_pages(const std::vector<TexturePtr>& textures);
     // A descriptor also sets `space_char`; null leaves it as it was.

@@ -178,8 +178,7 @@ void Shader::take_default_sources() {
 }
 
 std::shared_ptr<Promise> Shader::reload() {
-    kiln::DebugError::assert_that(state != ResourceState::destroyed,
-                                  "state != ResourceState.destroyed");
+    check_not_destroyed();
     // What the build needs is checked before anything is given up.
     const char* ids = "Shader reload requires the ids of both sources";
     kiln::DebugError::assert_not_null(vert_id, "vert_id", ids);
@@ -190,36 +189,37 @@ std::shared_ptr<Promise> Shader::reload() {
         kiln::DebugError::assert_not_null(kiln::Kiln::renderer->shaders, "Kiln.renderer.shaders",
                                           built_in);
     }
-    clear();
     auto self = std::static_pointer_cast<Shader>(shared_from_this());
-    return Promise::create([self](const Promise::Settle& resolve, const Promise::Settle& reject) {
-        self->set_state(ResourceState::loading);
+    return start_load<Shader>([self](const std::shared_ptr<Load>& load) {
         self->take_default_sources();
-        auto fail = [self, reject](const std::string& why) {
-            self->set_state(ResourceState::failed);
-            reject(loom::types::Error::error("`" + self->id + "` failed to create :" + why));
+        // The sources of this load; they reach the shader only while the load is current.
+        struct Sources {
+            std::optional<std::string> vert, frag;
+        };
+        auto sources = std::make_shared<Sources>(Sources{self->vert_source, self->frag_source});
+        auto fail = [self, load](const std::string& why) {
+            load->fail(loom::types::Error::error("`" + self->id + "` failed to create :" + why));
         };
 
         // Both loads are asked for before either of them completes.
-        std::vector<std::shared_ptr<Promise>> sources = {Promise::resolve()};
-        auto load = [&](std::optional<std::string>& source, const std::optional<std::string>& id) {
+        std::vector<std::shared_ptr<Promise>> loads = {Promise::resolve()};
+        auto fetch = [&](std::optional<std::string>& source, const std::optional<std::string>& id) {
             if (source) return;
-            sources.push_back(loom::systems::assets::AssetText::load(kiln::Kiln::assets, id)
-                                  ->then([&source, self](const std::any& loaded) {
-                                      using loom::systems::assets::AssetText;
-                                      source =
-                                          std::any_cast<std::shared_ptr<AssetText>>(loaded)->text;
-                                  }));
+            loads.push_back(loom::systems::assets::AssetText::load(kiln::Kiln::assets, id)
+                                ->then([&source, sources](const std::any& loaded) {
+                                    using loom::systems::assets::AssetText;
+                                    source =
+                                        std::any_cast<std::shared_ptr<AssetText>>(loaded)->text;
+                                }));
         };
-        load(self->frag_source, self->frag_id);
-        load(self->vert_source, self->vert_id);
+        fetch(sources->frag, self->frag_id);
+        fetch(sources->vert, self->vert_id);
 
-        Promise::all(sources)->then(
-            [self, resolve, fail](const std::any&) {
-                if (self->from_string(self->vert_source.value_or(""),
-                                      self->frag_source.value_or(""))) {
-                    self->set_state(ResourceState::loaded);
-                    resolve(ShaderPtr(self));
+        Promise::all(loads)->then(
+            [self, load, sources, fail](const std::any&) {
+                if (!load->current()) return;
+                if (self->from_string(sources->vert.value_or(""), sources->frag.value_or(""))) {
+                    load->succeed();
                 } else {
                     fail("\n\n" + self->log);
                 }

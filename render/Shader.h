@@ -58,7 +58,8 @@ public:
     // Deletes the GL objects at once; once its executor runs, takes the built-in sources
     // ("default", "textured") from the renderer and loads the others as text assets, then
     // builds. Settles with this shader once it is linked; a failed load or build leaves it
-    // failed and rejects with the reason and the log.
+    // failed and rejects with the reason and the log. Sources that arrive for a load that a
+    // newer reload, `invalidate` or teardown overtook are not built.
     std::shared_ptr<loom::api::Promise> reload() override;
     // Deletes the GL objects, forgets both sources and clears the uniform store.
     void clear() override;

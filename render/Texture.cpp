@@ -394,33 +394,31 @@ void Texture::from_asset(const loom::systems::assets::AssetImage& asset, bool dr
 }
 
 std::shared_ptr<Promise> Texture::reload() {
-    DebugError::assert_that(state != ResourceState::destroyed, "state != ResourceState.destroyed",
-                            "Resource cannot reload when already destroyed");
-    clear();
     auto self = std::static_pointer_cast<Texture>(shared_from_this());
-    return Promise::create([self](const Promise::Settle& resolve, const Promise::Settle& reject) {
-        self->set_state(ResourceState::loading);
-        auto fail = [self, reject](const std::any& error) {
-            self->set_state(ResourceState::failed);
-            reject(error);
-        };
-        AssetImage::load(kiln::Kiln::assets, self->id)
-            ->then(
-                [self, resolve, fail](const std::any& loaded) {
-                    const auto& asset = *std::any_cast<std::shared_ptr<AssetImage>>(loaded);
-                    // An image that cannot be applied fails the load instead of leaving it
-                    // pending, and before a new GL texture is made for it.
-                    if (auto problem = self->image_problem(asset)) {
-                        fail(loom::types::Error::error(problem->carried()));
-                        return;
-                    }
-                    self->texture = self->create_texture_id();
-                    self->from_asset(asset);
-                    self->set_state(ResourceState::loaded);
-                    resolve(TexturePtr(self));
-                },
-                fail);
-    });
+    return start_load<Texture>(
+        [self](const std::shared_ptr<Load>& load) {
+            AssetImage::load(kiln::Kiln::assets, self->id)
+                ->then(
+                    [self, load](const std::any& loaded) {
+                        const auto asset = std::any_cast<std::shared_ptr<AssetImage>>(loaded);
+                        // A stale image is dropped before any GL texture is made for it.
+                        if (!load->current()) {
+                            asset->destroy();
+                            return;
+                        }
+                        // An image that cannot be applied fails the load instead of leaving it
+                        // pending, and before a new GL texture is made for it.
+                        if (auto problem = self->image_problem(*asset)) {
+                            load->fail(loom::types::Error::error(problem->carried()));
+                            return;
+                        }
+                        self->texture = self->create_texture_id();
+                        self->from_asset(*asset);
+                        load->succeed();
+                    },
+                    [load](const std::any& error) { load->fail(error); });
+        },
+        "Resource cannot reload when already destroyed");
 }
 
 void Texture::generate_mipmaps() {

@@ -109,7 +109,9 @@ public:
 
     // Deletes the old GL texture at once; once its executor runs, loads the image file named
     // by the id and settles with this texture when a new GL texture holds it. A load that
-    // fails, or an image that cannot be uploaded, leaves the texture failed and rejects.
+    // fails, or an image that cannot be uploaded, leaves the texture failed and rejects. An
+    // image that arrives for an overtaken load (a newer reload, `invalidate`, teardown) gets
+    // no GL texture.
     std::shared_ptr<loom::api::Promise> reload() override;
     // Deletes the GL texture; the handle stays, holding name 0.
     void clear() override;

@@ -3,6 +3,8 @@
 namespace loom::types {
 
 void AudioData::destroy() {
+    if (destroyed) return;
+    destroyed = true;
     id.reset();
     if (samples) samples->buffer.reset();
     samples.reset();

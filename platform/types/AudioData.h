@@ -15,8 +15,12 @@ public:
     std::optional<std::string> id;
     std::shared_ptr<api::buffers::ArrayBufferView> samples;
 
+    // Set by the first `destroy`.
+    bool destroyed = false;
+
     // Drops the id and the samples, and takes the bytes from every holder of
-    // the same sample view.
+    // the same sample view. The record is shared (a sound asset and the source
+    // playing it both hold it), so only the first call does anything.
     void destroy();
 };
 

@@ -158,6 +158,8 @@ TEST_P(BitmapFontLoad, FailuresLeaveTheFontFailed) {
     // The descriptor is in place before the pages, which never come.
     write("fonts/lost.fnt", descriptor("page id=0 file=\"lost.png\"\r\n"));
     font = BitmapFont::create(BitmapFontOptions{.id = "fonts/lost.fnt"});
+    // Teardown takes the font out of its cache, so it must be cached.
+    Kiln::resources->add(font);
     EXPECT_EQ(rejection(font->reload()).rfind("error(", 0), 0u);
     EXPECT_EQ(font->state, ResourceState::failed);
     EXPECT_TRUE(font->info);
@@ -171,6 +173,9 @@ TEST_P(BitmapFontLoad, PagesGiveBackTheirReferenceOnClear) {
     auto page0 = Texture::create(TextureOptions{.id = "p0"});
     auto page1 = Texture::create(TextureOptions{.id = "p1"});
     page1->set_ref(2);
+    // Teardown takes a page out of its cache, so the pages must be cached.
+    Kiln::resources->add(page0);
+    Kiln::resources->add(page1);
     auto font = BitmapFont::create(
         BitmapFontOptions{.id = "made", .font_data = descriptor(""), .pages = {{page0, page1}}});
     EXPECT_EQ(font->pages.at(0), page0);

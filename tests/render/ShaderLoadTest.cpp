@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Kiln.h"
+#include "engine/Resources.h"
 #include "platform/api/Debug.h"
 #include "render/DefaultShaders.h"
 #include "render/Shader.h"
@@ -120,6 +121,8 @@ TEST_P(ShaderLoadTest, AReloadThatCannotStartGivesNothingUp) {
     EXPECT_EQ(shader->program, program);
     EXPECT_NE(program->id(), 0);
 
+    // Teardown takes the shader out of its cache, so it must be cached.
+    kiln::Kiln::resources->add(shader);
     shader->destroy();
     EXPECT_EQ(thrown_text([&] { shader->reload(); }),
               "assertion(state != ResourceState.destroyed)");

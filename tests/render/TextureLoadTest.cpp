@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Kiln.h"
+#include "engine/Resources.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/types/ImageData.h"
 #include "render/RenderTexture.h"
@@ -136,6 +137,8 @@ TEST_P(TextureLoadTest, BrokenImagesFailTheLoadAndLeaveNoGLTexture) {
 
 TEST_P(TextureLoadTest, AFailedTextureReloadsButADestroyedOneCannot) {
     auto texture = texture_for("rgb.png", {.type = GL_TEXTURE_CUBE_MAP});
+    // Teardown takes the texture out of its cache, so it must be cached.
+    kiln::Kiln::resources->add(texture);
     rejection(texture->reload());
     texture->type = GL_TEXTURE_2D;
     settle(texture->reload());

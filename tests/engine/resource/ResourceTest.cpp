@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/DebugError.h"
 #include "engine/Kiln.h"
@@ -81,6 +83,54 @@ TEST(Resource, DestroyTearsDownAtTheLastReferenceOrWhenForced) {
          {+[](Resource& r) { r.destroy(true); }, +[](Resource& r) { r.invalidate(); }}) {
         EXPECT_EQ(failure([&] { step(*resource); }), "state != ResourceState.destroyed");
     }
+}
+
+// The events a resource raises on its cache, each preceded by the cache's "any" event.
+TEST(Resource, ReportsStateAndReferenceChangesThroughItsCache) {
+    auto cache = std::make_shared<kiln::Resources>();
+    std::vector<std::string> events;
+    for (int32_t event = 1; event <= 10; ++event) {
+        cache->on(static_cast<kiln::ResourceEvent>(event),
+                  kiln::Resources::Handler([&events, event](const std::any& payload) {
+                      events.push_back(std::to_string(event) + " " +
+                                       std::any_cast<Resource*>(payload)->id);
+                  }));
+    }
+    auto take = [&] { return std::exchange(events, {}); };
+    using Events = std::vector<std::string>;
+
+    Options options{.id = "r", .system = cache};
+    auto resource = std::make_shared<Counted>(options);
+    EXPECT_EQ(take(), (Events{"1 r", "9 r"}));
+    cache->add(resource);
+    take();
+
+    resource->set_ref(1);
+    for (auto state : {ResourceState::unknown, ResourceState::listed, ResourceState::invalidated,
+                       ResourceState::destroyed}) {
+        resource->set_state(state);
+    }
+    EXPECT_TRUE(take().empty());
+    for (auto state : {ResourceState::loading, ResourceState::loaded, ResourceState::failed})
+        resource->set_state(state);
+    EXPECT_EQ(take(), (Events{"1 r", "3 r", "1 r", "4 r", "1 r", "5 r"}));
+
+    resource->invalidate();
+    EXPECT_EQ(take(), (Events{"1 r", "6 r"}));
+    EXPECT_EQ(resource->toString(), "Resource(`r`, 0, invalidated)");
+    EXPECT_EQ(resource->reload(), nullptr);
+    EXPECT_EQ(resource->memory_use(), 0);
+
+    resource->set_ref(0);
+    take();
+    EXPECT_EQ(failure([&] { resource->destroy(); }), "ref > 0");
+    resource->set_ref(1);
+    take();
+    resource->destroy();
+    EXPECT_EQ(take(), (Events{"1 r", "10 r", "1 r", "7 r", "1 r", "8 r"}));
+    EXPECT_EQ(resource->clears, 2);
+    EXPECT_EQ(resource->ref, 0);
+    EXPECT_EQ(resource->state_string(), "destroyed");
 }
 
 TEST(Resource, StatesAndKindsReadAsText) {
