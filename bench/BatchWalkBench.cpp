@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/types/StartupSettings.h"
 #include "render/Batcher.h"
 #include "render/Color.h"
@@ -46,13 +47,15 @@ struct Scene {
         context = SDL_GL_CreateContext(window);
         if (!context || glewInit() != GLEW_OK) return;
 
-        Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = std::make_shared<kiln::utils::Utils>();
         Kiln::resources = std::make_shared<kiln::Resources>();
+        pigment::Services::resources = Kiln::resources;
         Kiln::screen = std::make_shared<kiln::Screen>();
+        pigment::Services::screen = Kiln::screen;
         Kiln::screen->width = Kiln::screen->height = 64;
         auto config = std::make_shared<loom::types::StartupSettings>();
         renderer = pigment::Renderer::create({config, {}}, cellarnix::test::default_font_page());
-        Kiln::renderer = renderer;
+        pigment::Services::renderer = renderer;
         renderer->init();
 
         batcher = renderer->create_batcher(pigment::BatcherOptions{.no_add = true});
@@ -75,7 +78,7 @@ struct Scene {
 
     ~Scene() {
         batcher = nullptr;
-        Kiln::renderer = nullptr;
+        pigment::Services::renderer = nullptr;
         renderer = nullptr;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);

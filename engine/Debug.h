@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "render/Services.h"
+
 namespace kiln {
 
 class Engine;
@@ -10,11 +12,10 @@ class Engine;
 // Stand-in for the debug console until it is built: the calls the engine and the render path
 // make on it, all doing nothing, as a headless engine's console does. A console (or a test)
 // overrides them.
-class Debug {
+class Debug : public pigment::Profiler {
 public:
     explicit Debug(Engine* core = nullptr) : core(core) {}
-    virtual ~Debug() = default;
-
+    
     Engine* core = nullptr;
 
     virtual void init() {}
@@ -27,11 +28,11 @@ public:
     virtual void set_visible(bool visible) { (void)visible; }
 
     // Opens the section named `tag`, made on its first use with the given maximum.
-    virtual void start(const std::string& tag, std::optional<double> max = std::nullopt) {
+    void start(const std::string& tag, std::optional<double> max = std::nullopt) override {
         (void)tag;
         (void)max;
     }
-    virtual void end(const std::string& tag) { (void)tag; }
+    void end(const std::string& tag) override { (void)tag; }
 };
 
 }  // namespace kiln

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 
 namespace kiln {
 

@@ -5,7 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Draw.h"
 #include "engine/EngineEvent.h"
 #include "engine/Events.h"
@@ -13,13 +13,14 @@
 #include "engine/IO.h"
 #include "engine/Input.h"
 #include "engine/Kiln.h"
+#include "render/Services.h"
 #include "engine/Physics.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Tag.h"
 #include "engine/Timer.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
@@ -65,6 +66,7 @@ std::shared_ptr<loom::api::buffers::ArrayBufferView> embedded_bytes(std::string_
 Engine::Engine(Game* game_) : game(game_), emitter(std::make_unique<Emitter>()) {
     Kiln::core = this;
     Kiln::utils = std::make_shared<utils::Utils>(this);
+    pigment::Services::utils = Kiln::utils;
 }
 
 Engine::~Engine() {
@@ -146,6 +148,7 @@ void Engine::ready() {
 void Engine::init(std::shared_ptr<loom::systems::assets::AssetImage> font_page) {
     debug = std::make_shared<Debug>(this);
     Kiln::debug = debug;
+    pigment::Services::profiler = debug;
     io = std::make_shared<IO>(this);
     Kiln::io = io;
     draw = std::make_shared<Draw>(this);
@@ -157,15 +160,19 @@ void Engine::init(std::shared_ptr<loom::systems::assets::AssetImage> font_page) 
     resources = std::make_shared<Resources>();
     Kiln::resources = resources;
     Kiln::assets = app->assets;
+    pigment::Services::resources = resources;
+    pigment::Services::assets = app->assets;
     if (!headless) {
         auto runtime = app->runtime;
         renderer = pigment::Renderer::create(
             pigment::RendererCore{game_config, [runtime] { runtime->window_swap(); }}, font_page);
         Kiln::renderer = renderer;
+        pigment::Services::renderer = renderer;
     }
     screen = std::make_shared<Screen>(this, app->runtime->window_width(),
                                       app->runtime->window_height());
     Kiln::screen = screen;
+    pigment::Services::screen = screen;
 
     debug->init();
     io->init();
@@ -320,6 +327,7 @@ void Engine::ondestroy() {
     timer.reset();
     debug.reset();
     Kiln::utils.reset();
+    pigment::Services::clear();
     has_shutdown = true;
     log("goodbye.");
 }

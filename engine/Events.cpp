@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DebugError.h"
-#include "engine/ID.h"
+#include "engine/base/DebugError.h"
+#include "engine/common/ID.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
 #include "engine/utils/Pattern.h"

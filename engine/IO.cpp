@@ -1,6 +1,6 @@
 #include "engine/IO.h"
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Engine.h"
 #include "platform/Loom.h"
 #include "platform/systems/io/IO.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/ID.h"
+#include "engine/common/ID.h"
 
 namespace kiln {
 

@@ -1,7 +1,7 @@
 #include "engine/Physics.h"
 
 #include "engine/Debug.h"
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Engine.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"

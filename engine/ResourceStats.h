@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace kiln {
 

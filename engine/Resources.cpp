@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"
 #include "engine/resource/JSONResource.h"
@@ -166,11 +166,6 @@ std::shared_ptr<Promise> Resources::load_audio(const std::optional<std::string>&
                                                 .system = shared_from_this(),
                                                 .is_stream = options.is_stream.value_or(false)});
     });
-}
-
-std::shared_ptr<Resource> Resources::get(const std::string& id) const {
-    auto found = cache.find(id);
-    return found == cache.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<resource::BytesResource> Resources::bytes(const std::string& id) const {

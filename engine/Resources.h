@@ -8,9 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/ResourceEvent.h"
+#include "engine/base/ResourceEvent.h"
 #include "engine/ResourceStats.h"
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/LoadOptions.h"
+#include "engine/base/resource/Resource.h"
+#include "engine/base/resource/ResourceCache.h"
 #include "platform/api/Emitter.h"
 
 namespace loom::api {
@@ -33,34 +35,15 @@ class JSONResource;
 class TextResource;
 }  // namespace resource
 
-// What the typed loaders pass on to a new resource; each loader reads only its kind's keys.
-struct LoadOptions {
-    // Textures: GL filter and wrap values, and premultiplication on load.
-    std::optional<int32_t> filter_min = std::nullopt;
-    std::optional<int32_t> filter_mag = std::nullopt;
-    std::optional<int32_t> clamp_s = std::nullopt;
-    std::optional<int32_t> clamp_t = std::nullopt;
-    std::optional<bool> load_premultiply_alpha = std::nullopt;
-    // Fonts: the folder of the page images.
-    std::optional<std::string> texture_path = std::nullopt;
-    // Shaders: the ids of the two sources.
-    std::optional<std::string> frag_id = std::nullopt;
-    std::optional<std::string> vert_id = std::nullopt;
-    // Sounds.
-    std::optional<bool> is_stream = std::nullopt;
-};
-
 // The engine's resource cache: every resource by id, shared by reference count. Each change is
 // reported on `emitter` (a `ResourceEvent` id, preceded by `any`), and `stats` counts the cached
 // resources by kind.
-class Resources : public std::enable_shared_from_this<Resources> {
+class Resources : public resource::ResourceCache, public std::enable_shared_from_this<Resources> {
 public:
     using Handler = loom::api::Emitter::EventHandler;
 
     // The tracked parcels, in tracking order.
     std::vector<std::shared_ptr<Parcel>> parcels;
-    // Resources by id; walked in no defined order.
-    std::unordered_map<std::string, std::shared_ptr<resource::Resource>> cache;
     ResourceStats stats;
     loom::api::Emitter emitter;
 
@@ -70,10 +53,10 @@ public:
 
     // Caches the resource under its id; an id that is cached already fails the assertion
     // "!cache.exists(resource.id)".
-    void add(const std::shared_ptr<resource::Resource>& resource);
+    void add(const std::shared_ptr<resource::Resource>& resource) override;
     // Forgets the resource; fails "cache.exists(resource.id)" unless it is the one cached under
     // its id.
-    bool remove(const resource::Resource& resource);
+    bool remove(const resource::Resource& resource) override;
     // The resource's destroy or invalidate, by id; false when the id is not cached.
     bool destroy(const std::string& id, bool force = false);
     bool invalidate(const std::string& id);
@@ -81,7 +64,7 @@ public:
     void on(ResourceEvent event, Handler handler);
     void off(ResourceEvent event, const Handler& handler);
     // Emits `any`, then `event`, both with `payload`.
-    void emit(ResourceEvent event, const std::any& payload);
+    void emit(ResourceEvent event, const std::any& payload) override;
 
     // Promises of the resource `id`, each fulfilling with the kind's pointer. A cached resource
     // of the kind gains a reference and its promise settles as its load does: at once when it
@@ -93,7 +76,7 @@ public:
     std::shared_ptr<loom::api::Promise> load_text(const std::optional<std::string>& id);
     std::shared_ptr<loom::api::Promise> load_json(const std::optional<std::string>& id);
     std::shared_ptr<loom::api::Promise> load_texture(const std::optional<std::string>& id,
-                                                     const LoadOptions& options = {});
+                                                     const LoadOptions& options = {}) override;
     std::shared_ptr<loom::api::Promise> load_font(const std::optional<std::string>& id,
                                                   const LoadOptions& options = {});
     // A new shader needs `frag_id` and `vert_id`.
@@ -102,9 +85,6 @@ public:
     std::shared_ptr<loom::api::Promise> load_audio(const std::optional<std::string>& id,
                                                    const LoadOptions& options = {});
 
-    bool has(const std::string& id) const { return cache.find(id) != cache.end(); }
-    // The cached resource, or null; no reference is taken.
-    std::shared_ptr<resource::Resource> get(const std::string& id) const;
     std::shared_ptr<resource::Resource> fetch(const std::string& id) const { return get(id); }
     // The cached resource when it is of the kind (render textures are textures), else null.
     std::shared_ptr<resource::BytesResource> bytes(const std::string& id) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text/Number.h"
+#include "render/Services.h"
 
 namespace pigment {
 class Vector;
@@ -39,7 +40,7 @@ private:
 
 // The window's size as the engine last learned it, and the values derived from it. The engine
 // may be null (a screen made by hand in tests): then the platform answers nothing.
-class Screen {
+class Screen : public pigment::ScreenSize {
 public:
     explicit Screen(Engine* core = nullptr, double width = 0, double height = 0);
 
@@ -58,8 +59,8 @@ public:
     std::shared_ptr<pigment::Vector> get_size() const;
     std::shared_ptr<pigment::Rectangle> get_bounds() const;
     // The size as whole pixels, truncated toward zero.
-    int32_t w() const { return loom::text::to_int32(width); }
-    int32_t h() const { return loom::text::to_int32(height); }
+    int32_t w() const override { return loom::text::to_int32(width); }
+    int32_t h() const override { return loom::text::to_int32(height); }
     double get_device_pixel_ratio() const;
 
     std::string toString() const;

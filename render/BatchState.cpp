@@ -4,8 +4,8 @@
 
 #include <source_location>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
@@ -31,8 +31,8 @@ int32_t sequence_key = -1;
 const bool registered = (loom::ProcessState::on_reset([] { sequence_key = -1; }), true);
 
 std::string fresh_id() {
-    kiln::DebugError::assert_not_null(kiln::Kiln::utils, "Kiln.utils");
-    return kiln::Kiln::utils->uniqueid();
+    kiln::DebugError::assert_not_null(Services::utils, "Kiln.utils");
+    return Services::utils->uniqueid();
 }
 
 // NaN sorts after every number and ties with NaN, so the order stays total.

@@ -4,9 +4,9 @@
 #include <any>
 #include <utility>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/Resources.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/resource/ResourceCache.h"
 #include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/utils/unitext/Utf8Impl.h"
 #include "platform/TextError.h"
@@ -43,7 +43,7 @@ TexturePtr texture_of(const std::any& value) {
 }
 
 // The load of one page: the cached texture reloads itself, any other is loaded by the cache.
-std::shared_ptr<Promise> load_page(const std::shared_ptr<kiln::Resources>& cache,
+std::shared_ptr<Promise> load_page(const std::shared_ptr<kiln::resource::ResourceCache>& cache,
                                    const std::string& path) {
     using loom::types::Error;
     if (!cache)
@@ -68,7 +68,7 @@ std::shared_ptr<Promise> load_page(const std::shared_ptr<kiln::Resources>& cache
 BitmapFontPtr BitmapFont::create(BitmapFontOptions& options) {
     options.resource_type = kiln::resource::ResourceType::font;
     BitmapFontPtr font(new BitmapFont());
-    font->construct_resource(options);
+    font->construct_resource(options, Services::resources);
     font->texture_path = options.texture_path ? *options.texture_path : directory_of(font->id);
 
     if (options.pages && !options.font_data)
@@ -278,7 +278,7 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 },
                 fail);
         };
-        loom::systems::assets::AssetText::load(kiln::Kiln::assets, font->id)->then(loaded, fail);
+        loom::systems::assets::AssetText::load(Services::assets, font->id)->then(loaded, fail);
     });
 }
 

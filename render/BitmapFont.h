@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/importers/bitmapfont/FontInfo.h"
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/Resource.h"
 #include "render/BitmapFontOptions.h"
 #include "render/Rectangle.h"
 #include "render/Texture.h"

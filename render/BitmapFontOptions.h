@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace kiln {
-class Resources;
+namespace resource {
+class ResourceCache;
+}
 }
 
 namespace pigment {
@@ -18,7 +20,7 @@ class Texture;
 // How a bitmap font is made. Construction writes the defaults it uses back into the record.
 struct BitmapFontOptions {
     std::optional<std::string> id = std::nullopt;
-    std::optional<std::shared_ptr<kiln::Resources>> system = std::nullopt;
+    std::optional<std::shared_ptr<kiln::resource::ResourceCache>> system = std::nullopt;
     std::optional<kiln::resource::ResourceType> resource_type = std::nullopt;
     // The folder of the page images; the folder of the id when absent.
     std::optional<std::string> texture_path = std::nullopt;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "render/Ray.h"
 #include "render/RenderState.h"

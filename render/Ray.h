@@ -18,7 +18,7 @@ using RayPtr = std::shared_ptr<Ray>;
 class Ray {
 public:
     // Without a viewport the point is measured against the whole screen
-    // (Kiln::screen must exist then). A null camera throws the text
+    // (pigment::Services::screen must exist then). A null camera throws the text
     // "Camera required for a ray!".
     static RayPtr create(const Vector& point, CameraPtr camera, RectanglePtr viewport = nullptr);
 

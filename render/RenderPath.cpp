@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Kiln.h"
+#include "render/Services.h"
 #include "render/Batcher.h"
 #include "render/RendererStats.h"
 
 namespace pigment {
 
-using kiln::Kiln;
 
 void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
                         RendererStats& stats) {
@@ -18,7 +16,7 @@ void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
         // A destroyed batcher has no tree left.
         if (!b || !b->enabled || !b->geometry) continue;
         const std::string section = "batch." + b->name;
-        if (Kiln::debug) Kiln::debug->start(section);
+        if (Services::profiler) Services::profiler->start(section);
         b->draw(false);
         stats.geometry_count += b->geometry ? b->geometry->size() : 0;
         stats.dynamic_batched_count += b->dynamic_batched_count;
@@ -26,7 +24,7 @@ void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
         stats.visible_count += b->visible_count;
         stats.draw_calls += b->draw_calls;
         stats.vert_count += b->vert_count;
-        if (Kiln::debug) Kiln::debug->end(section);
+        if (Services::profiler) Services::profiler->end(section);
     }
 }
 

@@ -2,10 +2,9 @@
 
 #include <GL/glew.h>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/Resources.h"
-#include "engine/Screen.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/resource/ResourceCache.h"
 #include "platform/TextError.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -45,10 +44,10 @@ void RenderTexture::construct(TextureOptions& options) {
     Texture::construct(options);
 
     if (!options.width || !options.height) {
-        DebugError::assert_not_null(kiln::Kiln::screen, "Kiln.screen",
+        DebugError::assert_not_null(Services::screen, "Kiln.screen",
                                     "RenderTexture without a size takes the screen's");
-        if (!options.width) options.width = kiln::Kiln::screen->w();
-        if (!options.height) options.height = kiln::Kiln::screen->h();
+        if (!options.width) options.width = Services::screen->w();
+        if (!options.height) options.height = Services::screen->h();
     }
     width = width_actual = *options.width;
     height = height_actual = *options.height;

@@ -6,9 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/Screen.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
 #include "platform/embedded/Embedded.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/types/ImageData.h"
@@ -30,7 +29,6 @@
 namespace pigment {
 
 using kiln::DebugError;
-using kiln::Kiln;
 using opengl::GL;
 using opengl::GLCalls;
 
@@ -42,9 +40,9 @@ int32_t integer_parameter(int32_t pname) {
     return value ? *value : 0;
 }
 
-const kiln::Screen& screen() {
-    DebugError::assert_not_null(Kiln::screen, "Kiln.screen");
-    return *Kiln::screen;
+const ScreenSize& screen() {
+    DebugError::assert_not_null(Services::screen, "Kiln.screen");
+    return *Services::screen;
 }
 
 std::string embedded_text(const char* name) {
@@ -263,14 +261,14 @@ bool Renderer::is_core() const {
 }
 
 std::shared_ptr<Shader> Renderer::default_shader(bool textured) {
-    const auto& renderer = Kiln::renderer;
+    const auto& renderer = Services::renderer;
     DebugError::assert_not_null(renderer, "Kiln.renderer");
     DebugError::assert_not_null(renderer->shaders, "Kiln.renderer.shaders");
     return textured ? renderer->shaders->textured.shader : renderer->shaders->plain.shader;
 }
 
 RenderState& Renderer::engine_state() {
-    const auto& renderer = Kiln::renderer;
+    const auto& renderer = Services::renderer;
     DebugError::assert_not_null(renderer, "Kiln.renderer");
     DebugError::assert_not_null(renderer->state, "Kiln.renderer.state");
     return *renderer->state;

@@ -122,7 +122,7 @@ public:
     // The default program for geometry without a shader of its own.
     static std::shared_ptr<Shader> default_shader(bool textured);
 
-    // The state cache of the engine's one renderer (`kiln::Kiln::renderer`), through which
+    // The state cache of the engine's one renderer (`Services::renderer`), through which
     // cameras switch culling and depth testing and shaders and textures bind; both must exist.
     static RenderState& engine_state();
 

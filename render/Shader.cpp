@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/systems/assets/AssetText.h"
@@ -69,7 +69,7 @@ ShaderPtr Shader::create(ShaderOptions& options) {
     options.resource_type = kiln::resource::ResourceType::shader;
     if (!options.no_default_uniforms) options.no_default_uniforms = false;
     ShaderPtr shader(new Shader());
-    shader->construct_resource(options);
+    shader->construct_resource(options, Services::resources);
     shader->vert_id = options.vert_id;
     shader->frag_id = options.frag_id;
     shader->no_default_uniforms = *options.no_default_uniforms;
@@ -171,7 +171,7 @@ bool Shader::built_in_frag() const {
 
 void Shader::take_default_sources() {
     if (!built_in_vert() && !built_in_frag()) return;
-    const DefaultShaders& defaults = *kiln::Kiln::renderer->shaders;
+    const DefaultShaders& defaults = *Services::renderer->shaders;
     if (frag_id == "default") frag_source = defaults.plain.source.frag;
     if (frag_id == "textured") frag_source = defaults.textured.source.frag;
     if (built_in_vert()) vert_source = defaults.plain.source.vert;
@@ -185,8 +185,8 @@ std::shared_ptr<Promise> Shader::reload() {
     kiln::DebugError::assert_not_null(frag_id, "frag_id", ids);
     if (built_in_vert() || built_in_frag()) {
         const char* built_in = "Shader reload takes the built-in sources from the renderer";
-        kiln::DebugError::assert_not_null(kiln::Kiln::renderer, "Kiln.renderer", built_in);
-        kiln::DebugError::assert_not_null(kiln::Kiln::renderer->shaders, "Kiln.renderer.shaders",
+        kiln::DebugError::assert_not_null(Services::renderer, "Kiln.renderer", built_in);
+        kiln::DebugError::assert_not_null(Services::renderer->shaders, "Kiln.renderer.shaders",
                                           built_in);
     }
     auto self = std::static_pointer_cast<Shader>(shared_from_this());
@@ -205,7 +205,7 @@ std::shared_ptr<Promise> Shader::reload() {
         std::vector<std::shared_ptr<Promise>> loads = {Promise::resolve()};
         auto fetch = [&](std::optional<std::string>& source, const std::optional<std::string>& id) {
             if (source) return;
-            loads.push_back(loom::systems::assets::AssetText::load(kiln::Kiln::assets, id)
+            loads.push_back(loom::systems::assets::AssetText::load(Services::assets, id)
                                 ->then([&source, sources](const std::any& loaded) {
                                     using loom::systems::assets::AssetText;
                                     source =

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace kiln {
-class Resources;
+namespace resource {
+class ResourceCache;
+}
 }
 
 namespace pigment {
@@ -22,7 +24,7 @@ struct ShaderOptions {
     std::optional<std::string> frag_id = std::nullopt;
     // True: the program gets no default uniforms.
     std::optional<bool> no_default_uniforms = std::nullopt;
-    std::optional<std::shared_ptr<kiln::Resources>> system = std::nullopt;
+    std::optional<std::shared_ptr<kiln::resource::ResourceCache>> system = std::nullopt;
     std::optional<kiln::resource::ResourceType> resource_type = std::nullopt;
 };
 

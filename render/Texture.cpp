@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
@@ -137,7 +137,7 @@ TexturePtr Texture::create(TextureOptions& options) {
 
 void Texture::construct(TextureOptions& options) {
     if (!options.resource_type) options.resource_type = kiln::resource::ResourceType::texture;
-    construct_resource(options);
+    construct_resource(options, Services::resources);
 
     if (!options.texture || !*options.texture) options.texture = create_texture_id();
     texture = *options.texture;
@@ -352,7 +352,7 @@ Problem Texture::source_problem(const PixelsPtr& pixels, std::optional<int32_t> 
 Problem Texture::image_problem(const loom::systems::assets::AssetImage& asset) const {
     if (!asset.image) return null_failure("asset.image", "Texture from an image without one");
     const ImageData& image = *asset.image;
-    if (load_premultiply_alpha && image.pixels && !kiln::Kiln::utils) {
+    if (load_premultiply_alpha && image.pixels && !Services::utils) {
         return null_failure("Kiln.utils", "Texture premultiplies through the engine utilities");
     }
     if (auto problem = size_problem(0, image.width_actual, image.height_actual)) return problem;
@@ -386,7 +386,7 @@ void Texture::from_asset(const loom::systems::assets::AssetImage& asset, bool dr
     height = image.height;
     width_actual = image.width_actual;
     height_actual = image.height_actual;
-    if (load_premultiply_alpha && image.pixels) kiln::Kiln::utils->premultiply_alpha(image.pixels);
+    if (load_premultiply_alpha && image.pixels) Services::utils->premultiply_alpha(image.pixels);
     submit(image.pixels);
     // The decoded bytes can go once they are on the card.
     if (drop_pixels) image.pixels = nullptr;
@@ -397,7 +397,7 @@ std::shared_ptr<Promise> Texture::reload() {
     auto self = std::static_pointer_cast<Texture>(shared_from_this());
     return start_load<Texture>(
         [self](const std::shared_ptr<Load>& load) {
-            AssetImage::load(kiln::Kiln::assets, self->id)
+            AssetImage::load(Services::assets, self->id)
                 ->then(
                     [self, load](const std::any& loaded) {
                         const auto asset = std::any_cast<std::shared_ptr<AssetImage>>(loaded);

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/opengl/GLHandle.h"
 
 namespace kiln {
-class Resources;
+namespace resource {
+class ResourceCache;
+}
 }
 
 namespace pigment {
@@ -18,7 +20,7 @@ namespace pigment {
 // How a texture is made. Construction writes the defaults it uses back into the record.
 struct TextureOptions {
     std::optional<std::string> id = std::nullopt;
-    std::optional<std::shared_ptr<kiln::Resources>> system = std::nullopt;
+    std::optional<std::shared_ptr<kiln::resource::ResourceCache>> system = std::nullopt;
     std::optional<kiln::resource::ResourceType> resource_type = std::nullopt;
     // The GL texture to use; a new one when absent.
     std::optional<opengl::GLTexture> texture = std::nullopt;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ID.h"
+#include "engine/common/ID.h"
 #include "render/HandlerList.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
@@ -30,7 +30,7 @@ public:
     using VectorHandler = HandlerList<VectorPtr>::Handler;
     using QuaternionHandler = HandlerList<QuaternionPtr>::Handler;
 
-    // Named "transform", with a fresh id (Kiln::utils must exist).
+    // Named "transform", with a fresh id (Services::utils must exist).
     static TransformPtr create();
     ~Transform() override;
 

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "engine/Kiln.h"
-#include "engine/resource/Resource.h"
+#include "engine/Resources.h"
+#include "engine/base/resource/Resource.h"
 #include "engine/resource/ResourceOptions.h"
 #include "platform/api/Promise.h"
 
@@ -53,7 +54,7 @@ protected:
     static std::shared_ptr<Kind> build(ResourceOptions& options, ResourceType type) {
         options.resource_type = type;
         std::shared_ptr<Kind> made(new Kind());
-        made->construct_resource(options);
+        made->construct_resource(options, Kiln::resources);
         if (options.asset) made->asset = std::dynamic_pointer_cast<AssetT>(*options.asset);
         return made;
     }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace kiln {
 class Resources;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/importers/bitmapfont/BitmapFontParser.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "engine/utils/unitext/Utf8.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"

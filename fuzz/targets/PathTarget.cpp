@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/Resource.h"
 #include "engine/utils/Pattern.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 #include "platform/api/Debug.h"
@@ -76,6 +77,7 @@ void patterns(Input& in) {
 
 void sequences(Input& in, const kiln::utils::Utils& utils) {
     kiln::Kiln::resources = std::make_shared<kiln::Resources>();
+    pigment::Services::resources = kiln::Kiln::resources;
     for (uint8_t n = in.byte() % 6; n > 0; --n) {
         auto resource = std::make_shared<kiln::resource::Resource>();
         resource->id = short_text(in);
@@ -87,6 +89,7 @@ void sequences(Input& in, const kiln::utils::Utils& utils) {
     std::vector<std::string> ids = utils.find_assets_sequence(name, ext, start);
     for (const auto& id : ids) check(kiln::Kiln::resources->has(id), "a frame is a cached id");
     kiln::Kiln::resources = nullptr;
+    pigment::Services::resources = kiln::Kiln::resources;
 }
 
 }  // namespace
@@ -114,6 +117,7 @@ int fuzz_paths_patterns(const uint8_t* data, size_t size) {
         }
     }
     kiln::Kiln::resources = nullptr;
+    pigment::Services::resources = kiln::Kiln::resources;
     loom::api::Debug::reset_trace();
     return 0;
 }

@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
@@ -48,10 +48,10 @@ const bool registered = (loom::ProcessState::on_reset([] {
                          true);
 
 std::string fresh_uuid() {
-    kiln::DebugError::assert_not_null(kiln::Kiln::utils, "Kiln.utils");
+    kiln::DebugError::assert_not_null(Services::utils, "Kiln.utils");
     std::string uuid;
     do {
-        uuid = kiln::Kiln::utils->uniqueid();
+        uuid = Services::utils->uniqueid();
     } while (!live_uuids().insert(uuid).second);
     return uuid;
 }

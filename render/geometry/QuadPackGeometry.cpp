@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "render/Texture.h"
 #include "render/geometry/ShapeBox.h"
@@ -46,12 +46,12 @@ int32_t QuadPackGeometry::quad_add(PackedQuadOptions& options) {
     if (!options.flipx) options.flipx = false;
     if (!options.flipy) options.flipy = false;
 
-    kiln::DebugError::assert_not_null(kiln::Kiln::utils, "Kiln.utils");
+    kiln::DebugError::assert_not_null(Services::utils, "Kiln.utils");
     // The ids are hashes of random ids: a pack that took one it already holds would lose the
     // first quad's vertices out of reach of every id.
     int32_t uid = 0;
     do {
-        uid = kiln::Kiln::utils->uniquehash();
+        uid = Services::utils->uniquehash();
     } while (quads.contains(uid));
 
     const double x = options.x.value_or(0), y = options.y.value_or(0);

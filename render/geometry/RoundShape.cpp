@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/utils/GeometryUtils.h"
-#include "engine/utils/Utils.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
+#include "engine/common/GeometryUtils.h"
+#include "engine/common/Utils.h"
 
 namespace pigment::geometry {
 
@@ -18,8 +18,8 @@ RoundShape round_shape(CircleGeometryOptions& options) {
     if (options.rx) shape.rx = *options.rx;
     if (options.ry) shape.ry = *options.ry;
     if (!options.steps) {
-        kiln::DebugError::assert_not_null(kiln::Kiln::utils, "Kiln.utils");
-        const auto& utils = *kiln::Kiln::utils->geometry;
+        kiln::DebugError::assert_not_null(Services::utils, "Kiln.utils");
+        const auto& utils = *Services::utils->geometry;
         const double radius = std::max(shape.rx, shape.ry);
         options.steps = options.smooth ? utils.segments_for_smooth_circle(radius, *options.smooth)
                                        : utils.segments_for_smooth_circle(radius);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
+#include "engine/base/DebugError.h"
+#include "render/Services.h"
 #include "platform/text/Split.h"
 #include "render/BitmapFont.h"
 #include "render/Renderer.h"
@@ -16,7 +16,6 @@
 namespace pigment::geometry {
 
 using kiln::DebugError;
-using kiln::Kiln;
 
 namespace {
 
@@ -68,7 +67,7 @@ void TextGeometry::construct(const std::shared_ptr<TextGeometryOptions>& given) 
     TextGeometryOptions& o = *given;
 
     if (o.sdf) sdf = *o.sdf;
-    const std::shared_ptr<Renderer>& renderer = Kiln::renderer;
+    const std::shared_ptr<Renderer>& renderer = Services::renderer;
     if (!o.font) {
         DebugError::assert_not_null(renderer, "Kiln.renderer",
                                     "TextGeometry without a font takes the renderer's");

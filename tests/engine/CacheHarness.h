@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/Resource.h"
 #include "tests/platform/AssetCore.h"
 
 namespace cellarnix::test {
@@ -23,6 +24,7 @@ protected:
     CacheHarness() {
         kiln::Kiln::assets = assets;
         kiln::Kiln::resources = cache;
+        pigment::Services::resources = kiln::Kiln::resources;
         for (int32_t event = 1; event <= 12; ++event) {
             cache->on(static_cast<kiln::ResourceEvent>(event),
                       kiln::Resources::Handler([this, event](const std::any& payload) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/DebugError.h"
 #include "engine/Emitter.h"
 #include "engine/Kiln.h"
 #include "engine/Objects.h"
 #include "engine/utils/GeneralRandom.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "tests/support/CallLog.h"
 
 namespace {
@@ -197,6 +198,7 @@ class ObjectsTest : public testing::Test {
 protected:
     void SetUp() override {
         kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = kiln::Kiln::utils;
         kiln::utils::GeneralRandom::set_source([] { return 0.25; });  // "aKeeF"
     }
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
 #include "engine/Kiln.h"

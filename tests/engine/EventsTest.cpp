@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
 #include "engine/utils/GeneralRandom.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "tests/support/ManualClock.h"
 
@@ -23,6 +24,7 @@ class EventsTest : public testing::Test {
 protected:
     void SetUp() override {
         kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = kiln::Kiln::utils;
         // Every id differs.
         kiln::utils::GeneralRandom::set_source([n = 0]() mutable { return ++n / 1024.0; });
         kiln::Kiln::timer = std::make_shared<kiln::Timer>(nullptr);

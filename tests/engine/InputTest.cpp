@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Emitter.h"
 #include "engine/EngineEvent.h"
 #include "engine/Input.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 #include "engine/Log.h"
 #include "platform/api/Debug.h"
 

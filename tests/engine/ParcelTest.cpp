@@ -1,3 +1,4 @@
+#include "render/Services.h"
 #include "engine/Parcel.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 #include "engine/Timer.h"
 #include "engine/resource/TextResource.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Timer.h"
 #include "tests/engine/CacheHarness.h"
 #include "tests/support/ManualClock.h"
@@ -39,6 +40,7 @@ protected:
     ParcelTest() {
         kiln::Kiln::timer = std::make_shared<kiln::Timer>(nullptr);
         kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = kiln::Kiln::utils;
     }
 
     // The clock at `seconds`, then one tick: due timers fire, then promises settle.
@@ -213,6 +215,7 @@ TEST_F(ParcelTest, ItemsAddedAfterTheLoaderRanAreNotWaitedFor) {
 
 TEST_F(ParcelTest, ConstructionWritesItsDefaultsBack) {
     kiln::Kiln::resources = cache;
+    pigment::Services::resources = kiln::Kiln::resources;
     ParcelOptions options;
     auto parcel = Parcel::create(options);
     ASSERT_TRUE(options.id);

@@ -35,7 +35,7 @@ public:
     };
     static std::shared_ptr<Plain> create(Options options) {
         auto made = std::make_shared<Plain>();
-        made->construct_resource(options);
+        made->construct_resource(options, kiln::Kiln::resources);
         return made;
     }
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "render/Batcher.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
@@ -22,7 +23,7 @@ class BatcherHarness : public testing::Test {
 protected:
     void SetUp() override {
         install_camera_services(800, 600);
-        renderer = kiln::Kiln::renderer;
+        renderer = pigment::Services::renderer;
         renderer->camera = pigment::Camera::create();
         clock.set(1);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/App.h"
@@ -46,7 +47,7 @@ protected:
         RenderTest::SetUp();
         core_->io = std::make_shared<loom::systems::io::IO>(core_.get());
         core_->assets = std::make_shared<loom::systems::assets::Assets>(core_.get());
-        Kiln::assets = core_->assets;
+        pigment::Services::assets = core_->assets;
         std::filesystem::create_directories(folder_.path() / "fonts");
         std::filesystem::copy_file(std::string(CELLARNIX_TEST_DATA) + "/images/rgba.png",
                                    folder_.path() / "fonts" / "page.png");

@@ -5,9 +5,10 @@
 #include <memory>
 #include <source_location>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "render/Camera.h"
 #include "render/Rectangle.h"
 #include "render/RenderState.h"
@@ -20,12 +21,13 @@ namespace cellarnix::test {
 // state cache.
 inline void install_camera_services(double screen_width, double screen_height) {
     using kiln::Kiln;
-    Kiln::utils = std::make_shared<kiln::utils::Utils>();
+    pigment::Services::utils = std::make_shared<kiln::utils::Utils>();
     Kiln::screen = std::make_shared<kiln::Screen>();
+    pigment::Services::screen = Kiln::screen;
     Kiln::screen->width = screen_width;
     Kiln::screen->height = screen_height;
-    Kiln::renderer = std::make_shared<pigment::Renderer>();
-    Kiln::renderer->state = std::make_shared<pigment::RenderState>(*Kiln::renderer);
+    pigment::Services::renderer = std::make_shared<pigment::Renderer>();
+    pigment::Services::renderer->state = std::make_shared<pigment::RenderState>(*pigment::Services::renderer);
 }
 
 // An 800 x 600 screen and no GL context: the state cache's few GL calls then do nothing.
@@ -33,7 +35,7 @@ class CameraFixture : public testing::Test {
 protected:
     void SetUp() override { install_camera_services(800, 600); }
 
-    static pigment::RenderState& state() { return *kiln::Kiln::renderer->state; }
+    static pigment::RenderState& state() { return *pigment::Services::renderer->state; }
 
     static pigment::CameraPtr ortho_800x600() {
         pigment::CameraOptions options{.viewport = pigment::Rectangle::create(0, 0, 800, 600)};

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
@@ -282,8 +283,8 @@ TEST_F(CameraTest, ProcessSwitchesCullingAndDepthOnlyOnChange) {
     camera->process();
     EXPECT_EQ(GLCalls::calls(GLCalls::Entry::Enable), enables + 1);
 
-    Kiln::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
-    Kiln::renderer->core.config->render.depth = 1;
+    pigment::Services::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
+    pigment::Services::renderer->core.config->render.depth = 1;
     camera->process();
     EXPECT_TRUE(state().depth_test());
 
@@ -297,7 +298,7 @@ TEST_F(CameraTest, ProcessSwitchesCullingAndDepthOnlyOnChange) {
 }
 
 TEST_F(CameraTest, TheScreenAndTheRendererMustExist) {
-    Kiln::renderer = nullptr;
+    pigment::Services::renderer = nullptr;
     try {
         Camera::create();
         FAIL() << "no error";
@@ -305,6 +306,7 @@ TEST_F(CameraTest, TheScreenAndTheRendererMustExist) {
         EXPECT_EQ(e.text(), "null_assertion(Kiln.renderer was null)");
     }
     Kiln::screen = nullptr;
+    pigment::Services::screen = Kiln::screen;
     try {
         Camera::create();
         FAIL() << "no error";
@@ -363,8 +365,8 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         cellarnix::test::install_camera_services(64, 64);
-        Kiln::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
-        Kiln::renderer->core.config->render.depth = 1;
+        pigment::Services::renderer->core.config = std::make_shared<loom::types::StartupSettings>();
+        pigment::Services::renderer->core.config->render.depth = 1;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "platform/TextError.h"
@@ -87,6 +88,7 @@ TEST(Ray, DirRunsFromOriginToEndAndRefreshMakesNewVectors) {
 
 TEST(Ray, WithoutAViewportTheWholeScreenIsMeasured) {
     Kiln::screen = std::make_shared<kiln::Screen>();
+    pigment::Services::screen = Kiln::screen;
     Kiln::screen->width = 960.9;
     Kiln::screen->height = 640.2;
     auto camera = std::make_shared<RecordingCamera>();
@@ -97,6 +99,7 @@ TEST(Ray, WithoutAViewportTheWholeScreenIsMeasured) {
 
 TEST(Ray, ACameraIsRequired) {
     Kiln::screen = std::make_shared<kiln::Screen>();
+    pigment::Services::screen = Kiln::screen;
     try {
         Ray::create(*Vector::create(), nullptr);
         FAIL() << "no error";

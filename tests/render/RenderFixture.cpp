@@ -1,3 +1,4 @@
+#include "render/Services.h"
 #include "tests/render/RenderFixture.h"
 
 #include <GL/glew.h>
@@ -7,7 +8,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/Thrown.h"
 #include "platform/api/Promises.h"
 #include "platform/buffers/Uint8Array.h"
@@ -62,12 +63,14 @@ void RenderTest::SetUp() {
         std::get<int32_t>(GL::getParameter(GL_RENDERBUFFER_BINDING)));
     renderer_->target_size = pigment::Vector::create(64, 64);
     renderer_->state = std::make_shared<pigment::RenderState>(*renderer_);
-    Kiln::renderer = renderer_;
+    pigment::Services::renderer = renderer_;
     Kiln::resources = std::make_shared<kiln::Resources>();
+    pigment::Services::resources = Kiln::resources;
     Kiln::screen = std::make_shared<kiln::Screen>();
+    pigment::Services::screen = Kiln::screen;
     Kiln::screen->width = 64;
     Kiln::screen->height = 48;
-    Kiln::utils = std::make_shared<kiln::utils::Utils>();
+    pigment::Services::utils = std::make_shared<kiln::utils::Utils>();
 
     if (core()) {
         GLCalls::GenVertexArrays(1, &vertex_array_);
@@ -133,7 +136,7 @@ void AssetRenderTest::SetUp() {
     core = loom::Loom::create(&host);
     core->io = std::make_shared<loom::systems::io::IO>(core.get());
     core->assets = std::make_shared<loom::systems::assets::Assets>(core.get());
-    Kiln::assets = core->assets;
+    pigment::Services::assets = core->assets;
 }
 
 std::string AssetRenderTest::image_path(const std::string& name) {

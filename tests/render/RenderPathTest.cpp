@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Debug.h"
 #include "engine/Kiln.h"
 #include "render/RenderPath.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         profiler = std::make_shared<Profiler>();
-        Kiln::debug = profiler;
+        pigment::Services::profiler = profiler;
         // The default batcher would only add its own events.
         renderer().remove_batch(renderer().batcher);
     }

@@ -1,3 +1,4 @@
+#include "render/Services.h"
 #include "tests/render/RendererFixture.h"
 
 #include <GL/glew.h>
@@ -7,7 +8,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "render/geometry/TextureCoord.h"
 #include "render/geometry/TextureCoordSet.h"
@@ -23,9 +24,11 @@ using pigment::geometry::Vertex;
 
 void RendererTest::SetUp() {
     GLTest::SetUp();
-    Kiln::utils = std::make_shared<kiln::utils::Utils>();
+    pigment::Services::utils = std::make_shared<kiln::utils::Utils>();
     Kiln::resources = std::make_shared<kiln::Resources>();
+    pigment::Services::resources = Kiln::resources;
     Kiln::screen = std::make_shared<kiln::Screen>();
+    pigment::Services::screen = Kiln::screen;
     Kiln::screen->width = size;
     Kiln::screen->height = size;
 
@@ -34,12 +37,12 @@ void RendererTest::SetUp() {
     auto page = default_font_page();
     ASSERT_TRUE(page);
     renderer_ = pigment::Renderer::create({config_, [this] { ++swaps_; }}, page);
-    Kiln::renderer = renderer_;
+    pigment::Services::renderer = renderer_;
     renderer_->init();
 }
 
 void RendererTest::TearDown() {
-    Kiln::renderer = nullptr;
+    pigment::Services::renderer = nullptr;
     renderer_ = nullptr;
     GLTest::TearDown();
 }

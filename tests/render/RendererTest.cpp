@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "platform/types/Json.h"
@@ -248,7 +249,7 @@ TEST_P(Renderer, DestroyClearsToItsFarewellColourAndKeepsEverything) {
 TEST_P(Renderer, DepthTestingOnlyWithAConfiguredDepth) {
     config_->render.depth = 24;
     auto other = pigment::Renderer::create({config_, {}}, renderer().font_asset);
-    kiln::Kiln::renderer = other;
+    pigment::Services::renderer = other;
     other->init();
     EXPECT_TRUE(GLContext::enabled(GL_DEPTH_TEST));
     EXPECT_EQ(GLContext::integer(GL_DEPTH_FUNC), GL_LEQUAL);
@@ -256,7 +257,7 @@ TEST_P(Renderer, DepthTestingOnlyWithAConfiguredDepth) {
 
 TEST_P(Renderer, FailsWithoutTheDefaultFontsPage) {
     auto bare = pigment::Renderer::create({config_, {}}, nullptr);
-    kiln::Kiln::renderer = bare;
+    pigment::Services::renderer = bare;
     EXPECT_EQ(cellarnix::test::thrown_text([&] { bare->init(); }),
               "null_assertion(font_asset was null ( Renderer / failed to create the default font "
               "))");

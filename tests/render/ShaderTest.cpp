@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/api/Debug.h"
@@ -39,6 +40,7 @@ TEST(ShaderLog, FormatsEachLineIndentedWithoutBlankLines) {
 
 TEST(ShaderOptionsRecord, TakesDefaultsAndTextForm) {
     kiln::Kiln::resources = std::make_shared<kiln::Resources>();
+    pigment::Services::resources = kiln::Kiln::resources;
     ShaderOptions options{
         .id = "s", .vert_id = "default", .resource_type = kiln::resource::ResourceType::text};
     auto shader = Shader::create(options);

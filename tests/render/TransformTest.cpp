@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "render/Matrix.h"
@@ -35,7 +36,7 @@ constexpr double pi = 3.141592653589793;
 
 class TransformTest : public testing::Test {
 protected:
-    void SetUp() override { kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>(); }
+    void SetUp() override { pigment::Services::utils = std::make_shared<kiln::utils::Utils>(); }
 
     // A handler that logs `name`, then runs `also`.
     Handler logger(std::string name, std::function<void()> also = {}) {

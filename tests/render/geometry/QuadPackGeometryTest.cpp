@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "render/Color.h"
@@ -187,7 +188,7 @@ TEST_F(QuadPackGeometryTest, AnIdInUseIsDrawnAgain) {
     const int32_t b = pack->quad_add({.w = 2});
     EXPECT_TRUE(draws.empty());
     EXPECT_NE(a, b);
-    EXPECT_EQ(a, kiln::Kiln::utils->hash(kiln::Kiln::utils->uniqueid(1073741823)));
+    EXPECT_EQ(a, pigment::Services::utils->hash(pigment::Services::utils->uniqueid(1073741823)));
     EXPECT_EQ(pack->quads.size(), 2u);
     pack->clear();
     EXPECT_TRUE(pack->vertices.empty());

@@ -21,7 +21,7 @@ namespace kiln::utils {
 class GeometryUtils;
 
 // The engine's utility operations; one instance per engine, reached through
-// Kiln::utils.
+// pigment::Services::utils (and Kiln::utils).
 class Utils {
 public:
     // `core` may be null: nothing here reads it yet.

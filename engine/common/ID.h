@@ -9,12 +9,12 @@ namespace kiln {
 class ID {
 public:
     // A missing name is empty; a missing or empty id is replaced by a fresh
-    // unique id from Kiln::utils, which must exist then.
+    // unique id from the engine's utility object (pigment::Services::utils), which must exist then.
     explicit ID(std::optional<std::string> name = std::nullopt,
                 std::optional<std::string> id = std::nullopt);
     virtual ~ID() = default;
 
-    // A fresh unique id from Kiln::utils, which must exist then.
+    // A fresh unique id from the engine's utility object (pigment::Services::utils), which must exist then.
     static std::string fresh_id();
 
     std::string id;

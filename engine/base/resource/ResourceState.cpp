@@ -1,4 +1,4 @@
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace kiln::resource {
 

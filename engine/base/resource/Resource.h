@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/resource/ResourceState.h"
+#include "engine/base/resource/ResourceState.h"
 
 namespace loom::api {
 class Promise;
 }
 
 namespace kiln {
-class Resources;
 enum class ResourceEvent : int32_t;
 }
 
 namespace kiln::resource {
+
+class ResourceCache;
 
 // The base of everything the resource cache holds: an id, the cache that owns it and hears its
 // events, its kind, its load state and its reference count. Each change of state or count is
@@ -33,7 +34,7 @@ public:
 
     std::string id;
     // The cache that holds (or will hold) the resource; it may go first.
-    std::weak_ptr<Resources> system;
+    std::weak_ptr<ResourceCache> system;
     ResourceType resource_type = ResourceType::unknown;
     ResourceState state = ResourceState::unknown;
     int32_t ref = 0;
@@ -112,11 +113,13 @@ protected:
     void check_not_destroyed(const char* reason = "") const;
 
     // The base's part of construction from an options record with the fields `id`, `system`
-    // and `resource_type`: the id is required; the engine's cache and the unknown kind are
-    // written back into the record where missing.
+    // and `resource_type`: the id is required; `fallback` (each kind's way to the engine's
+    // cache) and the unknown kind are written back into the record where missing.
     template <class Options>
-    void construct_resource(Options& options) {
-        take_options(options.id, options.system, options.resource_type);
+    void construct_resource(Options& options,
+                            const typename decltype(Options::system)::value_type& fallback) {
+        if (!options.system) options.system = fallback;
+        take_options(options.id, *options.system, options.resource_type);
     }
 
 private:
@@ -126,7 +129,7 @@ private:
     };
 
     void take_options(const std::optional<std::string>& id,
-                      std::optional<std::shared_ptr<Resources>>& system,
+                      const std::shared_ptr<ResourceCache>& system,
                       std::optional<ResourceType>& type);
     std::shared_ptr<loom::api::Promise> begin_load(std::any value, LoadRun run);
     void emit(ResourceEvent event);

@@ -1,9 +1,9 @@
-#include "engine/ID.h"
+#include "engine/common/ID.h"
 
 #include <utility>
 
-#include "engine/Kiln.h"
-#include "engine/utils/Utils.h"
+#include "render/Services.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 
 namespace kiln {
@@ -14,8 +14,8 @@ ID::ID(std::optional<std::string> name, std::optional<std::string> id)
 }
 
 std::string ID::fresh_id() {
-    loom::api::Debug::assert_not_null(Kiln::utils, "Kiln.utils");
-    return Kiln::utils->uniqueid();
+    loom::api::Debug::assert_not_null(pigment::Services::utils, "Kiln.utils");
+    return pigment::Services::utils->uniqueid();
 }
 
 }  // namespace kiln

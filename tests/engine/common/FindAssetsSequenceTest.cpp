@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"
 
@@ -19,6 +20,7 @@ class FindAssetsSequence : public testing::Test {
 protected:
     void cache(const Ids& ids) {
         Kiln::resources = std::make_shared<kiln::Resources>();
+        pigment::Services::resources = Kiln::resources;
         for (const auto& id : ids) {
             auto resource = std::make_shared<kiln::resource::Resource>();
             resource->id = id;

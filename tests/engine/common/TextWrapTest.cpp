@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/utils/Pattern.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/Resource.h"
 
 #include <utility>
 
-#include "engine/DebugError.h"
-#include "engine/Kiln.h"
-#include "engine/ResourceEvent.h"
-#include "engine/Resources.h"
+#include "engine/base/DebugError.h"
+#include "engine/base/ResourceEvent.h"
+#include "engine/base/resource/ResourceCache.h"
 #include "platform/api/Promise.h"
 #include "platform/types/Error.h"
 
@@ -14,14 +13,13 @@ namespace kiln::resource {
 using loom::api::Promise;
 
 void Resource::take_options(const std::optional<std::string>& id,
-                            std::optional<std::shared_ptr<Resources>>& system,
+                            const std::shared_ptr<ResourceCache>& system,
                             std::optional<ResourceType>& type) {
     ref = 0;
     DebugError::assert_not_null(id.has_value(), "_options.id");
-    if (!system) system = Kiln::resources;
     if (!type) type = ResourceType::unknown;
     this->id = *id;
-    this->system = *system;
+    this->system = system;
     resource_type = *type;
     set_state(ResourceState::unknown);
     set_ref(1);

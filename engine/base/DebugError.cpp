@@ -1,4 +1,4 @@
-#include "engine/DebugError.h"
+#include "engine/base/DebugError.h"
 
 #include "platform/api/Debug.h"
 

@@ -5,10 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/utils/GeneralRandom.h"
-#include "engine/utils/GeometryUtils.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/GeometryUtils.h"
+#include "engine/common/Utils.h"
 #include "render/Transform.h"
 #include "render/Vector.h"
 #include "render/geometry/Geometry.h"
@@ -103,6 +104,7 @@ class GeometryUtilsPlaced : public testing::Test {
 protected:
     void SetUp() override {
         Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = Kiln::utils;
         quad = Geometry::create();
         for (const VectorPtr& corner : square()) quad->add(Vertex::create(corner));
     }

@@ -1,14 +1,15 @@
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <source_location>
 
-#include "engine/Kiln.h"
-#include "engine/Resources.h"
+#include "render/Services.h"
+#include "engine/base/resource/Resource.h"
+#include "engine/base/resource/ResourceCache.h"
 #include "engine/utils/GeneralRandom.h"
-#include "engine/utils/GeometryUtils.h"
+#include "engine/common/GeometryUtils.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"
 #include "engine/utils/unitext/Utf8Impl.h"
@@ -136,8 +137,8 @@ bool Utils::path_is_relative(const std::string& path) const {
 std::vector<std::string> Utils::find_assets_sequence(const std::string& name,
                                                      const std::string& ext,
                                                      const std::string& start) const {
-    loom::api::Debug::assert_not_null(Kiln::resources, "Kiln.resources");
-    const Resources& resources = *Kiln::resources;
+    loom::api::Debug::assert_not_null(pigment::Services::resources, "Kiln.resources");
+    const resource::ResourceCache& resources = *pigment::Services::resources;
     const std::string first = name + start + ext;
     const std::string second = name + "_" + start + ext;
     const std::string third = name + "-" + start + ext;

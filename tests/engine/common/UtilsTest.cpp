@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 

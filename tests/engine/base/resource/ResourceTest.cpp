@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DebugError.h"
+#include "render/Services.h"
+#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/resource/Resource.h"
+#include "engine/base/resource/Resource.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Options {
 // A resource that counts its clears.
 class Counted : public Resource {
 public:
-    explicit Counted(Options& options) { construct_resource(options); }
+    explicit Counted(Options& options) { construct_resource(options, Kiln::resources); }
     void clear() override { ++clears; }
     int clears = 0;
 };
@@ -44,6 +45,7 @@ std::string failure(const std::function<void()>& step) {
 
 TEST(Resource, TakesItsOptionsAndWritesTheDefaultsBack) {
     Kiln::resources = std::make_shared<kiln::Resources>();
+    pigment::Services::resources = Kiln::resources;
     Options options{.id = "r"};
     Counted resource(options);
     EXPECT_EQ(options.system, Kiln::resources);

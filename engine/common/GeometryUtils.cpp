@@ -1,4 +1,4 @@
-#include "engine/utils/GeometryUtils.h"
+#include "engine/common/GeometryUtils.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Timer.h"
 
 namespace {

@@ -3,10 +3,11 @@
 #include <memory>
 #include <regex>
 
-#include "engine/ID.h"
+#include "render/Services.h"
+#include "engine/common/ID.h"
 #include "engine/Kiln.h"
 #include "engine/utils/GeneralRandom.h"
-#include "engine/utils/Utils.h"
+#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 
 namespace {
@@ -19,6 +20,7 @@ class IDTest : public testing::Test {
 protected:
     void SetUp() override {
         Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = Kiln::utils;
         GeneralRandom::set_source([this] {
             ++draws;
             return 0.25;  // 536870911 -> "aKeeF"
@@ -59,6 +61,7 @@ TEST_F(IDTest, SuccessiveIdsDiffer) {
 
 TEST_F(IDTest, DrawingAnIdNeedsTheUtilities) {
     Kiln::utils.reset();
+    pigment::Services::utils.reset();
     EXPECT_NO_THROW(ID("x", "given"));
     try {
         ID orphan;
