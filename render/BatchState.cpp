@@ -57,17 +57,17 @@ bool BatchState::update(const geometry::Geometry& geometry) {
 
 void BatchState::activate(Batcher& batcher_) {
     if (geom_state->dirty) {
-        apply_texture();
+        apply_texture(batcher_);
         apply_shader(batcher_);
     }
     apply_clip(batcher_);
     geom_state->clean();
 }
 
-void BatchState::apply_texture() {
+void BatchState::apply_texture(Batcher& batcher_) {
     const std::shared_ptr<Texture>& texture = geom_state->texture();
     if (!texture) {
-        Renderer::engine_state().bindTexture2D(opengl::GLTexture());
+        Renderer::state_of(batcher_.renderer).bindTexture2D(opengl::GLTexture());
         last_texture = nullptr;
         last_texture_id = std::nullopt;
         return;
@@ -76,7 +76,7 @@ void BatchState::apply_texture() {
     if (texture == last_texture) return;
     last_texture = texture;
     last_texture_id = texture->id;
-    if (texture->texture) texture->bind();
+    if (texture->texture) texture->bind(Renderer::state_of(batcher_.renderer));
 }
 
 void BatchState::apply_shader(Batcher& batcher_) {
@@ -85,7 +85,7 @@ void BatchState::apply_shader(Batcher& batcher_) {
     int32_t program = opengl::GLProgram::toInt(shader->program);
     if (last_shader_id == program) return;
     batcher_.apply_default_uniforms(*shader);
-    shader->activate();
+    shader->activate(Renderer::state_of(batcher_.renderer));
     last_shader_id = program;
 }
 
@@ -111,8 +111,8 @@ void BatchState::apply_clip(Batcher& batcher_) {
     }
 }
 
-void BatchState::deactivate(Batcher&) {
-    RenderState& state = Renderer::engine_state();
+void BatchState::deactivate(Batcher& batcher) {
+    RenderState& state = Renderer::state_of(batcher.renderer);
     if (last_texture) state.bindTexture2D(opengl::GLTexture());
     state.useProgram(opengl::GLProgram());
     if (is_clipping) GLCalls::Disable(GL_SCISSOR_TEST);

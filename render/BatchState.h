@@ -67,7 +67,7 @@ public:
 private:
     explicit BatchState(Batcher& batcher);
 
-    void apply_texture();
+    void apply_texture(Batcher& batcher);
     void apply_shader(Batcher& batcher);
     void apply_clip(Batcher& batcher);
 

@@ -10,6 +10,7 @@
 #include "render/Ray.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/detail/ScreenRectangle.h"
 
 namespace pigment {
@@ -67,6 +68,7 @@ void Camera::construct(CameraOptions& options) {
     set_center(Vector::create(screen->w() * 0.5, screen->h() * 0.5));
     set_pos(Vector::create());
 
+    renderer = options.renderer ? options.renderer : Services::renderer.get();
     if (!options.viewport) options.viewport = screen;
     set_viewport(options.viewport);
     if (options.camera_name) name = *options.camera_name;
@@ -166,7 +168,7 @@ void Camera::update_projection_matrix() {
 }
 
 void Camera::apply_state(int32_t state, bool enable) {
-    RenderState& render_state = Renderer::engine_state();
+    RenderState& render_state = Renderer::state_of(renderer);
     if (enable) {
         render_state.enable(state);
     } else {

@@ -43,6 +43,9 @@ public:
     std::string name = "camera";
     // Owned.
     TransformPtr transform;
+    // The renderer the camera belongs to, whose state cache it switches culling and depth
+    // testing in: the one its options named, else the engine's when it was made.
+    Renderer* renderer = nullptr;
     bool cull_backfaces = false;
     bool depth_test = false;
     double minimum_zoom = 0.01;

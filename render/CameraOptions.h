@@ -9,6 +9,8 @@
 
 namespace pigment {
 
+class Renderer;
+
 // What a camera is made or re-set with; an empty field (a null viewport) is not given.
 // `projection` and `camera_name` are read only when the camera is made.
 struct CameraOptions {
@@ -24,6 +26,9 @@ struct CameraOptions {
     std::optional<bool> depth_test = std::nullopt;
     // Not given means horizontal, whatever the camera had before.
     std::optional<FOVType> fov_type = std::nullopt;
+    // The renderer the camera belongs to; the engine's when not given. Read only when the
+    // camera is made.
+    Renderer* renderer = nullptr;
 };
 
 }  // namespace pigment

@@ -79,7 +79,9 @@ void Renderer::init() {
     stats = std::make_shared<RendererStats>();
     batchers.clear();
     target_size = Vector::create(screen().w(), screen().h());
-    camera = Camera::create();
+    CameraOptions camera_options = Camera::default_camera_options();
+    camera_options.renderer = this;
+    camera = Camera::create(camera_options);
     render_path = default_render_path = std::make_shared<RenderPath>(*this);
     create_default_shaders();
 
@@ -129,7 +131,11 @@ void Renderer::remove_batch(const std::shared_ptr<Batcher>& b) {
 std::shared_ptr<Batcher> Renderer::create_batcher(BatcherOptions& options) {
     if (!options.name) options.name = "batcher";
     if (!options.layer) options.layer = 2;
-    if (!options.camera) options.camera = Camera::create();
+    if (!options.camera) {
+        CameraOptions camera_options = Camera::default_camera_options();
+        camera_options.renderer = this;
+        options.camera = Camera::create(camera_options);
+    }
     if (!options.max_verts) options.max_verts = 16384;
 
     auto made = Batcher::create(this, *options.name, *options.max_verts);
@@ -268,7 +274,10 @@ std::shared_ptr<Shader> Renderer::default_shader(bool textured) {
 }
 
 RenderState& Renderer::engine_state() {
-    const auto& renderer = Services::renderer;
+    return state_of(Services::renderer.get());
+}
+
+RenderState& Renderer::state_of(Renderer* renderer) {
     DebugError::assert_not_null(renderer, "Kiln.renderer");
     DebugError::assert_not_null(renderer->state, "Kiln.renderer.state");
     return *renderer->state;

@@ -125,6 +125,9 @@ public:
     // The state cache of the engine's one renderer (`Services::renderer`), through which
     // cameras switch culling and depth testing and shaders and textures bind; both must exist.
     static RenderState& engine_state();
+    // The state cache of `renderer`, which batchers and cameras pass as the renderer they
+    // belong to; both must exist (the texts name the engine's, the usual owner).
+    static RenderState& state_of(Renderer* renderer);
 
 private:
     std::shared_ptr<RenderTexture> target_;

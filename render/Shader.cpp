@@ -240,13 +240,21 @@ void Shader::clear() {
 }
 
 void Shader::use() {
-    if (program) Renderer::engine_state().useProgram(program);
+    use(Renderer::engine_state());
+}
+
+void Shader::use(RenderState& state) {
+    if (program) state.useProgram(program);
 }
 
 void Shader::activate() {
-    use();
+    activate(Renderer::engine_state());
+}
+
+void Shader::activate(RenderState& state) {
+    use(state);
     uniforms.apply();
-    Renderer::engine_state().activeTexture(GL_TEXTURE0);
+    state.activeTexture(GL_TEXTURE0);
 }
 
 void Shader::deactivate() {

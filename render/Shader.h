@@ -15,6 +15,7 @@
 
 namespace pigment {
 
+class RenderState;
 class Shader;
 using ShaderPtr = std::shared_ptr<Shader>;
 
@@ -68,6 +69,9 @@ public:
     void use();
     // `use`, then sends the queued uniforms, then leaves texture unit 0 active.
     void activate();
+    // The same through the state cache of a given renderer (a batcher's own).
+    void use(RenderState& state);
+    void activate(RenderState& state);
     // Makes program 0 current.
     void deactivate();
     // A new handle on the program's location of the uniform; -1 without a program.

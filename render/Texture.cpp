@@ -427,7 +427,10 @@ void Texture::generate_mipmaps() {
 }
 
 void Texture::bind() {
-    RenderState& state = Renderer::engine_state();
+    bind(Renderer::engine_state());
+}
+
+void Texture::bind(RenderState& state) {
     state.activeTexture(GL_TEXTURE0 + slot);
     state.bindTexture(type, texture);
 }

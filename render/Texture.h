@@ -17,6 +17,7 @@ class AssetImage;
 
 namespace pigment {
 
+class RenderState;
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 using PixelsPtr = std::shared_ptr<loom::api::buffers::ArrayBufferView>;
@@ -101,6 +102,8 @@ public:
     void generate_mipmaps();
     // Activates the texture's unit and binds it there by type, through the state cache.
     void bind();
+    // The same through the state cache of a given renderer.
+    void bind(RenderState& state);
 
     static opengl::GLTexture create_texture_id();
     // Writes the defaults of the format, data type and sampling keys into `options` where

@@ -414,3 +414,22 @@ TEST_F(BatcherTest, HandlersBindToTheBatchersEmitter) {
 }
 
 }  // namespace
+
+namespace {
+
+class BatcherOwnRenderer : public cellarnix::test::BatcherHarness {};
+
+TEST_F(BatcherOwnRenderer, TheViewportGoesToTheBatchersRenderer) {
+    auto other = std::make_shared<pigment::Renderer>();
+    other->state = std::make_shared<pigment::RenderState>(*other);
+    other->camera = pigment::Camera::create();
+    pigment::BatcherPtr b = pigment::Batcher::create(other.get(), "other");
+    pigment::CameraOptions options{.viewport = pigment::Rectangle::create(5, 6, 70, 80)};
+    b->view = pigment::Camera::create(options);
+    b->update_view();
+    EXPECT_EQ(other->state->last_viewport().x(), 5);
+    EXPECT_EQ(other->state->last_viewport().h(), 80);
+    EXPECT_NE(renderer->state->last_viewport().w(), 70);
+}
+
+}  // namespace

@@ -386,3 +386,33 @@ TEST_P(CameraGLTest, ProcessSetsCullingAndDepthTesting) {
 CELLARNIX_GL_PROFILES(CameraGLTest);
 
 }  // namespace
+
+namespace {
+
+// A renderer of its own beside the engine's, with its own state cache.
+std::shared_ptr<pigment::Renderer> second_renderer() {
+    auto made = std::make_shared<pigment::Renderer>();
+    made->state = std::make_shared<pigment::RenderState>(*made);
+    return made;
+}
+
+TEST_F(CameraTest, StateGoesToTheRendererTheCameraBelongsTo) {
+    auto own = second_renderer();
+    CameraOptions options = Camera::default_camera_options();
+    options.renderer = own.get();
+    CameraPtr owned = Camera::create(options);
+    EXPECT_EQ(owned->renderer, own.get());
+    owned->apply_state(GL_CULL_FACE, true);
+    EXPECT_TRUE(own->state->cull_face());
+    EXPECT_FALSE(state().cull_face());
+
+    // Made without one, a camera keeps the engine's renderer of that moment.
+    const auto engine = pigment::Services::renderer;
+    CameraPtr plain = Camera::create();
+    pigment::Services::renderer = second_renderer();
+    plain->apply_state(GL_CULL_FACE, true);
+    EXPECT_TRUE(engine->state->cull_face());
+    EXPECT_FALSE(pigment::Services::renderer->state->cull_face());
+}
+
+}  // namespace
