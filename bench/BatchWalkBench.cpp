@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
@@ -17,6 +16,7 @@
 #include "render/Batcher.h"
 #include "render/Color.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Texture.h"
 #include "render/TextureOptions.h"
 #include "render/Vector.h"

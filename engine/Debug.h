@@ -15,7 +15,7 @@ class Engine;
 class Debug : public pigment::Profiler {
 public:
     explicit Debug(Engine* core = nullptr) : core(core) {}
-    
+
     Engine* core = nullptr;
 
     virtual void init() {}

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/ID.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
+#include "engine/base/DebugError.h"
+#include "engine/common/ID.h"
 #include "engine/utils/Pattern.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"

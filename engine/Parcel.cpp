@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
+#include "engine/base/DebugError.h"
+#include "engine/common/Utils.h"
 #include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"
 #include "engine/resource/JSONResource.h"
 #include "engine/resource/TextResource.h"
-#include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/api/Timer.h"

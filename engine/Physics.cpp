@@ -1,10 +1,10 @@
 #include "engine/Physics.h"
 
 #include "engine/Debug.h"
-#include "engine/base/DebugError.h"
 #include "engine/Engine.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
+#include "engine/base/DebugError.h"
 
 namespace kiln {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/ResourceEvent.h"
 #include "engine/ResourceStats.h"
+#include "engine/base/ResourceEvent.h"
 #include "engine/base/resource/LoadOptions.h"
 #include "engine/base/resource/Resource.h"
 #include "engine/base/resource/ResourceCache.h"

@@ -5,7 +5,6 @@
 #include <source_location>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"
@@ -13,6 +12,7 @@
 #include "render/DefaultShaders.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/geometry/Geometry.h"

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/opengl/GLCalls.h"

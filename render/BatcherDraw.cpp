@@ -132,7 +132,8 @@ void Batcher::update_view() {
     kiln::DebugError::assert_not_null(view, "view");
     view->process();
     const RectanglePtr& viewport = view->get_viewport();
-    Renderer::state_of(renderer).viewport(viewport->x(), viewport->y(), viewport->w(), viewport->h());
+    Renderer::state_of(renderer).viewport(viewport->x(), viewport->y(), viewport->w(),
+                                          viewport->h());
 }
 
 void Batcher::geometry_batch(const GeometryPtr& g) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/base/resource/ResourceCache.h"
 #include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/utils/unitext/Utf8Impl.h"
@@ -15,6 +14,7 @@
 #include "platform/text/Path.h"
 #include "platform/text/Split.h"
 #include "platform/types/Error.h"
+#include "render/Services.h"
 
 namespace pigment {
 

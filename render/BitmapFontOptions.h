@@ -11,7 +11,7 @@ namespace kiln {
 namespace resource {
 class ResourceCache;
 }
-}
+}  // namespace kiln
 
 namespace pigment {
 

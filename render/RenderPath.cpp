@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "render/Services.h"
 #include "render/Batcher.h"
 #include "render/RendererStats.h"
+#include "render/Services.h"
 
 namespace pigment {
-
 
 void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
                         RendererStats& stats) {

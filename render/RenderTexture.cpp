@@ -3,11 +3,11 @@
 #include <GL/glew.h>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/base/resource/ResourceCache.h"
 #include "platform/TextError.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 

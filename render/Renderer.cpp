@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "platform/embedded/Embedded.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/types/ImageData.h"
@@ -20,6 +19,7 @@
 #include "render/RenderState.h"
 #include "render/RenderTexture.h"
 #include "render/RendererStats.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/Vector.h"

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/systems/assets/AssetText.h"
@@ -14,6 +13,7 @@
 #include "render/DefaultShaders.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 

@@ -10,7 +10,7 @@ namespace kiln {
 namespace resource {
 class ResourceCache;
 }
-}
+}  // namespace kiln
 
 namespace pigment {
 

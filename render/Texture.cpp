@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
@@ -15,6 +14,7 @@
 #include "platform/types/ImageData.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 

@@ -13,7 +13,7 @@ namespace kiln {
 namespace resource {
 class ResourceCache;
 }
-}
+}  // namespace kiln
 
 namespace pigment {
 

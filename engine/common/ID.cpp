@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "render/Services.h"
 #include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 
 namespace kiln {
 

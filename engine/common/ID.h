@@ -14,7 +14,8 @@ public:
                 std::optional<std::string> id = std::nullopt);
     virtual ~ID() = default;
 
-    // A fresh unique id from the engine's utility object (pigment::Services::utils), which must exist then.
+    // A fresh unique id from the engine's utility object (pigment::Services::utils), which must
+    // exist then.
     static std::string fresh_id();
 
     std::string id;

@@ -5,11 +5,10 @@
 #include <map>
 #include <source_location>
 
-#include "render/Services.h"
 #include "engine/base/resource/Resource.h"
 #include "engine/base/resource/ResourceCache.h"
-#include "engine/utils/GeneralRandom.h"
 #include "engine/common/GeometryUtils.h"
+#include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"
 #include "engine/utils/unitext/Utf8Impl.h"
@@ -17,6 +16,7 @@
 #include "platform/api/Timer.h"
 #include "platform/buffers/Uint8Array.h"
 #include "platform/text/Number.h"
+#include "render/Services.h"
 
 namespace kiln::utils {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/common/Utils.h"
+#include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/utils/unitext/Utf8.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/base/resource/Resource.h"
-#include "engine/utils/Pattern.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/Pattern.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Path.h"
 #include "platform/types/Error.h"
+#include "render/Services.h"
 
 namespace cellarnix::fuzz {
 

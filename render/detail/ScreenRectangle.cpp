@@ -1,7 +1,7 @@
 #include "render/detail/ScreenRectangle.h"
 
-#include "render/Services.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 
 namespace pigment::detail {
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/ProcessState.h"
@@ -17,6 +16,7 @@
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/Uniforms.h"

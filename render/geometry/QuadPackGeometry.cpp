@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 #include "render/Texture.h"
 #include "render/geometry/ShapeBox.h"
 

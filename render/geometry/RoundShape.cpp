@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "engine/common/GeometryUtils.h"
 #include "engine/common/Utils.h"
+#include "render/Services.h"
 
 namespace pigment::geometry {
 

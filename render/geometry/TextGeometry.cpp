@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/base/DebugError.h"
-#include "render/Services.h"
 #include "platform/text/Split.h"
 #include "render/BitmapFont.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/geometry/ShapeBox.h"

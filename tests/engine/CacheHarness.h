@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
-#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
+#include "engine/base/DebugError.h"
 #include "engine/base/resource/Resource.h"
+#include "render/Services.h"
 #include "tests/platform/AssetCore.h"
 
 namespace cellarnix::test {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
-#include "engine/base/DebugError.h"
 #include "engine/Emitter.h"
 #include "engine/Kiln.h"
 #include "engine/Objects.h"
-#include "engine/utils/GeneralRandom.h"
+#include "engine/base/DebugError.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/GeneralRandom.h"
+#include "render/Services.h"
 #include "tests/support/CallLog.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
-#include "engine/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/utils/GeneralRandom.h"
+#include "engine/base/DebugError.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 #include "tests/support/ManualClock.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/DebugError.h"
 #include "engine/Emitter.h"
 #include "engine/EngineEvent.h"
 #include "engine/Input.h"
+#include "engine/base/DebugError.h"
 #include "platform/systems/input/Input.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/base/DebugError.h"
 #include "engine/Log.h"
+#include "engine/base/DebugError.h"
 #include "platform/api/Debug.h"
 
 namespace {

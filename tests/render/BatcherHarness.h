@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "render/Batcher.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/geometry/Geometry.h"
 #include "tests/render/CameraFixture.h"
 #include "tests/support/ManualClock.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/App.h"
@@ -14,6 +13,7 @@
 #include "platform/systems/assets/Assets.h"
 #include "platform/systems/io/IO.h"
 #include "render/BitmapFont.h"
+#include "render/Services.h"
 #include "render/Texture.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/WorkingFolder.h"

@@ -5,7 +5,6 @@
 #include <memory>
 #include <source_location>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "engine/common/Utils.h"
@@ -13,6 +12,7 @@
 #include "render/Rectangle.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Vector.h"
 
 namespace cellarnix::test {
@@ -27,7 +27,8 @@ inline void install_camera_services(double screen_width, double screen_height) {
     Kiln::screen->width = screen_width;
     Kiln::screen->height = screen_height;
     pigment::Services::renderer = std::make_shared<pigment::Renderer>();
-    pigment::Services::renderer->state = std::make_shared<pigment::RenderState>(*pigment::Services::renderer);
+    pigment::Services::renderer->state =
+        std::make_shared<pigment::RenderState>(*pigment::Services::renderer);
 }
 
 // An 800 x 600 screen and no GL context: the state cache's few GL calls then do nothing.

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "render/Services.h"
-#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
+#include "engine/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/types/StartupSettings.h"
@@ -17,6 +16,7 @@
 #include "render/Rectangle.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
+#include "render/Services.h"
 #include "render/Vector.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/render/CameraFixture.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "platform/TextError.h"
@@ -14,6 +13,7 @@
 #include "render/Camera.h"
 #include "render/Ray.h"
 #include "render/Rectangle.h"
+#include "render/Services.h"
 #include "render/Vector.h"
 
 namespace {

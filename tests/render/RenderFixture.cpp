@@ -1,4 +1,3 @@
-#include "render/Services.h"
 #include "tests/render/RenderFixture.h"
 
 #include <GL/glew.h>
@@ -15,6 +14,7 @@
 #include "platform/systems/assets/Assets.h"
 #include "platform/systems/io/IO.h"
 #include "render/RenderTexture.h"
+#include "render/Services.h"
 #include "render/Vector.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"

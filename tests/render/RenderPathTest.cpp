@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Debug.h"
 #include "engine/Kiln.h"
 #include "render/RenderPath.h"
 #include "render/RendererStats.h"
+#include "render/Services.h"
 #include "tests/render/RendererFixture.h"
 
 namespace {

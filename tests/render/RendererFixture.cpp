@@ -1,4 +1,3 @@
-#include "render/Services.h"
 #include "tests/render/RendererFixture.h"
 
 #include <GL/glew.h>
@@ -10,6 +9,7 @@
 #include "engine/Screen.h"
 #include "engine/common/Utils.h"
 #include "platform/systems/assets/AssetImage.h"
+#include "render/Services.h"
 #include "render/geometry/TextureCoord.h"
 #include "render/geometry/TextureCoordSet.h"
 #include "render/geometry/Vertex.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "platform/types/Json.h"
@@ -14,6 +13,7 @@
 #include "render/Camera.h"
 #include "render/RenderState.h"
 #include "render/RendererStats.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Vector.h"
 #include "render/opengl/GLCalls.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/render/RenderFixture.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
+#include "render/Services.h"
 #include "render/Spatial.h"
 #include "render/Transform.h"
 #include "render/Vector.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"
+#include "render/Services.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/Kiln.h"
-#include "engine/utils/GeneralRandom.h"
 #include "engine/common/GeometryUtils.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/GeneralRandom.h"
+#include "render/Services.h"
 #include "render/Transform.h"
 #include "render/Vector.h"
 #include "render/geometry/Geometry.h"

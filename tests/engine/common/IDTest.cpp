@@ -3,12 +3,12 @@
 #include <memory>
 #include <regex>
 
-#include "render/Services.h"
-#include "engine/common/ID.h"
 #include "engine/Kiln.h"
-#include "engine/utils/GeneralRandom.h"
+#include "engine/common/ID.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
+#include "render/Services.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <regex>
 #include <string>
 
+#include "engine/common/Utils.h"
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
-#include "engine/common/Utils.h"
 #include "platform/api/Timer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/Pattern.h"
 #include "engine/common/Utils.h"
+#include "engine/utils/Pattern.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "render/Services.h"
 #include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "render/Color.h"
 #include "render/Rectangle.h"
+#include "render/Services.h"
 #include "render/Vector.h"
 #include "render/geometry/QuadPackGeometry.h"
 #include "tests/render/BatcherHarness.h"

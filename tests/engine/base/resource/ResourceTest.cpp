@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "render/Services.h"
-#include "engine/base/DebugError.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
+#include "engine/base/DebugError.h"
 #include "engine/base/resource/Resource.h"
+#include "render/Services.h"
 
 namespace {
 
