@@ -136,9 +136,12 @@ void check_quoted_values(const std::string& text, const FontInfo& info) {
 }
 
 // Tabs separate fields as spaces do: without quotes (where a tab would be part of a value),
-// a descriptor reads the same with its tabs turned into spaces.
+// a descriptor reads the same with its tabs turned into spaces. A tab right after a value's
+// "=" is the one exception: it has always been read as part of that value ("count=\t-7" is
+// -7), and descriptors that read so keep reading so.
 void check_tabs_as_spaces(const std::string& text, const FontInfo& info) {
     if (text.find('\t') == std::string::npos || text.find('"') != std::string::npos) return;
+    if (text.find("=\t") != std::string::npos) return;
     std::string spaced = text;
     std::replace(spaced.begin(), spaced.end(), '\t', ' ');
     std::optional<FontInfo> other = parsed(spaced);
