@@ -134,6 +134,14 @@ protected:
         core.dispatch_event(loom::types::SystemEventType::se_tick);
     }
 
+    // Runs frames until the engine counts as initialised (the preload parcel loads on the
+    // engine timers); at most a few seconds of clock.
+    void frames_until_inited(loom::Loom& core) {
+        for (int k = 0; k < 100 && !game->app->inited && !game->app->shutting_down; ++k) {
+            frame(core, clock);
+        }
+    }
+
     Calls calls_from(const std::string& from) const {
         for (size_t k = 0; k < calls.size(); ++k) {
             if (calls[k] == from)
