@@ -141,8 +141,9 @@ void Engine::ready() {
         [this](const std::any& result) {
             init(std::any_cast<std::shared_ptr<loom::systems::assets::AssetImage>>(result));
         },
-        [this](const std::any& /*error*/) {
-            log("failed to load default font, things will probably not look right... $error");
+        [this](const std::any& error) {
+            log("failed to load default font, things will probably not look right... " +
+                loom::api::value_text(error));
             init(nullptr);
         });
 }

@@ -17,6 +17,8 @@
 #include "engine/Timer.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
+#include "platform/core/native/assets/Assets.h"
+#include "platform/systems/assets/Assets.h"
 #include "render/Renderer.h"
 #include "render/Vector.h"
 #include "tests/engine/EngineHarness.h"
@@ -68,6 +70,42 @@ TEST_F(EngineTest, TheGamesReadyWaitsForThePreloadParcel) {
     EXPECT_EQ(calls_from("game ready")[1], "event 2");
     ASSERT_NE(game->app->preload, nullptr);
     EXPECT_EQ(game->app->preload->id, "default_parcel");
+}
+
+// An image module that decodes nothing.
+class NoImages : public loom::core::native::assets::Assets {
+public:
+    using Assets::Assets;
+    std::shared_ptr<loom::types::ImageData> image_info_from_bytes_direct(
+        const std::optional<std::string>&, const std::shared_ptr<View>&, int32_t) override {
+        return nullptr;
+    }
+};
+
+// A font page that does not decode is logged with the rejection's own text; the renderer then
+// refuses to start without its default font, and nothing catches that.
+TEST_F(EngineTest, AFontPageThatDoesNotDecodeIsLoggedWithItsReason) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    configure = [](RecordingGame& g) {
+        g.on_config = [](std::shared_ptr<loom::types::StartupSettings> config) {
+            auto* platform = Kiln::loom();
+            platform->assets->module = std::make_shared<NoImages>(platform);
+            return config;
+        };
+    };
+    script = [this](loom::Loom& core) { frames_until_inited(core); };
+    EXPECT_EQ(thrown_text([this] { run(); }),
+              "null_assertion(font_asset was null ( Renderer / failed to create the default font ))");
+    auto line = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("   i / kiln / failed to load default font", 0) == 0;
+    });
+    ASSERT_NE(line, calls.end());
+    EXPECT_EQ(line->rfind("   i / kiln / failed to load default font, things will probably not "
+                          "look right... error(failed to load `default.png` from bytes. reason: ",
+                          0),
+              0u)
+        << *line;
 }
 
 // A preload item that fails logs the engine's line and raises the item's error, which nothing
