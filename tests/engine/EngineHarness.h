@@ -142,16 +142,8 @@ protected:
         }
     }
 
-    Calls calls_from(const std::string& from) const {
-        for (size_t k = 0; k < calls.size(); ++k) {
-            if (calls[k] == from)
-                return Calls(calls.begin() + static_cast<std::ptrdiff_t>(k), calls.end());
-        }
-        return {};
-    }
-    bool called(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    Calls calls_from(const std::string& from) const { return cellarnix::test::calls_from(calls, from); }
+    bool called(const std::string& call) const { return cellarnix::test::called(calls, call); }
 
     ManualClock clock;
     WorkingFolder folder;
