@@ -12,6 +12,7 @@
 #include "engine/IO.h"
 #include "engine/Input.h"
 #include "engine/Kiln.h"
+#include "engine/Parcel.h"
 #include "engine/Physics.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -21,6 +22,8 @@
 #include "engine/base/DebugError.h"
 #include "engine/common/Utils.h"
 #include "platform/Loom.h"
+#include "platform/TextError.h"
+#include "platform/types/Error.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/buffers/ArrayBuffer.h"
@@ -119,6 +122,7 @@ std::shared_ptr<loom::types::StartupSettings> Engine::config(
     window.resizable = true;
     window.fullscreen = false;
     window.borderless = false;
+    config->extra["preload"] = Parcel::empty_list();
     game_config = game->config(game_config);
     DebugError::assert_not_null(game_config, "config", "the game's config hook returned null");
     return game_config;
@@ -139,8 +143,9 @@ void Engine::ready() {
         [this](const std::any& result) {
             init(std::any_cast<std::shared_ptr<loom::systems::assets::AssetImage>>(result));
         },
-        [this](const std::any& /*error*/) {
-            log("failed to load default font, things will probably not look right... $error");
+        [this](const std::any& error) {
+            log("failed to load default font, things will probably not look right... " +
+                loom::api::value_text(error));
             init(nullptr);
         });
 }
@@ -207,7 +212,34 @@ void Engine::internal_pre_ready() {
         return;
     }
     log("opengl " + opengl::GL::versionString());
-    internal_ready();
+    // The lists the game filled in its config hook; a game that dropped the record loads none.
+    ParcelList lists = Parcel::empty_list();
+    auto at = game_config->extra.find("preload");
+    if (at != game_config->extra.end()) {
+        if (const auto* given = std::any_cast<ParcelList>(&at->second)) lists = *given;
+    }
+    ParcelOptions options{
+        .system = resources,
+        .id = "default_parcel",
+        .bytes = lists.bytes,
+        .texts = lists.texts,
+        .jsons = lists.jsons,
+        .textures = lists.textures,
+        .fonts = lists.fonts,
+        .shaders = lists.shaders,
+        .sounds = lists.sounds,
+        .oncomplete = [this](const std::shared_ptr<Parcel>&) { internal_ready(); },
+        .onfailed =
+            [](const ParcelFailure& failure) {
+                log("config / preload / failed to load");
+                if (const auto* error = std::any_cast<loom::types::Error>(&failure.error)) {
+                    throw *error;
+                }
+                throw loom::TextError("preload of `" + failure.id + "` failed");
+            },
+    };
+    preload = Parcel::create(options);
+    preload->load();
 }
 
 void Engine::internal_ready() {

@@ -24,6 +24,7 @@ class Events;
 class Game;
 class IO;
 class Input;
+class Parcel;
 struct KeyEvent;
 struct MouseEvent;
 struct TouchEvent;
@@ -62,6 +63,8 @@ public:
     std::shared_ptr<pigment::Renderer> renderer;
     std::shared_ptr<Screen> screen;
     std::shared_ptr<Physics> physics;
+    // The parcel of the configuration's preload lists; the game's `ready` waits for it.
+    std::shared_ptr<Parcel> preload;
 
     bool shutting_down = false;
     bool has_shutdown = false;

@@ -1,6 +1,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "fuzz/targets/Input.h"
@@ -175,9 +176,11 @@ int fuzz_config_file(const uint8_t* data, size_t size) {
     }
     check(setup->state == PromiseState::fulfilled, "configuration succeeds");
     check(core.config != nullptr, "the configuration is there");
-    check(core.config->user ==
-              loom::types::Json::parse(std::string(reinterpret_cast<const char*>(data), size)),
-          "the user value is what the file holds");
+    // The file's first JSON value; what follows it is not read.
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    loom::types::Json first;
+    in >> first;
+    check(core.config->user == first, "the user value is the file's first value");
     return 0;
 }
 

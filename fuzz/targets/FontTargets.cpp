@@ -93,6 +93,13 @@ std::optional<std::string> quoted_value(const std::string& line, const std::stri
     if (std::count(line.begin(), line.end(), '"') != 2) return std::nullopt;
     std::vector<size_t> fields = fields_named(line, key);
     if (fields.size() != 1 || fields[0] == 0) return std::nullopt;
+    // A field of the same key written without "=" counts as another field of that key.
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        size_t end = at + key.size();
+        bool word = (at == 0 || is_blank(line[at - 1])) &&
+                    (end == line.size() || is_blank(line[end]) || line[end] == '\r');
+        if (word) return std::nullopt;
+    }
     size_t from = fields[0] + key.size() + 1;
     if (from >= line.size() || line[from] != '"') return std::nullopt;
     ++from;
@@ -136,9 +143,12 @@ void check_quoted_values(const std::string& text, const FontInfo& info) {
 }
 
 // Tabs separate fields as spaces do: without quotes (where a tab would be part of a value),
-// a descriptor reads the same with its tabs turned into spaces.
+// a descriptor reads the same with its tabs turned into spaces. A tab right after a value's
+// "=" is the one exception: it has always been read as part of that value ("count=\t-7" is
+// -7), and descriptors that read so keep reading so.
 void check_tabs_as_spaces(const std::string& text, const FontInfo& info) {
     if (text.find('\t') == std::string::npos || text.find('"') != std::string::npos) return;
+    if (text.find("=\t") != std::string::npos) return;
     std::string spaced = text;
     std::replace(spaced.begin(), spaced.end(), '\t', ' ');
     std::optional<FontInfo> other = parsed(spaced);

@@ -12,6 +12,8 @@ std::span<const Target> targets() {
         {"text_wrap", fuzz_text_wrap},
         {"typed_arrays", fuzz_typed_arrays},
         {"paths_patterns", fuzz_paths_patterns},
+        {"string_slot", fuzz_string_slot},
+        {"parcel_description", fuzz_parcel_description},
     };
     return all;
 }

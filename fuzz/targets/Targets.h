@@ -28,6 +28,10 @@ int fuzz_text_wrap(const uint8_t* data, size_t size);
 int fuzz_typed_arrays(const uint8_t* data, size_t size);
 // Path joining and normalising, path checks and patterns.
 int fuzz_paths_patterns(const uint8_t* data, size_t size);
+// A string slot's file: Base64 of a value text (and the bytes as a value text themselves).
+int fuzz_string_slot(const uint8_t* data, size_t size);
+// A parcel description as JSON text.
+int fuzz_parcel_description(const uint8_t* data, size_t size);
 
 struct Target {
     // Also the folder of its inputs and, after "fuzz_", its executable's name.

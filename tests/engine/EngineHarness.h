@@ -134,16 +134,16 @@ protected:
         core.dispatch_event(loom::types::SystemEventType::se_tick);
     }
 
-    Calls calls_from(const std::string& from) const {
-        for (size_t k = 0; k < calls.size(); ++k) {
-            if (calls[k] == from)
-                return Calls(calls.begin() + static_cast<std::ptrdiff_t>(k), calls.end());
+    // Runs frames until the engine counts as initialised (the preload parcel loads on the
+    // engine timers); at most a few seconds of clock.
+    void frames_until_inited(loom::Loom& core) {
+        for (int k = 0; k < 100 && !game->app->inited && !game->app->shutting_down; ++k) {
+            frame(core, clock);
         }
-        return {};
     }
-    bool called(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+
+    Calls calls_from(const std::string& from) const { return cellarnix::test::calls_from(calls, from); }
+    bool called(const std::string& call) const { return cellarnix::test::called(calls, call); }
 
     ManualClock clock;
     WorkingFolder folder;

@@ -18,33 +18,17 @@
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/systems/io/IO.h"
+#include "tests/support/SdlEvents.h"
 #include "tests/platform/LoomHarness.h"
 
 namespace {
 
+using cellarnix::test::push;
+using cellarnix::test::push_button;
+using cellarnix::test::push_key;
+
 using cellarnix::test::Calls;
 using kiln::Kiln;
-
-void push(SDL_Event event) {
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode) {
-    SDL_Event event{};
-    event.key.type = type;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    push(event);
-}
-
-void push_button(Uint32 type, Uint8 button) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    event.button.x = 10;
-    event.button.y = 20;
-    push(event);
-}
 
 // Records the game's input hooks and the named inputs on the engine emitter. Its ticks push
 // real SDL events, one step per rendered frame, and end the run by asking for shutdown.

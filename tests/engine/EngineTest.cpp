@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/Camera.h"
 #include "engine/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
+#include "engine/Parcel.h"
+#include "engine/Resources.h"
 #include "engine/Kiln.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -13,6 +17,8 @@
 #include "engine/Timer.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
+#include "platform/core/native/assets/Assets.h"
+#include "platform/systems/assets/Assets.h"
 #include "render/Renderer.h"
 #include "render/Vector.h"
 #include "tests/engine/EngineHarness.h"
@@ -34,6 +40,93 @@ std::string thrown_text(const std::function<void()>& f) {
     return "";
 }
 
+// Without a headless flag the game's ready waits for the preload parcel, which loads the lists
+// the game filled in its config hook; the engine logs its GL line first.
+TEST_F(EngineTest, TheGamesReadyWaitsForThePreloadParcel) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    int frames_before_ready = -1;
+    int frames = 0;
+    configure = [&](RecordingGame& g) {
+        g.on_config = [](std::shared_ptr<loom::types::StartupSettings> config) {
+            auto& lists = std::any_cast<kiln::ParcelList&>(config->extra["preload"]);
+            lists.texts->push_back(kiln::ParcelItem{.id = "hello.txt"});
+            return config;
+        };
+        g.on_ready = [&] {
+            frames_before_ready = frames;
+            EXPECT_TRUE(Kiln::resources->has("hello.txt")) << "preloaded";
+        };
+    };
+    script = [&](loom::Loom& core) {
+        EXPECT_FALSE(called("game ready")) << "not before the parcel";
+        for (; frames < 100 && !game->app->inited; ++frames) frame(core, clock);
+    };
+    {
+        std::ofstream(folder.folder() + "/hello.txt") << "hello";
+    }
+    run();
+    EXPECT_GT(frames_before_ready, 0);
+    EXPECT_EQ(calls_from("game ready")[1], "event 2");
+    ASSERT_NE(game->app->preload, nullptr);
+    EXPECT_EQ(game->app->preload->id, "default_parcel");
+}
+
+// An image module that decodes nothing.
+class NoImages : public loom::core::native::assets::Assets {
+public:
+    using Assets::Assets;
+    std::shared_ptr<loom::types::ImageData> image_info_from_bytes_direct(
+        const std::optional<std::string>&, const std::shared_ptr<View>&, int32_t) override {
+        return nullptr;
+    }
+};
+
+// A font page that does not decode is logged with the rejection's own text; the renderer then
+// refuses to start without its default font, and nothing catches that.
+TEST_F(EngineTest, AFontPageThatDoesNotDecodeIsLoggedWithItsReason) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    configure = [](RecordingGame& g) {
+        g.on_config = [](std::shared_ptr<loom::types::StartupSettings> config) {
+            auto* platform = Kiln::loom();
+            platform->assets->module = std::make_shared<NoImages>(platform);
+            return config;
+        };
+    };
+    script = [this](loom::Loom& core) { frames_until_inited(core); };
+    EXPECT_EQ(thrown_text([this] { run(); }),
+              "null_assertion(font_asset was null ( Renderer / failed to create the default font ))");
+    auto line = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("   i / kiln / failed to load default font", 0) == 0;
+    });
+    ASSERT_NE(line, calls.end());
+    EXPECT_EQ(line->rfind("   i / kiln / failed to load default font, things will probably not "
+                          "look right... error(failed to load `default.png` from bytes. reason: ",
+                          0),
+              0u)
+        << *line;
+}
+
+// A preload item that fails logs the engine's line and raises the item's error, which nothing
+// in the engine catches; the game's ready never runs.
+TEST_F(EngineTest, AFailingPreloadItemLogsAndRaisesItsError) {
+    GLContext context(GLProfile::legacy);
+    headless = false;
+    configure = [](RecordingGame& g) {
+        g.on_config = [](std::shared_ptr<loom::types::StartupSettings> config) {
+            std::any_cast<kiln::ParcelList&>(config->extra["preload"])
+                .texts->push_back(kiln::ParcelItem{.id = "missing.txt"});
+            return config;
+        };
+    };
+    script = [this](loom::Loom& core) { frames_until_inited(core); };
+    std::string raised = thrown_text([this] { run(); });
+    EXPECT_NE(raised.find("missing.txt"), std::string::npos) << raised;
+    EXPECT_TRUE(called("   i / kiln / config / preload / failed to load"));
+    EXPECT_FALSE(called("game ready"));
+}
+
 // The frame's order: platform timers and the next-tick queue, tick start, the update (queued bus
 // events, the physics hooks, the update event, the game's update), then the render events and
 // hooks, and tick end.
@@ -46,7 +139,6 @@ TEST_F(EngineTest, AFrameRunsTimersAndQueuesThenUpdateThenRenderInOrder) {
             // Repeating: a one-shot timer that stops itself hides the next timer for one poll.
             Kiln::timer->schedule(0.001, [this] { calls.push_back("engine timer"); }, true);
             Kiln::events->listen("bus", [this](const auto&) { calls.push_back("bus event"); });
-            Kiln::events->queue("bus");
             Kiln::physics->on(kiln::PhysicsEvent::step_start,
                               kiln::Kiln::Handler([this](const std::any& step) {
                                   calls.push_back("physics step " +
@@ -55,7 +147,9 @@ TEST_F(EngineTest, AFrameRunsTimersAndQueuesThenUpdateThenRenderInOrder) {
         };
     };
     script = [this](loom::Loom& core) {
+        frames_until_inited(core);
         ASSERT_TRUE(game->app->inited);
+        Kiln::events->queue("bus");
         Kiln::next([this] { calls.push_back("next"); });
         calls.push_back("-- frame");
         clock.advance(0.001);  // past the first physics step
@@ -73,8 +167,15 @@ TEST_F(EngineTest, AFrameRunsTimersAndQueuesThenUpdateThenRenderInOrder) {
 TEST_F(EngineTest, AShutdownAskedInsideUpdateSkipsThatFramesRenderButNotItsTickEnd) {
     GLContext context(GLProfile::legacy);
     headless = false;
-    configure = [](RecordingGame& g) { g.on_update = [] { Kiln::shutdown(); }; };
-    script = [this](loom::Loom& core) {
+    bool armed = false;
+    configure = [&armed](RecordingGame& g) {
+        g.on_update = [&armed] {
+            if (armed) Kiln::shutdown();
+        };
+    };
+    script = [&](loom::Loom& core) {
+        frames_until_inited(core);
+        armed = true;
         calls.push_back("-- frame");
         frame(core, clock);
         calls.push_back("-- next frame");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,16 @@
 namespace cellarnix::test {
 
 using Calls = std::vector<std::string>;
+
+// The calls from the first one equal to `from` on (none when `from` is absent).
+inline Calls calls_from(const Calls& calls, const std::string& from) {
+    auto at = std::find(calls.begin(), calls.end(), from);
+    return at == calls.end() ? Calls{} : Calls(at, calls.end());
+}
+
+inline bool called(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 
 inline std::string event_name(loom::types::SystemEventType type) {
     return loom::types::to_string(type);
@@ -158,17 +169,8 @@ protected:
         core.dispatch_event(loom::types::SystemEventType::se_tick);
     }
 
-    // The calls from the first one equal to `from` on (all when `from` is absent).
-    Calls calls_from(const std::string& from) const {
-        for (size_t k = 0; k < calls.size(); ++k) {
-            if (calls[k] == from)
-                return Calls(calls.begin() + static_cast<std::ptrdiff_t>(k), calls.end());
-        }
-        return {};
-    }
-    bool called(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    Calls calls_from(const std::string& from) const { return cellarnix::test::calls_from(calls, from); }
+    bool called(const std::string& call) const { return cellarnix::test::called(calls, call); }
 
     ManualClock clock;
     WorkingFolder folder;

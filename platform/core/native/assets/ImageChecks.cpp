@@ -171,6 +171,8 @@ std::optional<std::string> ImageChecks::container(std::span<const uint8_t> bytes
 
 std::optional<std::string> ImageChecks::size(int64_t width, int64_t height, size_t byte_count) {
     const std::string stated = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    // Some headers read as a size with no pixels at all; nothing can be made of that.
+    if (width <= 0 || height <= 0) return "Image has no pixels: " + stated;
     if (width > MAX_SIDE || height > MAX_SIDE)
         return "Image too large: " + stated + ", more than " + std::to_string(MAX_SIDE) +
                " on a side";

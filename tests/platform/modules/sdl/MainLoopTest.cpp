@@ -13,6 +13,7 @@
 #include "platform/api/Debug.h"
 #include "platform/modules/sdl/Runtime.h"
 #include "platform/systems/input/Input.h"
+#include "tests/support/SdlEvents.h"
 #include "tests/platform/InputHost.h"
 #include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
 #include "tests/support/GLContext.h"
@@ -20,36 +21,13 @@
 
 namespace {
 
+using cellarnix::test::push;
+using cellarnix::test::push_button;
+using cellarnix::test::push_key;
+using cellarnix::test::push_quit;
+
 using cellarnix::test::Calls;
 using cellarnix::test::GLProfile;
-
-void push(SDL_Event event) {
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
-    SDL_Event event{};
-    event.key.type = type;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    push(event);
-}
-
-void push_button(Uint32 type, Uint8 button) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    event.button.x = 10;
-    event.button.y = 20;
-    push(event);
-}
-
-void push_quit() {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    push(event);
-}
 
 // Whole runs of a platform core on its default runtime module, the SDL one,
 // under Xvfb. Each run ends by itself: a pushed quit event or a shutdown

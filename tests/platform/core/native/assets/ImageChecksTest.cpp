@@ -176,6 +176,9 @@ TEST_F(ImageChecking, SizesAreCappedFromTheHeaderBeforeDecoding) {
         {png_header_only(16385, 1), "Image too large: 16385 x 1 pixels, more than 16384 on a side"},
         {png_header_only(1, 16385), "Image too large: 1 x 16385 pixels, more than 16384 on a side"},
         {bmp(20000, 1), "Image too large: 20000 x 1 pixels, more than 16384 on a side"},
+        // A size with no pixels (a portable graymap whose height reads as 0).
+        {std::string("P5\n9999\x15\0\0\0\0\0\0\0\n255\n\0", 21),
+         "Image has no pixels: 9999 x 0 pixels"},
         {png_header_only(16384, 4097),
          "Image too large: 16384 x 4097 pixels, more than 67108864 in all"},
         {png_header_only(16384, 4096), "Image too large for its data: 16384 x 4096 pixels from " +

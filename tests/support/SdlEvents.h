@@ -1,0 +1,38 @@
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace cellarnix::test {
+
+// Real SDL events put on SDL's queue, as the devices would: the runtime's loop picks them up.
+inline void push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+inline void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.key.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    push(event);
+}
+
+// A press or release of `button` at (10, 20).
+inline void push_button(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = 10;
+    event.button.y = 20;
+    push(event);
+}
+
+inline void push_quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    push(event);
+}
+
+}  // namespace cellarnix::test
