@@ -11,7 +11,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/types/StartupSettings.h"
 #include "render/Batcher.h"
 #include "render/Color.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 
 namespace kiln {
 

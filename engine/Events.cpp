@@ -6,8 +6,8 @@
 
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/base/DebugError.h"
-#include "engine/common/ID.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/ID.h"
 #include "engine/utils/Pattern.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"

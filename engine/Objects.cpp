@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/common/ID.h"
+#include "render/common/ID.h"
 
 namespace kiln {
 

@@ -5,8 +5,8 @@
 
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/base/DebugError.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/Utils.h"
 #include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"
 #include "engine/resource/JSONResource.h"

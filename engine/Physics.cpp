@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 
 namespace kiln {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/resource/ResourceState.h"
+#include "engine/utils/base/resource/ResourceState.h"
 
 namespace kiln {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/ResourceStats.h"
-#include "engine/base/ResourceEvent.h"
-#include "engine/base/resource/LoadOptions.h"
-#include "engine/base/resource/Resource.h"
-#include "engine/base/resource/ResourceCache.h"
+#include "engine/utils/base/ResourceEvent.h"
+#include "engine/utils/base/resource/LoadOptions.h"
+#include "engine/utils/base/resource/Resource.h"
+#include "engine/utils/base/resource/ResourceCache.h"
 #include "platform/api/Emitter.h"
 
 namespace loom::api {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 
 namespace kiln {
 

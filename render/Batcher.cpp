@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"

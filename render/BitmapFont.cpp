@@ -4,8 +4,8 @@
 #include <any>
 #include <utility>
 
-#include "engine/base/DebugError.h"
-#include "engine/base/resource/ResourceCache.h"
+#include "engine/utils/base/DebugError.h"
+#include "engine/utils/base/resource/ResourceCache.h"
 #include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/utils/unitext/Utf8Impl.h"
 #include "platform/TextError.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/resource/Resource.h"
+#include "engine/utils/base/resource/Resource.h"
 #include "engine/importers/bitmapfont/FontInfo.h"
 #include "render/BitmapFontOptions.h"
 #include "render/Rectangle.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/resource/ResourceState.h"
+#include "engine/utils/base/resource/ResourceState.h"
 
 namespace kiln {
 namespace resource {

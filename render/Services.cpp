@@ -1,7 +1,7 @@
 #include "render/Services.h"
 
-#include "engine/base/resource/ResourceCache.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/resource/ResourceCache.h"
+#include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/systems/assets/Assets.h"
 #include "render/Renderer.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/common/ID.h"
+#include "render/common/ID.h"
 #include "render/HandlerList.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"

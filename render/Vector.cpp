@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Matrix.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/resource/ResourceState.h"
+#include "engine/utils/base/resource/ResourceState.h"
 
 namespace kiln {
 class Resources;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 

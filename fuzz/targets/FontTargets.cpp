@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "engine/importers/bitmapfont/BitmapFontParser.h"
 #include "engine/utils/unitext/Utf8.h"
 #include "fuzz/targets/Input.h"

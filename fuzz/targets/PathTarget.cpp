@@ -5,8 +5,8 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/base/resource/Resource.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/resource/Resource.h"
+#include "render/common/Utils.h"
 #include "engine/utils/Pattern.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"

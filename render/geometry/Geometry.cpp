@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "render/Services.h"
 #include "render/Texture.h"

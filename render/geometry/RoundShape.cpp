@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/DebugError.h"
-#include "engine/common/GeometryUtils.h"
-#include "engine/common/Utils.h"
+#include "engine/utils/base/DebugError.h"
+#include "render/common/GeometryUtils.h"
+#include "render/common/Utils.h"
 #include "render/Services.h"
 
 namespace pigment::geometry {

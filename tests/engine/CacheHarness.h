@@ -9,8 +9,8 @@
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
-#include "engine/base/DebugError.h"
-#include "engine/base/resource/Resource.h"
+#include "engine/utils/base/DebugError.h"
+#include "engine/utils/base/resource/Resource.h"
 #include "render/Services.h"
 #include "tests/platform/AssetCore.h"
 

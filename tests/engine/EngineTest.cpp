@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/Camera.h"
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
 #include "engine/Parcel.h"

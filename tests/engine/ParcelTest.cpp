@@ -9,7 +9,7 @@
 
 #include "engine/Timer.h"
 #include "engine/resource/TextResource.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/api/Timer.h"
 #include "tests/engine/CacheHarness.h"
 #include "tests/support/ManualClock.h"

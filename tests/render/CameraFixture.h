@@ -7,7 +7,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "render/Camera.h"
 #include "render/Rectangle.h"
 #include "render/RenderState.h"

@@ -7,7 +7,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/Thrown.h"
 #include "platform/api/Promises.h"
 #include "platform/buffers/Uint8Array.h"

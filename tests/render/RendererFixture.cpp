@@ -7,7 +7,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "render/Services.h"
 #include "render/geometry/TextureCoord.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Kiln.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "render/Matrix.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
 #include "render/Vector.h"

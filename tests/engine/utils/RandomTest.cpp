@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 #include "engine/utils/Random.h"
 
 namespace {

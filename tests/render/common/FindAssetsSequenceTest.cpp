@@ -6,7 +6,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"
 #include "render/Services.h"

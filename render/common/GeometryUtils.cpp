@@ -1,4 +1,4 @@
-#include "engine/common/GeometryUtils.h"
+#include "render/common/GeometryUtils.h"
 
 #include <cmath>
 

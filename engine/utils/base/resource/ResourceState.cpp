@@ -1,4 +1,4 @@
-#include "engine/base/resource/ResourceState.h"
+#include "engine/utils/base/resource/ResourceState.h"
 
 namespace kiln::resource {
 

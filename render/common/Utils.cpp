@@ -1,13 +1,13 @@
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <source_location>
 
-#include "engine/base/resource/Resource.h"
-#include "engine/base/resource/ResourceCache.h"
-#include "engine/common/GeometryUtils.h"
+#include "engine/utils/base/resource/Resource.h"
+#include "engine/utils/base/resource/ResourceCache.h"
+#include "render/common/GeometryUtils.h"
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
 #include "engine/utils/Pattern.h"

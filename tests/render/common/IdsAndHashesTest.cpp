@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "engine/utils/GeneralRandom.h"
 #include "engine/utils/Md5.h"
 #include "platform/api/Timer.h"

@@ -1,8 +1,8 @@
-#include "engine/common/ID.h"
+#include "render/common/ID.h"
 
 #include <utility>
 
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "render/Services.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Kiln.h"
-#include "engine/common/GeometryUtils.h"
-#include "engine/common/Utils.h"
+#include "render/common/GeometryUtils.h"
+#include "render/common/Utils.h"
 #include "engine/utils/GeneralRandom.h"
 #include "render/Services.h"
 #include "render/Transform.h"

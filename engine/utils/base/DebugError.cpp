@@ -1,4 +1,4 @@
-#include "engine/base/DebugError.h"
+#include "engine/utils/base/DebugError.h"
 
 #include "platform/api/Debug.h"
 

@@ -1,10 +1,10 @@
-#include "engine/base/resource/Resource.h"
+#include "engine/utils/base/resource/Resource.h"
 
 #include <utility>
 
-#include "engine/base/DebugError.h"
-#include "engine/base/ResourceEvent.h"
-#include "engine/base/resource/ResourceCache.h"
+#include "engine/utils/base/DebugError.h"
+#include "engine/utils/base/ResourceEvent.h"
+#include "engine/utils/base/resource/ResourceCache.h"
 #include "platform/api/Promise.h"
 #include "platform/types/Error.h"
 

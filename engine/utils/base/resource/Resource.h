@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/resource/ResourceState.h"
+#include "engine/utils/base/resource/ResourceState.h"
 
 namespace loom::api {
 class Promise;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "engine/utils/Pattern.h"
 
 namespace {

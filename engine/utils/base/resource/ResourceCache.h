@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/base/ResourceEvent.h"
-#include "engine/base/resource/LoadOptions.h"
+#include "engine/utils/base/ResourceEvent.h"
+#include "engine/utils/base/resource/LoadOptions.h"
 
 namespace loom::api {
 class Promise;

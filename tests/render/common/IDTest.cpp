@@ -4,8 +4,8 @@
 #include <regex>
 
 #include "engine/Kiln.h"
-#include "engine/common/ID.h"
-#include "engine/common/Utils.h"
+#include "render/common/ID.h"
+#include "render/common/Utils.h"
 #include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "render/Services.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/common/Utils.h"
+#include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 
