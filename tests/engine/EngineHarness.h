@@ -88,24 +88,6 @@ public:
 
 class EngineTest : public testing::Test {
 protected:
-    EngineTest() {
-        loom::systems::io::IO::set_module_factory([this](loom::Loom* app) {
-            return std::make_shared<FolderIO>(app, program_folder, calls);
-        });
-        loom::Loom::set_runtime_factory([this](loom::Loom* app) {
-            return std::make_shared<WindowedScriptedRuntime>(app, calls, script);
-        });
-        loom::api::Debug::set_trace(
-            [this](const std::string& line, const loom::api::TracePosition&) {
-                if (line.find(" / kiln / ") != std::string::npos) calls.push_back(line);
-            });
-    }
-    ~EngineTest() override {
-        loom::api::Debug::reset_trace();
-        loom::Loom::set_runtime_factory(nullptr);
-        loom::systems::io::IO::set_module_factory(nullptr);
-    }
-
     // Records every engine event on the engine emitter as "event N".
     void listen_to_engine_events() {
         for (int32_t id = kiln::EngineEvent::init; id <= kiln::EngineEvent::window_restored; ++id) {
@@ -153,6 +135,9 @@ protected:
     bool record_tick_events = true;
     std::function<void(RecordingGame&)> configure;
     ScriptedRuntime::Script script = [](loom::Loom&) {};
+    RecordingParts<WindowedScriptedRuntime> parts{
+        program_folder, calls, script,
+        [](const std::string& line) { return line.find(" / kiln / ") != std::string::npos; }};
     std::shared_ptr<RecordingGame> game;
 };
 

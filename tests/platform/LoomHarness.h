@@ -137,28 +137,39 @@ public:
     Script script;
 };
 
-// Runs a platform core on the recording parts, in a working folder of its
-// own, on a clock that only moves when the test moves it.
-class CoreTest : public testing::Test {
-protected:
-    CoreTest() {
-        loom::systems::io::IO::set_module_factory([this](loom::Loom* app) {
-            return std::make_shared<FolderIO>(app, program_folder, calls);
+// Installs the recording parts for the life of a test: the file module with the test's program
+// folder, a scripted runtime module of class `R` running `script` (read when the core makes
+// its module), and the platform log's lines that `keep` accepts (all when it is null), all
+// writing into `calls`.
+template <class R = ScriptedRuntime>
+class RecordingParts {
+public:
+    RecordingParts(const std::string& folder, Calls& calls, const ScriptedRuntime::Script& script,
+                   std::function<bool(const std::string&)> keep = nullptr) {
+        loom::systems::io::IO::set_module_factory([&folder, &calls](loom::Loom* app) {
+            return std::make_shared<FolderIO>(app, folder, calls);
         });
-        loom::Loom::set_runtime_factory([this](loom::Loom* app) {
-            return std::make_shared<ScriptedRuntime>(app, calls, script);
+        loom::Loom::set_runtime_factory([&calls, &script](loom::Loom* app) {
+            return std::make_shared<R>(app, calls, script);
         });
-        loom::api::Debug::set_trace(
-            [this](const std::string& line, const loom::api::TracePosition&) {
-                calls.push_back(line);
-            });
+        loom::api::Debug::set_trace([&calls, keep = std::move(keep)](
+                                        const std::string& line, const loom::api::TracePosition&) {
+            if (!keep || keep(line)) calls.push_back(line);
+        });
     }
-    ~CoreTest() override {
+    ~RecordingParts() {
         loom::api::Debug::reset_trace();
         loom::Loom::set_runtime_factory(nullptr);
         loom::systems::io::IO::set_module_factory(nullptr);
     }
+    RecordingParts(const RecordingParts&) = delete;
+    RecordingParts& operator=(const RecordingParts&) = delete;
+};
 
+// Runs a platform core on the recording parts, in a working folder of its
+// own, on a clock that only moves when the test moves it.
+class CoreTest : public testing::Test {
+protected:
     // Creates the core and runs its whole life.
     void run() {
         core = loom::Loom::create(&host);
@@ -178,6 +189,7 @@ protected:
     Calls calls;
     RecordingHost host{calls};
     ScriptedRuntime::Script script = [](loom::Loom& core) { tick(core); };
+    RecordingParts<> parts{program_folder, calls, script};
     std::shared_ptr<loom::Loom> core;
 };
 
