@@ -27,7 +27,7 @@ void Transform::construct() {
 Transform::~Transform() {
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
-    if (TransformPtr parent = parent_.lock())
+    if (TransformPtr parent = parent_)
         parent->clean_handlers_.unlisten(parent_cleaned_handler());
 }
 
@@ -59,25 +59,25 @@ void Transform::hook(Spatial& spatial) {
 }
 
 TransformPtr Transform::live_parent() const {
-    TransformPtr parent = parent_.lock();
+    TransformPtr parent = parent_;
     return parent && !parent->destroying_ ? parent : nullptr;
 }
 
 TransformPtr Transform::set_parent(const TransformPtr& value) {
-    for (TransformPtr t = value; t; t = t->parent_.lock()) {
+    for (TransformPtr t = value; t; t = t->parent_) {
         if (t.get() == this) {
             loom::api::Debug::log("Transform", "parent",
                                   "refused " + value->toString() + " as parent of " + toString() +
                                       ": it would become its own ancestor");
-            return parent_.lock();
+            return parent_;
         }
     }
     set_dirty(true);
-    if (TransformPtr old = parent_.lock()) old->clean_handlers_.unlisten(parent_cleaned_handler());
+    if (TransformPtr old = parent_) old->clean_handlers_.unlisten(parent_cleaned_handler());
     parent_ = value;
     propagate_parent(value);
     if (value) value->clean_handlers_.listen(parent_cleaned_handler());
-    return parent_.lock();
+    return parent_;
 }
 
 SpatialPtr Transform::set_local(SpatialPtr value) {
@@ -255,7 +255,7 @@ bool Transform::unlisten_parent(const TransformHandler& handler) {
 
 void Transform::destroy() {
     destroying_ = true;
-    if (TransformPtr parent = parent_.lock())
+    if (TransformPtr parent = parent_)
         parent->clean_handlers_.unlisten(parent_cleaned_handler());
     clean_handlers_.clear();
     dirty_handlers_.clear();

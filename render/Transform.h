@@ -41,7 +41,7 @@ public:
     // Setting true calls the dirty handlers (not while constructing).
     bool set_dirty(bool value);
 
-    TransformPtr get_parent() const { return parent_.lock(); }
+    TransformPtr get_parent() const { return parent_; }
     // Refuses, with a log line, a parent that would close a cycle.
     TransformPtr set_parent(const TransformPtr& value);
 
@@ -104,13 +104,14 @@ private:
     Transform();
     void construct();
 
-    // The parent, unless it is gone or destroyed.
+    // The parent, unless it is destroyed.
     TransformPtr live_parent() const;
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
 
-    std::weak_ptr<Transform> parent_;
+    // Held: a child keeps its parent alive; the parent holds no child, so no cycle.
+    TransformPtr parent_;
     SpatialPtr local_;
     SpatialPtr world_;
     VectorPtr origin_;

@@ -111,6 +111,22 @@ TEST_F(TransformTest, WorldMatrixIsRebuiltInPlace) {
     expect_point(apply(child, 0, 0, 0), 5, 3, 0);
 }
 
+TEST_F(TransformTest, AChildKeepsAParentThatNothingElseHolds) {
+    TransformPtr child = Transform::create();
+    std::weak_ptr<Transform> watched;
+    {
+        TransformPtr parent = Transform::create();
+        parent->get_pos()->set_x(40);
+        child->set_parent(parent);
+        watched = parent;
+    }
+    ASSERT_FALSE(watched.expired());
+    expect_point(apply(child, 1, 0, 0), 41, 0, 0);
+    // The parent holds no child: dropping the child frees both.
+    child = nullptr;
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(TransformTest, AComponentChangeMarksDirtyThenReportsAndRebuildsNothing) {
     TransformPtr t = Transform::create();
     t->get_world();
@@ -463,7 +479,7 @@ TEST_F(TransformTest, ADestroyedTransformNoLongerCleansOrIsMarkedByItsParent) {
     child->destroy();
 }
 
-TEST_F(TransformTest, ADestroyedOrDroppedParentCountsAsNone) {
+TEST_F(TransformTest, ADestroyedParentCountsAsNone) {
     TransformPtr parent = Transform::create();
     TransformPtr child = Transform::create();
     parent->get_pos()->set_x(10);
@@ -475,15 +491,6 @@ TEST_F(TransformTest, ADestroyedOrDroppedParentCountsAsNone) {
     child->set_dirty(true);
     expect_point(apply(child, 0, 0, 0), 0, 1, 0);
     EXPECT_EQ(child->get_parent(), parent);
-
-    TransformPtr other = Transform::create();
-    other->get_pos()->set_x(5);
-    child->set_parent(other);
-    expect_point(apply(child, 0, 0, 0), 5, 1, 0);
-    other = nullptr;
-    child->set_dirty(true);
-    expect_point(apply(child, 0, 0, 0), 0, 1, 0);
-    EXPECT_EQ(child->get_parent(), nullptr);
 }
 
 TEST_F(TransformTest, ADroppedChildLeavesNoEntryInItsParentsCleanList) {
