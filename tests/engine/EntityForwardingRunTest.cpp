@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/EngineEvent.h"
 #include "engine/Game.h"
@@ -38,6 +39,7 @@ public:
 class ButtonGame : public kiln::Game {
 public:
     void ready() override {
+        camera_in_scene = Kiln::camera && Kiln::scene->get("default camera") == Kiln::camera;
         button = RecordingEntity::make(log, "button");
         button->add(std::make_shared<InputComponent>(log));
         child = RecordingEntity::make(log, "child", {.parent = button});
@@ -67,6 +69,7 @@ public:
 
     Log log;
     int frames = 0;
+    bool camera_in_scene = false;
     std::shared_ptr<RecordingEntity> button;
     std::shared_ptr<RecordingEntity> child;
 };
@@ -92,6 +95,8 @@ TEST(EntityForwardingRun, RealEventsReachTheEntitiesOfTheDefaultScene) {
                           "child onkeyup", "button onwindowsized", "child onwindowsized"}));
     EXPECT_TRUE(game->button->destroyed && game->child->destroyed) << "with the default scene";
     EXPECT_TRUE(Kiln::scene->destroyed);
+    EXPECT_TRUE(game->camera_in_scene);
+    EXPECT_TRUE(Kiln::camera->destroyed);
 }
 
 }  // namespace
