@@ -19,6 +19,7 @@
 #include "engine/Screen.h"
 #include "engine/Tag.h"
 #include "engine/Timer.h"
+#include "engine/tween/Animate.h"
 #include "engine/utils/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/Loom.h"
@@ -290,7 +291,10 @@ void Engine::tick(double /*delta*/) {
 }
 
 void Engine::ontickstart() {
-    if (!has_shutdown) emit(EngineEvent::tickstart);
+    if (has_shutdown) return;
+    emit(EngineEvent::tickstart);
+    // Tweens move before the game's update sees the values.
+    tween::Animate::advance(frame_delta);
 }
 
 void Engine::ontickend() {

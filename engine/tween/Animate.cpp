@@ -58,6 +58,14 @@ Animate::Library* Animate::getLibrary(const std::shared_ptr<NamedValues>& target
     return &libraries().emplace(target.get(), Entry{target, {}}).first->second.library;
 }
 
+void Animate::advance(double delta) {
+    // Over a copy: a step may complete (and unload) actuators or start new ones.
+    std::vector<ActuatorPtr> running;
+    for (const auto& [target, entry] : libraries())
+        running.insert(running.end(), entry.library.begin(), entry.library.end());
+    for (const ActuatorPtr& actuator : running) actuator->advance(delta);
+}
+
 void Animate::unload(const ActuatorPtr& actuator) {
     auto found = libraries().find(actuator->target().get());
     if (found == libraries().end()) return;

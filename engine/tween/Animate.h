@@ -11,7 +11,7 @@ namespace kiln::tween {
 
 // Stand-in for the tween registry until the tweening subsystem exists: it
 // starts actuators, keeps each target's library and applies the overwrite
-// rule. Nothing drives the actuators yet; their owner calls `update`.
+// rule. The engine advances every registered actuator at each tick start.
 class Animate {
 public:
     using ActuatorPtr = std::shared_ptr<actuators::GenericActuator>;
@@ -30,6 +30,9 @@ public:
     // and `allowCreation` is false.
     static Library* getLibrary(const std::shared_ptr<NamedValues>& target,
                                bool allowCreation = true);
+
+    // Advances every registered actuator by `delta` seconds, oldest first.
+    static void advance(double delta);
 
     // Takes a finished or stopped actuator out of its target's library.
     static void unload(const ActuatorPtr& actuator);

@@ -46,6 +46,12 @@ void GenericActuator::update(double time) {
     }
 }
 
+void GenericActuator::advance(double delta) {
+    if (!active_) return;
+    elapsed_ += delta;
+    update(elapsed_);
+}
+
 std::shared_ptr<GenericActuator> GenericActuator::onComplete(std::function<void()> handler) {
     on_complete_ = std::move(handler);
     return shared_from_this();

@@ -36,6 +36,9 @@ public:
     // actuator completes and calls the completion callback.
     void update(double time);
 
+    // Moves the actuator's own clock on by `delta` seconds and updates it.
+    void advance(double delta);
+
     // Stops when `properties` is null or names one of this actuator's values;
     // the values stay where they are.
     void stop(const loom::types::Json& properties);
@@ -51,6 +54,7 @@ private:
     loom::types::Json properties_;
     bool active_ = true;
     bool initialized_ = false;
+    double elapsed_ = 0;
     std::function<void()> on_complete_;
     std::function<void()> on_update_;
     easing::Easing ease_;
