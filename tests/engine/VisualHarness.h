@@ -50,10 +50,14 @@ protected:
         return pigment::Texture::create({.id = id, .width = w, .height = h});
     }
 
-    bool in_default_batcher(const pigment::geometry::GeometryPtr& g) const {
-        for (const auto& held : order(*renderer->batcher))
+    static bool holds(const pigment::BatcherPtr& b, const pigment::geometry::GeometryPtr& g) {
+        for (const auto& held : order(*b))
             if (held == g) return true;
         return false;
+    }
+
+    bool in_default_batcher(const pigment::geometry::GeometryPtr& g) const {
+        return holds(renderer->batcher, g);
     }
 };
 
