@@ -62,6 +62,8 @@ void Visual::construct(VisualOptions& options) {
 }
 
 void Visual::create_geometry() {
+    // Reads the record, which only construction holds.
+    if (!construct_options_) return;
     VisualOptions& options = *construct_options_;
     if (options.geometry) {
         set_geometry(options.geometry);
@@ -90,7 +92,7 @@ void Visual::create_geometry() {
         on_geometry_created();
     }
 
-    if (geometry) {
+    if (live()) {
         geometry->id = get_name() + ".visual";
         geometry->transform->id = get_name() + ".visual.transform";
     }
@@ -110,7 +112,8 @@ GeometryPtr Visual::set_geometry(GeometryPtr value) {
     if (live()) {
         geometry->transform->set_parent(get_transform());
         if (!creating_geometry) {
-            geometry->set_color(color);
+            // Vertices never go without a colour; a destroyed visual has none to give.
+            if (color) geometry->set_color(color);
             geometry->set_depth(depth);
             geometry->set_visible(visible);
         }
