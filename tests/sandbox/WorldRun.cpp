@@ -127,11 +127,27 @@ int grey_byte(int id) {
     return static_cast<int>(std::lround(id * 255.0 / 7.0));
 }
 
+namespace {
+
+std::shared_ptr<loom::api::buffers::ArrayBufferView> fetch_texels(pigment::RenderTexture& target) {
+    auto pixels = loom::api::buffers::Uint8Array::create(target.width * target.height * 4);
+    target.fetch(pixels);
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<int> read_greys(pigment::RenderTexture& target) {
+    const auto pixels = fetch_texels(target);
+    std::vector<int> greys;
+    for (int i = 0; i < target.width * target.height; ++i) greys.push_back(pixels->data()[i * 4]);
+    return greys;
+}
+
 WorldModel read_world(pigment::RenderTexture& target, bool cleared_air) {
     const int w = target.width;
     const int h = target.height;
-    auto pixels = loom::api::buffers::Uint8Array::create(w * h * 4);
-    target.fetch(pixels);
+    const auto pixels = fetch_texels(target);
     const uint8_t* bytes = pixels->data();
     WorldModel world(w, h, -1);
     for (int y = 0; y < h; ++y) {
