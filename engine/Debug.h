@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/Objects.h"
 #include "render/Services.h"
 
 namespace kiln {
@@ -26,6 +28,11 @@ public:
     virtual void render() {}
     virtual void create_debug_console() {}
     virtual void set_visible(bool visible) { (void)visible; }
+    // The first of the console's views named `name`; the stand-in has none.
+    virtual std::shared_ptr<Objects> get_view(const std::string& name) {
+        (void)name;
+        return nullptr;
+    }
 
     // Opens the section named `tag`, made on its first use with the given maximum.
     void start(const std::string& tag, std::optional<double> max = std::nullopt) override {

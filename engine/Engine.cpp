@@ -193,11 +193,11 @@ void Engine::init(std::shared_ptr<loom::systems::assets::AssetImage> font_page) 
     Kiln::timer = timer;
     Kiln::input = input;
     if (!headless) {
-        Kiln::camera = std::make_shared<Camera>(
-            CameraOptions{.name = "default camera", .view = renderer->camera});
+        Kiln::camera =
+            Camera::create(CameraOptions{.name = "default camera", .view = renderer->camera});
     }
     Kiln::physics = physics;
-    scene = std::make_shared<Scene>("default scene");
+    scene = Scene::create("default scene");
     Kiln::scene = scene;
     if (!headless) {
         scene->add(Kiln::camera);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/InputHooks.h"
 #include "platform/types/StartupSettings.h"
 #include "platform/types/SystemEvent.h"
 #include "platform/types/WindowEvent.h"
@@ -9,19 +10,13 @@
 namespace kiln {
 
 class Engine;
-struct GamepadEvent;
-struct InputEvent;
-struct KeyEvent;
-struct MouseEvent;
-struct TextEvent;
-struct TouchEvent;
 
 // Base of the game: the engine calls these hooks at fixed points of start-up, of every frame,
 // of input and window handling and of shutdown. Every default does nothing (`config` returns
-// its record). Input records are the engine's reused ones: a hook copies what it keeps.
-class Game {
+// its record).
+class Game : public InputHooks {
 public:
-    virtual ~Game();
+    ~Game() override;
 
     // The engine this game runs on; made by `main`.
     std::shared_ptr<Engine> app;
@@ -39,27 +34,6 @@ public:
     virtual void onprerender() {}
     virtual void onrender() {}
     virtual void onpostrender() {}
-    virtual void oninputdown(const InputEvent& /*event*/) {}
-    virtual void oninputup(const InputEvent& /*event*/) {}
-    virtual void onmousedown(const MouseEvent& /*event*/) {}
-    virtual void onmouseup(const MouseEvent& /*event*/) {}
-    virtual void onmousewheel(const MouseEvent& /*event*/) {}
-    virtual void onmousemove(const MouseEvent& /*event*/) {}
-    virtual void onkeydown(const KeyEvent& /*event*/) {}
-    virtual void onkeyup(const KeyEvent& /*event*/) {}
-    virtual void ontextinput(const TextEvent& /*event*/) {}
-    virtual void ontouchdown(const TouchEvent& /*event*/) {}
-    virtual void ontouchup(const TouchEvent& /*event*/) {}
-    virtual void ontouchmove(const TouchEvent& /*event*/) {}
-    virtual void ongamepadaxis(const GamepadEvent& /*event*/) {}
-    virtual void ongamepaddown(const GamepadEvent& /*event*/) {}
-    virtual void ongamepadup(const GamepadEvent& /*event*/) {}
-    virtual void ongamepaddevice(const GamepadEvent& /*event*/) {}
-    virtual void onwindowmoved(const loom::types::WindowEvent& /*event*/) {}
-    virtual void onwindowresized(const loom::types::WindowEvent& /*event*/) {}
-    virtual void onwindowsized(const loom::types::WindowEvent& /*event*/) {}
-    virtual void onwindowminimized(const loom::types::WindowEvent& /*event*/) {}
-    virtual void onwindowrestored(const loom::types::WindowEvent& /*event*/) {}
     virtual void onevent(const loom::types::SystemEvent& /*event*/) {}
 };
 

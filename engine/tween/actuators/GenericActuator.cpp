@@ -21,6 +21,8 @@ GenericActuator::GenericActuator(std::shared_ptr<NamedValues> target, double dur
 
 void GenericActuator::update(double time) {
     if (!active_) return;
+    // Held: completing unloads it from its library, which may own it alone.
+    auto self = shared_from_this();
     if (!initialized_) {
         initialized_ = true;
         if (properties_.is_object()) {
@@ -32,10 +34,31 @@ void GenericActuator::update(double time) {
     }
     double p = time / duration_;
     if (p > 1) p = 1;
+    const double eased = ease_ ? ease_(p) : p;
     for (const auto& [name, motion] : details_) {
-        target_->set_property(name, motion.first + motion.second * p);
+        target_->set_property(name, motion.first + motion.second * eased);
     }
-    if (p == 1) complete();
+    // Copies: a callback may set new ones.
+    if (auto on_update = on_update_) on_update();
+    if (p == 1) {
+        complete();
+        if (auto on_complete = on_complete_) on_complete();
+    }
+}
+
+std::shared_ptr<GenericActuator> GenericActuator::onComplete(std::function<void()> handler) {
+    on_complete_ = std::move(handler);
+    return shared_from_this();
+}
+
+std::shared_ptr<GenericActuator> GenericActuator::ease(easing::Easing easing) {
+    ease_ = std::move(easing);
+    return shared_from_this();
+}
+
+std::shared_ptr<GenericActuator> GenericActuator::onUpdate(std::function<void()> handler) {
+    on_update_ = std::move(handler);
+    return shared_from_this();
 }
 
 void GenericActuator::stop(const loom::types::Json& properties) {

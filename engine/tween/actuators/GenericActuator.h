@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/tween/NamedValues.h"
+#include "engine/tween/easing/Quad.h"
 #include "platform/types/Json.h"
 
 namespace kiln::tween::actuators {
@@ -23,8 +25,15 @@ public:
     const loom::types::Json& properties() const { return properties_; }
     bool active() const { return active_; }
 
-    // Writes the values as they stand `time` seconds after the start; from
-    // `duration` on, the end values, and the actuator completes.
+    // The callback of the completion, the easing of the progress and the
+    // callback after every step; each returns the actuator.
+    std::shared_ptr<GenericActuator> onComplete(std::function<void()> handler);
+    std::shared_ptr<GenericActuator> ease(easing::Easing easing);
+    std::shared_ptr<GenericActuator> onUpdate(std::function<void()> handler);
+
+    // Writes the values as they stand `time` seconds after the start, then
+    // calls the update callback; from `duration` on, the end values, and the
+    // actuator completes and calls the completion callback.
     void update(double time);
 
     // Stops when `properties` is null or names one of this actuator's values;
@@ -42,6 +51,9 @@ private:
     loom::types::Json properties_;
     bool active_ = true;
     bool initialized_ = false;
+    std::function<void()> on_complete_;
+    std::function<void()> on_update_;
+    easing::Easing ease_;
     // Name, start value and change, read at the first update.
     std::vector<std::pair<std::string, std::pair<double, double>>> details_;
 };

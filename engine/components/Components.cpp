@@ -1,0 +1,92 @@
+#include "engine/components/Components.h"
+
+#include <source_location>
+
+#include "engine/Component.h"
+#include "engine/Entity.h"
+#include "platform/api/Debug.h"
+
+namespace kiln::components {
+
+namespace {
+
+void trace(const std::string& message, const char* method,
+           std::source_location where = std::source_location::current()) {
+    loom::api::Debug::trace(
+        message, loom::api::TracePosition{where.file_name(), static_cast<int>(where.line()),
+                                          "kiln.components.Components", method});
+}
+
+}  // namespace
+
+Components::Components(Entity* entity)
+    : components(std::make_shared<Map>(std::make_shared<Backing>())), entity(entity) {}
+
+void Components::destroy() {
+    if (components) components->map = nullptr;
+    components.reset();
+    entity = nullptr;
+}
+
+Components::ComponentPtr Components::add(ComponentPtr component) {
+    if (!component) {
+        trace("attempt to add null component to " + entity->get_name(), "add");
+        return nullptr;
+    }
+    component->set_entity(entity->shared_from_this());
+    components->set(component->name, component);
+    component->onadded();
+    if (entity->inited) component->init();
+    if (entity->started) component->onreset();
+    return component;
+}
+
+bool Components::remove(const std::string& name) {
+    if (components->exists(name)) {
+        ComponentPtr component = components->get(name);
+        component->onremoved();
+        component->set_entity(nullptr);
+        components->remove(name);
+        return true;
+    }
+    trace("attempt to remove " + name + " from " + entity->get_name() +
+              " failed because that component was not attached to this entity",
+          "remove");
+    return false;
+}
+
+Components::ComponentPtr Components::get(const std::string& name, bool include_children) const {
+    ComponentPtr found = components->get(name);
+    if (found || !include_children) return found;
+    for (size_t i = 0; i < entity->children.size(); ++i) {
+        auto child = entity->children[i];
+        if (!child->components_store()) continue;
+        if (auto match = child->components_store()->get(name, true)) return match;
+    }
+    return nullptr;
+}
+
+std::vector<Components::ComponentPtr> Components::get_any(const std::string& name,
+                                                          bool include_children,
+                                                          bool first_match_only) const {
+    if (!include_children) return {components->get(name)};
+    std::vector<ComponentPtr> result;
+    if (ComponentPtr own = components->get(name)) {
+        if (first_match_only) return {own};
+        result.push_back(own);
+    }
+    for (size_t i = 0; i < entity->children.size(); ++i) {
+        auto child = entity->children[i];
+        if (!child->components_store()) continue;
+        auto found = child->components_store()->get_any(name, true, first_match_only);
+        if (first_match_only && !found.empty()) return {found.front()};
+        result.insert(result.end(), found.begin(), found.end());
+    }
+    return result;
+}
+
+bool Components::has(const std::string& name) const {
+    return components->exists(name);
+}
+
+}  // namespace kiln::components

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/structural/OrderedMap.h"
+
+namespace kiln {
+class Component;
+class Entity;
+}  // namespace kiln
+
+namespace kiln::components {
+
+// An entity's components by name, in the order in which their names were first added. It
+// refers to its components and never destroys one.
+class Components {
+public:
+    using ComponentPtr = std::shared_ptr<Component>;
+    using Backing = std::unordered_map<std::string, ComponentPtr>;
+    using Map = structural::OrderedMap<std::string, ComponentPtr, Backing>;
+
+    // The entity owns the store and outlives it.
+    explicit Components(Entity* entity);
+
+    // Shared so that a walk keeps it while a hook destroys the entity.
+    std::shared_ptr<Map> components;
+    Entity* entity = nullptr;
+
+    // Drops the map; the store is not used afterwards.
+    void destroy();
+    // A null component is reported in the trace and gives null. A component of a name already
+    // present replaces it in its place; the replaced one is not told.
+    ComponentPtr add(ComponentPtr component);
+    bool remove(const std::string& name);
+    ComponentPtr get(const std::string& name, bool include_children = false) const;
+    std::vector<ComponentPtr> get_any(const std::string& name, bool include_children = false,
+                                      bool first_match_only = true) const;
+    bool has(const std::string& name) const;
+};
+
+}  // namespace kiln::components
