@@ -15,7 +15,8 @@
 #include "render/Rectangle.h"
 #include "render/Texture.h"
 #include "render/Vector.h"
-#include "tests/render/BatcherHarness.h"
+#include "render/geometry/TextGeometry.h"
+#include "tests/engine/VisualHarness.h"
 #include "tests/render/geometry/ShapeTables.h"
 #include "tests/support/Thrown.h"
 
@@ -37,21 +38,8 @@ using pigment::geometry::GeometryPtr;
 constexpr int32_t lines = 1;
 constexpr int32_t triangle_fan = 6;
 
-// The helpers without a GL context: a renderer whose default batcher is an ordinary one.
-class DrawTest : public cellarnix::test::BatcherHarness {
+class DrawTest : public cellarnix::test::VisualHarness {
 protected:
-    void SetUp() override {
-        BatcherHarness::SetUp();
-        renderer->batcher = batcher("default batcher");
-        Kiln::renderer = renderer;
-    }
-
-    static bool holds(const pigment::BatcherPtr& b, const GeometryPtr& g) {
-        for (const auto& held : order(*b))
-            if (held == g) return true;
-        return false;
-    }
-
     kiln::Draw draw{nullptr};
 };
 
@@ -297,6 +285,18 @@ TEST_F(DrawTest, ATextureQuadWithoutTextureFailsInItsMappingOnceInTheBatcher) {
               "texture. ))");
     EXPECT_EQ(options.quad.w, 0);
     EXPECT_EQ(renderer->batcher->geometry->size(), 1);
+}
+
+TEST_F(DrawTest, TextOnlyGainsTheDefaultBatcher) {
+    auto options = std::make_shared<pigment::geometry::TextGeometryOptions>(
+        pigment::geometry::TextGeometryOptions{.text = "A"});
+    auto text = draw.text(options);
+    EXPECT_EQ(options->geometry.batcher, renderer->batcher);
+    EXPECT_TRUE(holds(renderer->batcher, text));
+    EXPECT_EQ(text->vertices.size(), 6u);
+
+    EXPECT_EQ(thrown_text<kiln::DebugError>([&] { draw.text(nullptr); }),
+              "null_assertion(options was null)");
 }
 
 }  // namespace
