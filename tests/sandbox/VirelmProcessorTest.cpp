@@ -12,7 +12,9 @@
 #include "engine/utils/Random.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
+#include "render/Batcher.h"
 #include "render/Matrix.h"
+#include "render/Renderer.h"
 #include "render/RenderTexture.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -28,6 +30,7 @@
 namespace {
 
 using cellarnix::test::GLProfile;
+using cellarnix::test::WorldModel;
 using cellarnix::test::WorldRun;
 using kiln::Kiln;
 
@@ -166,6 +169,28 @@ TEST_P(Processor, StepHandsTheShaderItsInputsAndSwapsTheTargets) {
         processor->process(shader);
         EXPECT_EQ(processor->getCurrentTexture(), front);
     };
+    run.run();
+}
+
+// The world's batchers stay out of the renderer's list: frames come and go, and a world that
+// is not stepped (as while the game is paused) keeps every cell.
+TEST_P(Processor, FramesLeaveAWorldThatIsNotSteppedAlone) {
+    WorldRun run(GetParam());
+    std::shared_ptr<VirelmProcessor> processor;
+    const WorldModel world = WorldModel::parse({"s.w#", "~*po", "..ss", "#..w"});
+    run.ready = [&] {
+        processor = VirelmProcessor::create(world.width, world.height);
+        cellarnix::test::write_world(*processor->getCurrentTexture(), world);
+        for (const auto& batcher : Kiln::renderer->batchers) {
+            EXPECT_NE(batcher, processor->batcher);
+            EXPECT_NE(batcher, processor->brushBatcher);
+        }
+    };
+    for (int frame = 0; frame < 3; ++frame) run.updates.push_back([] {});
+    run.updates.push_back([&] {
+        EXPECT_EQ(cellarnix::test::read_world(*processor->getCurrentTexture()), world);
+        EXPECT_EQ(processor->frame, 0);
+    });
     run.run();
 }
 
