@@ -37,6 +37,17 @@ inline void push_motion(Sint32 x, Sint32 y) {
     push(event);
 }
 
+// A virtual game controller, as if one were plugged in.
+inline void attach_virtual_pad() {
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = 6;
+    pad.nbuttons = 15;
+    pad.name = "pad";
+    ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
+}
+
 inline void push_quit() {
     SDL_Event event{};
     event.type = SDL_QUIT;
