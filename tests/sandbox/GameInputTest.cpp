@@ -109,6 +109,15 @@ TEST(GameKeys, KeyReleasesChooseMaterialBrushSizePauseAndGravity) {
     game->then([game] { EXPECT_EQ(game->processor->currentMaterial, Materials::WALL); });
     game->then([] { cellarnix::test::push_key(SDL_KEYUP, SDLK_3, SDL_SCANCODE_3); });
     game->then([game] { EXPECT_EQ(game->processor->currentMaterial, Materials::WATER); });
+    // A held key grows the brush once, when it is released.
+    game->then([] {
+        for (int i = 0; i < 5; ++i) {
+            cellarnix::test::push_key(SDL_KEYDOWN, SDLK_PERIOD, SDL_SCANCODE_PERIOD);
+        }
+    });
+    game->then([game] { EXPECT_DOUBLE_EQ(game->processor->brushSize, 7); });
+    game->then([] { cellarnix::test::push_key(SDL_KEYUP, SDLK_PERIOD, SDL_SCANCODE_PERIOD); });
+    game->then([game] { EXPECT_DOUBLE_EQ(game->processor->brushSize, 10.5); });
     // Escape ends the program: the run ends without the script asking.
     game->then([] { push_tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); });
     game->ends_itself = true;
