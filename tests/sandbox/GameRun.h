@@ -29,6 +29,7 @@
 // per pass of the loop, and a script of steps run at the end of each pass, after the frame's
 // render. Events a step pushes reach the game in the next pass of the loop, before that pass's
 // update.
+class Anchor;
 class Button;
 
 namespace cellarnix::test {
@@ -155,6 +156,7 @@ public:
     std::pair<double, double> world_sprite_size() const;
     // Where the named entity's pivot (a centred sprite's centre) is on screen.
     std::pair<double, double> world_position(const std::string& name) const;
+    std::shared_ptr<Anchor> anchor(double fx, double fy) const;
     std::pair<double, double> anchor_position(double fx, double fy) const;
 
 
