@@ -7,8 +7,9 @@
 //
 // On a busy machine the software rasterizer's threads make wall times swing; for a steadier
 // comparison let it draw on the calling thread and interleave the runs:
-//   LP_NUM_THREADS=0 cellarnix_world_bench --benchmark_repetitions=8 \
+//   LP_NUM_THREADS=0 cellarnix_world_bench --benchmark_repetitions=8
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// (one command line).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
