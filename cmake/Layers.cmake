@@ -1,9 +1,10 @@
 # The floors of the program, one static library each.
 #
-#   cellarnix_layer(<target> FOLDERS <folder>... [BELOW <target>])
+#   cellarnix_layer(<target> FOLDERS <folder>... [BELOW <target>] [EXCLUDE <file>...])
 #
 # The library is built from the .cpp files under its folders (paths from the project root),
-# less the folders an earlier (lower) floor claimed. It links the floor below it, and compiles
+# less the folders an earlier (lower) floor claimed and the files named by EXCLUDE (such as a
+# program's main, which an executable on top of the library holds). It links the floor below it, and compiles
 # against an include root of its own under the build folder: symbolic links to its folders and
 # to those of every floor below, and nothing else. Includes stay written from the project root
 # ("platform/api/Debug.h"), and one that names a folder of a higher floor is not found.
@@ -19,7 +20,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 set(CELLARNIX_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(cellarnix_layer target)
-  cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "BELOW" "FOLDERS")
+  cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "BELOW" "FOLDERS;EXCLUDE")
   set(sources "")
   foreach(folder ${LAYER_FOLDERS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -28,6 +29,9 @@ function(cellarnix_layer target)
   get_property(claimed GLOBAL PROPERTY CELLARNIX_LAYER_FOLDERS)
   foreach(folder ${claimed})
     list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/")
+  endforeach()
+  foreach(file ${LAYER_EXCLUDE})
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY CELLARNIX_LAYER_FOLDERS ${LAYER_FOLDERS})
 

@@ -1,10 +1,12 @@
-#include <cstdio>
+#include <memory>
 
+#include "engine/Game.h"
 #include "platform/Fatal.h"
+#include "sandbox/Main.h"
 
 int main() {
     return loom::run_guarded([] {
-        std::fputs("cellarnix: the game is not built yet\n", stderr);
-        return 1;
+        kiln::Game::main(std::make_shared<Main>());
+        return 0;
     });
 }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libglew-dev libopenal-dev libvorbis-dev libstb-dev
   libpcre2-dev nlohmann-json3-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils libx11-dev libxtst-dev
   fonts-dejavu-core libfreetype-dev
   "$@"
 )

@@ -19,14 +19,33 @@ inline void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16
     push(event);
 }
 
-// A press or release of `button` at (10, 20).
-inline void push_button(Uint32 type, Uint8 button) {
+// A press or release of `button` at (x, y).
+inline void push_button(Uint32 type, Uint8 button, Sint32 x = 10, Sint32 y = 20) {
     SDL_Event event{};
     event.type = type;
     event.button.button = button;
-    event.button.x = 10;
-    event.button.y = 20;
+    event.button.x = x;
+    event.button.y = y;
     push(event);
+}
+
+inline void push_motion(Sint32 x, Sint32 y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    push(event);
+}
+
+// A virtual game controller, as if one were plugged in.
+inline void attach_virtual_pad() {
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = 6;
+    pad.nbuttons = 15;
+    pad.name = "pad";
+    ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
 }
 
 inline void push_quit() {

@@ -1,0 +1,41 @@
+#include "sandbox/Anchor.h"
+
+#include "engine/EngineEvent.h"
+#include "engine/Kiln.h"
+#include "engine/Screen.h"
+
+std::shared_ptr<Anchor> Anchor::create(pigment::VectorPtr screenPos) {
+    std::shared_ptr<Anchor> made(new Anchor());
+    kiln::EntityOptions none;
+    made->construct(none, false);
+    made->screenPos = std::move(screenPos);
+    made->place();
+    return made;
+}
+
+void Anchor::place() {
+    const auto& screen = *kiln::Kiln::screen;
+    // One component at a time: each assignment moves the transform and what hangs from it.
+    get_pos()->set_x(screen.width * screenPos->x());
+    get_pos()->set_y(screen.height * screenPos->y());
+}
+
+// Only the forwarder is bound (the scene calls `onwindowsized`); the handler names what was
+// listened for, so the listen and its undoing match.
+kiln::Entity::Handler Anchor::sized_handler() {
+    return Handler(this, "onwindowsized", [](const std::any&) {});
+}
+
+void Anchor::onwindowsized(const loom::types::WindowEvent& /*event*/) {
+    place();
+}
+
+void Anchor::init() {
+    kiln::Entity::init();
+    listen(kiln::EngineEvent::window_sizechanged, sized_handler(), true);
+}
+
+void Anchor::ondestroy() {
+    kiln::Entity::ondestroy();
+    unlisten(kiln::EngineEvent::window_sizechanged, sized_handler(), true);
+}

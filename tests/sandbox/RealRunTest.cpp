@@ -1,0 +1,194 @@
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/XSession.h"
+
+// The program as a player starts it: tools/run.sh opens the game full-screen, and the test plays
+// it through the display server's own input, as a mouse and a keyboard would, reading the screen
+// back. The test runs its own X server, so no other window is in the way, with a screen of the
+// game's window size: with no window manager to obey it, a desktop full-screen window keeps the
+// size it was made with. The run is bounded: every wait has a deadline, and whatever the test
+// started and is still running at its end is killed.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using cellarnix::test::Rgb;
+
+class RealRun : public testing::Test {
+protected:
+    void SetUp() override {
+        start_display();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x11 = std::make_unique<cellarnix::test::XSession>(display.c_str());
+    }
+
+    void TearDown() override {
+        x11.reset();
+        if (game > 0) {
+            kill(-game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    // A display of its own: the server picks a free number and writes it to a pipe.
+    void start_display() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            close(fds[0]);
+            if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+                   "960x640x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+
+    // Starts tools/run.sh on the build this test belongs to, in a process group of its own,
+    // its output in a file.
+    void start() {
+        const std::filesystem::path source = CELLARNIX_PROJECT_DIR;
+        output = folder.path() / "output.txt";
+        game = fork();
+        ASSERT_GE(game, 0);
+        if (game == 0) {
+            setpgid(0, 0);
+            setenv("CELLARNIX_BUILD_DIR", CELLARNIX_BUILD_DIR, 1);
+            setenv("DISPLAY", display.c_str(), 1);
+            // A sanitizer build reports what the system's GL and X libraries keep at exit; the
+            // game's own leaks are checked where it runs inside the test programs.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS",
+                   (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+            FILE* out = std::freopen(output.c_str(), "w", stdout);
+            if (!out) _exit(126);
+            const std::string script = (source / "tools" / "run.sh").string();
+            execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(game, game);
+    }
+
+    // Polls `done` until it holds or `seconds` pass; fails when the game ended on the way.
+    bool until(double seconds, const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            if (done()) return true;
+            if (exited()) {
+                ADD_FAILURE() << "the game ended early:\n" << tail();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    bool exited() {
+        if (game <= 0) return true;
+        int status = 0;
+        if (waitpid(game, &status, WNOHANG) != game) return false;
+        game = 0;
+        status_ = status;
+        return true;
+    }
+
+    // Update lines the game has traced so far: each update writes its elapsed time alone.
+    int updates() {
+        std::ifstream in(output);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.find_first_not_of("0123456789.e-") == std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    std::string tail() {
+        std::ifstream in(output);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
+    }
+
+    bool updates_pass(int count, double seconds) {
+        const int from = updates();
+        return until(seconds, [&] { return updates() >= from + count; });
+    }
+
+    std::string display;
+    pid_t server = 0;
+    std::unique_ptr<cellarnix::test::XSession> x11;
+    pid_t game = 0;
+    std::optional<int> status_;
+    cellarnix::test::TemporaryFolder folder{"cellarnix-run-XXXXXX"};
+    std::filesystem::path output;
+};
+
+// The game starts full-screen, steps its world, paints sand where the mouse presses, lets it
+// fall, and ends with exit status 0 on Escape.
+TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
+    start();
+    Window window = 0;
+    ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
+        << tail();
+    // No window manager gives the keyboard to the window; do what one would.
+    x11->focus(window);
+    ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
+
+    // Mid-width, a fifth down: clear of the buttons and the captions.
+    const int x = x11->width / 2;
+    const int y = x11->height / 5;
+    const int floor = x11->height - 4;
+    auto pixel = [&](int px, int py) { return x11->pixel(px, py); };
+    const Rgb air = pixel(x, y);
+    const Rgb floor_before = pixel(x, floor);
+    x11->key(XK_4);
+    x11->move(x, y);
+    x11->button(1, true);
+    ASSERT_TRUE(updates_pass(6, 30)) << tail();
+    const Rgb sand = pixel(x, y);
+    x11->button(1, false);
+    EXPECT_NE(sand, air) << "nothing painted under the mouse";
+
+    // Released, the sand falls away from under the cursor and piles on the floor.
+    EXPECT_TRUE(until(120, [&] { return pixel(x, y) == air && pixel(x, floor) != floor_before; }))
+        << "under the cursor " << pixel(x, y) << ", air " << air << ", floor "
+        << pixel(x, floor) << " (was " << floor_before << "), sand " << sand;
+
+    x11->key(XK_Escape);
+    ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
+    ASSERT_TRUE(status_.has_value());
+    EXPECT_TRUE(WIFEXITED(*status_)) << *status_;
+    EXPECT_EQ(WEXITSTATUS(*status_), 0) << tail();
+}
+
+}  // namespace
