@@ -148,8 +148,8 @@ TEST_P(Brush, StartSizeIsFourteenCellsAcrossAndTheShaderHearsTheStep) {
     run.run();
 }
 
-// Without a button held, and with a button held on a screen of no size, the brush leaves the
-// world and its shader alone.
+// Without a button held, and with a button held on a screen of no whole pixel in width or
+// height, the brush leaves the world and its shader alone.
 TEST_P(Brush, NoButtonOrNoScreenPaintsNothing) {
     WorldRun run(GetParam());
     std::shared_ptr<VirelmProcessor> processor;
@@ -163,7 +163,7 @@ TEST_P(Brush, NoButtonOrNoScreenPaintsNothing) {
         EXPECT_TRUE(processor->brushShader->uniforms.ints.empty());
         push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 160, 120);
     });
-    for (auto size : {std::pair{0.0, 240.0}, std::pair{320.0, 0.0}}) {
+    for (auto size : {std::pair{0.0, 240.0}, std::pair{320.0, 0.0}, std::pair{320.0, 0.5}}) {
         run.updates.push_back([&, size] {
             ASSERT_TRUE(Kiln::input->mousedown(1));
             auto& screen = *Kiln::screen;

@@ -1,5 +1,6 @@
 #include "tests/sandbox/WorldRun.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,11 +74,17 @@ public:
                 kiln::Kiln::resources->add(shader);
             }
         }
+        move_pointer_off_the_window();
         if (run_.ready) run_.ready();
         finish_if_done();
     }
 
     void update(double /*dt*/) override {
+        // The first update lets the pointer's own events pass.
+        if (!settled_) {
+            settled_ = true;
+            return;
+        }
         if (next_ < run_.updates.size()) run_.updates[next_++]();
         finish_if_done();
     }
@@ -89,8 +96,23 @@ private:
         }
     }
 
+    // The display's pointer may lie over the window, and the system then reports it there at
+    // any moment; off the window, only the test's own events move the engine's cursor.
+    static void move_pointer_off_the_window() {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return;
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_WarpMouseGlobal(x > 10 ? x - 10 : x + w + 10, y > 10 ? y - 10 : y + h + 10);
+    }
+
     WorldRun& run_;
     size_t next_ = 0;
+    bool settled_ = false;
 };
 
 }  // namespace
