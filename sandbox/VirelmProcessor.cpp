@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Draw.h"
 #include "engine/Input.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
@@ -68,11 +69,11 @@ void VirelmProcessor::construct(int32_t requested_width, int32_t requested_heigh
     brushBatcher->view = camera;
     batcher->view = camera;
 
-    fullscreenQuad = pigment::geometry::QuadGeometry::create(
+    fullscreenQuad = Kiln::draw->box(
         {.geometry = {.batcher = batcher}, .x = 0, .y = 0, .w = w, .h = h, .flipy = true});
 
     brushShader = Preloaded::shader("brush");
-    brush = pigment::geometry::CircleGeometry::create(
+    brush = Kiln::draw->circle(
         {.geometry = {.shader = brushShader, .batcher = brushBatcher},
          .x = 0,
          .y = 0,
