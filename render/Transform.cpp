@@ -15,6 +15,7 @@ TransformPtr Transform::create() {
 }
 
 void Transform::construct() {
+    self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
     set_world(Spatial::create());
     origin_undo_matrix_ = Matrix::create();
@@ -25,6 +26,7 @@ void Transform::construct() {
 }
 
 Transform::~Transform() {
+    self_.release();
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
     if (TransformPtr parent = parent_)
@@ -46,14 +48,14 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
 }
 
 void Transform::hook(Spatial& spatial) {
-    std::weak_ptr<Transform> weak = weak_from_this();
-    spatial.pos_changed = [weak](const VectorPtr& v) {
+    // Plain data captured: reporting a change copies these without allocating.
+    spatial.pos_changed = [weak = self_](const VectorPtr& v) {
         if (TransformPtr self = weak.lock()) self->on_local_pos_change(v);
     };
-    spatial.rotation_changed = [weak](const QuaternionPtr& q) {
+    spatial.rotation_changed = [weak = self_](const QuaternionPtr& q) {
         if (TransformPtr self = weak.lock()) self->on_local_rotation_change(q);
     };
-    spatial.scale_changed = [weak](const VectorPtr& v) {
+    spatial.scale_changed = [weak = self_](const VectorPtr& v) {
         if (TransformPtr self = weak.lock()) self->on_local_scale_change(v);
     };
 }

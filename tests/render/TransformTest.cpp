@@ -96,6 +96,20 @@ TEST_F(TransformTest, LocalMatrixCarriesTheOriginToThePositionAndTurnsAndScalesA
     expect_point(apply(t, 2, 0, 0), 10, 2, 0);
 }
 
+TEST_F(TransformTest, ATransformMadeAfterAGoneOneIsNotMarkedByTheOldOnesValues) {
+    std::vector<SpatialPtr> orphans;
+    for (int i = 0; i < 4; ++i) orphans.push_back(Transform::create()->get_local());
+    std::vector<TransformPtr> later;
+    for (int i = 0; i < 4; ++i) {
+        later.push_back(Transform::create());
+        later.back()->get_world();
+        watch(later.back(), "later");
+    }
+    for (const SpatialPtr& orphan : orphans) orphan->pos()->set_x(1);
+    EXPECT_TRUE(events.empty());
+    for (const TransformPtr& t : later) EXPECT_FALSE(t->dirty());
+}
+
 TEST_F(TransformTest, WorldMatrixIsRebuiltInPlace) {
     TransformPtr parent = Transform::create();
     TransformPtr child = Transform::create();
