@@ -76,11 +76,20 @@ void Batcher::batch(bool keep_immediate) {
         if (pos_floats != 0) submit_current_vertex_list(state->last_geom_state->primitive_type());
     };
 
-    GeometryPtr last;
-    for (auto it = geometry->iterator(); it.hasNext();) {
-        GeometryPtr g = it.next();
+    // Cleared however the walk ends, a failed check included.
+    struct Walking {
+        Batcher& batcher;
+        explicit Walking(Batcher& b) : batcher(b) { batcher.walking_ = true; }
+        ~Walking() {
+            batcher.walking_ = false;
+            if (batcher.order_stale_) batcher.order_.clear();
+        }
+    } walking(*this);
+    const std::vector<GeometryPtr>& order = walk_order();
+    const GeometryPtr* last = nullptr;
+    for (const GeometryPtr& g : order) {
         if (!g || g->dropped) continue;
-        last = g;
+        last = &g;
 
         bool changed = state->update(*g);
         if (changed) flush_last();
@@ -108,7 +117,7 @@ void Batcher::batch(bool keep_immediate) {
     }
 
     if (pos_floats != 0 && last) {
-        state->update(*last);
+        state->update(**last);
         state->activate(*this);
         flush_last();
     }
