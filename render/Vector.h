@@ -24,6 +24,13 @@ class Vector {
 
     static VectorPtr create(double x = 0, double y = 0, double z = 0, double w = 0);
 
+    // Only `create` can make the token: the object and its count share one allocation.
+    class Made {
+        friend class Vector;
+        Made() = default;
+    };
+    Vector(Made, double x, double y, double z, double w) : w(w), x_(x), y_(y), z_(z) {}
+
     Vector(const Vector&) = delete;
     Vector& operator=(const Vector&) = delete;
 
@@ -112,7 +119,6 @@ class Vector {
     static VectorPtr Radians(const Vector& v);
 
   private:
-    Vector(double x, double y, double z, double w) : w(w), x_(x), y_(y), z_(z) {}
 
     // Group writes: store every value, then call the callbacks in order.
     Vector& group_xy(double x, double y);
