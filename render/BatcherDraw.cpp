@@ -63,6 +63,41 @@ void draw_own_buffers(geometry::Geometry& g) {
     g.draw();
 }
 
+// The walk reads a few small objects per vertex, scattered over the heap. Geometry further
+// ahead is asked for one pointer deeper at each step, so that what a geometry needs has arrived
+// when its turn comes. Only loads; nothing here changes or keeps anything.
+void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
+    // The first vertices of a large geometry are enough to start it.
+    constexpr size_t most = 16;
+    auto ahead = [&order, at](size_t steps) -> const geometry::Geometry* {
+        return at + steps < order.size() ? order[at + steps].get() : nullptr;
+    };
+    if (const auto* g = ahead(8)) __builtin_prefetch(&g->vertices);
+    if (const auto* g = ahead(6)) {
+        __builtin_prefetch(g->vertices.data());
+        __builtin_prefetch(g->transform.get());
+    }
+    if (const auto* g = ahead(4)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i)
+            __builtin_prefetch(g->vertices[i].get());
+    }
+    if (const auto* g = ahead(2)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
+            if (const geometry::Vertex* v = g->vertices[i].get()) {
+                __builtin_prefetch(v->pos.get());
+                __builtin_prefetch(v->uv.get());
+                __builtin_prefetch(v->color.get());
+            }
+        }
+    }
+    if (const auto* g = ahead(1)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
+            const geometry::Vertex* v = g->vertices[i].get();
+            if (v && v->uv) __builtin_prefetch(v->uv->uv0.get());
+        }
+    }
+}
+
 }  // namespace
 
 void Batcher::batch(bool keep_immediate) {
@@ -87,7 +122,9 @@ void Batcher::batch(bool keep_immediate) {
     } walking(*this);
     const std::vector<GeometryPtr>& order = walk_order();
     const GeometryPtr* last = nullptr;
-    for (const GeometryPtr& g : order) {
+    for (size_t at = 0; at < order.size(); ++at) {
+        prefetch_ahead(order, at);
+        const GeometryPtr& g = order[at];
         if (!g || g->dropped) continue;
         last = &g;
 
