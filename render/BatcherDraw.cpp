@@ -66,34 +66,44 @@ void draw_own_buffers(geometry::Geometry& g) {
 // The walk reads a few small objects per vertex, scattered over the heap. Geometry further
 // ahead is asked for one pointer deeper at each step, so that what a geometry needs has arrived
 // when its turn comes. Only loads; nothing here changes or keeps anything.
+// A hint to load the line at `p`; an invalid address is harmless. Written as an instruction
+// because g++ drops the builtin form in this walk.
+inline void prefetch(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     // The first vertices of a large geometry are enough to start it.
     constexpr size_t most = 16;
     auto ahead = [&order, at](size_t steps) -> const geometry::Geometry* {
         return at + steps < order.size() ? order[at + steps].get() : nullptr;
     };
-    if (const auto* g = ahead(8)) __builtin_prefetch(&g->vertices);
+    if (const auto* g = ahead(8)) prefetch(&g->vertices);
     if (const auto* g = ahead(6)) {
-        __builtin_prefetch(g->vertices.data());
-        __builtin_prefetch(g->transform.get());
+        prefetch(g->vertices.data());
+        prefetch(g->transform.get());
     }
     if (const auto* g = ahead(4)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i)
-            __builtin_prefetch(g->vertices[i].get());
+            prefetch(g->vertices[i].get());
     }
     if (const auto* g = ahead(2)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
             if (const geometry::Vertex* v = g->vertices[i].get()) {
-                __builtin_prefetch(v->pos.get());
-                __builtin_prefetch(v->uv.get());
-                __builtin_prefetch(v->color.get());
+                prefetch(v->pos.get());
+                prefetch(v->uv.get());
+                prefetch(v->color.get());
             }
         }
     }
     if (const auto* g = ahead(1)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
             const geometry::Vertex* v = g->vertices[i].get();
-            if (v && v->uv) __builtin_prefetch(v->uv->uv0.get());
+            if (v && v->uv) prefetch(v->uv->uv0.get());
         }
     }
 }
