@@ -109,7 +109,6 @@ void Geometry::construct(GeometryOptions& options) {
 
     state = GeometryState::create();
     transform = Transform::create();
-    final_vert_position_ = Vector::create();
 
     set_clip_rect(nullptr);
     set_clip(false);
@@ -259,6 +258,8 @@ void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& 
                                  std::vector<double>& colors, std::vector<double>*) {
     for (const VertexPtr& vertex : vertices) {
         const Vector& p = *vertex->pos;
+        // Made on first use: few geometries are ever read back this way.
+        if (!final_vert_position_) final_vert_position_ = Vector::create();
         final_vert_position_->set(p.x(), p.y(), p.z(), p.w);
         final_vert_position_->transform(*transform->get_world()->get_matrix());
         pos.insert(pos.end(), {final_vert_position_->x(), final_vert_position_->y(),
