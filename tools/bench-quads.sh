@@ -42,7 +42,7 @@ binaries=("$build/bench/quads_bare" "$build/bench/sfml_quads" "$build/bench/cell
 
 # The line a contestant prints: "<name> <n> quads: <fps> fps, ... peak <kb> KB ..."
 run() { "$1" "$2" "$3" 2>/dev/null | grep -E ' quads: ' | tail -1; }
-field() { sed -n "s/.*$1 \([0-9.]*\) $2.*/\1/p" <<<"$3"; }
+field() { sed -n "s|.*$1 \([0-9.]*\) $2.*|\1|p" <<<"$3"; }
 
 results=$(mktemp)
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -f "$results"' EXIT
