@@ -136,6 +136,8 @@ void Batcher::batch(bool keep_immediate) {
         prefetch_ahead(order, at);
         const GeometryPtr& g = order[at];
         if (!g || g->dropped) continue;
+        // Membership changed by code run from inside this walk: what has left is not drawn.
+        if (order_stale_ && (!geometry || !g->key || geometry->find(g->key) != g)) continue;
         last = &g;
 
         bool changed = state->update(*g);

@@ -139,6 +139,24 @@ TEST_P(BatchWalk, LocksGeometryLargerThanABatchAndDrawsItFromItsOwnBuffers) {
     loom::api::Debug::reset_trace();
 }
 
+// A trace handler runs inside the walk; a geometry it takes out of the batcher before the walk
+// reaches it is not drawn.
+TEST_P(BatchWalk, GeometryRemovedDuringTheWalkIsNotDrawn) {
+    auto b = renderer().create_batcher(BatcherOptions{.name = "small", .max_verts = 8});
+    auto big = strip(b, GL_TRIANGLES, 9);
+    GeometryPtr later = any_quad(b);
+    loom::api::Debug::set_trace([&b, &later](const std::string&, const auto&) {
+        if (later) b->remove(later);
+        later = nullptr;
+    });
+    b->draw();
+    loom::api::Debug::reset_trace();
+    // The large strip alone, counted as the walk counts it when it locks it.
+    EXPECT_EQ(b->vert_count, 9);
+    EXPECT_EQ(b->dynamic_batched_count, 1);
+    EXPECT_EQ(b->geometry->size(), 1);
+}
+
 TEST_P(BatchWalk, DrawsLockedGeometryFromItsBuffersAndSkipsItWithoutThem) {
     auto rt = screen_target();
     renderer().set_target(rt);
