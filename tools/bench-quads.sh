@@ -20,10 +20,9 @@ n=10000
 
 "$root/tools/install-deps.sh" libsfml-dev
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCELLARNIX_TESTS=OFF \
-    -DCELLARNIX_BENCH=ON >/dev/null
-fi
+# Configured every time, so that a build made before SFML was installed finds it now.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCELLARNIX_TESTS=OFF \
+  -DCELLARNIX_BENCH=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-3}" --target cellarnix_quads quads_bare sfml_quads >/dev/null
 
 xpid=""
