@@ -1,11 +1,15 @@
-// A frame of 10,000 textured quads in one batcher: the CPU time of the batch walk per vertex,
-// beside a plain loop that writes the same floats into preallocated arrays.
+// A frame of 10,000 textured quads in one batcher: the CPU time per vertex of the batch walk over
+// still geometry, of moving every quad and walking again, and of a plain loop that writes the same
+// floats into preallocated arrays. Without a GL context the run fails, saying why.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Kiln.h"
@@ -18,6 +22,7 @@
 #include "render/Renderer.h"
 #include "render/Services.h"
 #include "render/Texture.h"
+#include "render/Transform.h"
 #include "render/TextureOptions.h"
 #include "render/Vector.h"
 #include "render/geometry/Geometry.h"
@@ -39,13 +44,29 @@ struct Scene {
     SDL_GLContext context = nullptr;
     std::shared_ptr<pigment::Renderer> renderer;
     pigment::BatcherPtr batcher;
+    std::vector<pigment::geometry::GeometryPtr> geometry;
+    // Why there is no scene, when there is none.
+    std::string failure;
 
     Scene() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            failure = std::string("SDL: ") + SDL_GetError();
+            return;
+        }
         window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
+        if (!window) {
+            failure = std::string("no window: ") + SDL_GetError();
+            return;
+        }
         context = SDL_GL_CreateContext(window);
-        if (!context || glewInit() != GLEW_OK) return;
+        if (!context) {
+            failure = std::string("no GL context: ") + SDL_GetError();
+            return;
+        }
+        if (glewInit() != GLEW_OK) {
+            failure = "no GL context: glewInit failed";
+            return;
+        }
 
         pigment::Services::utils = std::make_shared<kiln::utils::Utils>();
         Kiln::resources = std::make_shared<kiln::Resources>();
@@ -73,10 +94,12 @@ struct Scene {
                 v->uv->uv0->set_uv(dx, dy);
                 g->add(v);
             }
+            geometry.push_back(g);
         }
     }
 
     ~Scene() {
+        geometry.clear();
         batcher = nullptr;
         pigment::Services::renderer = nullptr;
         renderer = nullptr;
@@ -88,6 +111,17 @@ struct Scene {
     bool ready() const { return batcher != nullptr; }
 };
 
+// Set when a benchmark could not run; main then fails.
+bool failed = false;
+
+bool usable(const Scene& scene, benchmark::State& state) {
+    if (scene.ready()) return true;
+    failed = true;
+    std::fprintf(stderr, "%s\n", scene.failure.c_str());
+    state.SkipWithError(scene.failure.c_str());
+    return false;
+}
+
 void per_vertex(benchmark::State& state) {
     state.counters["per_vertex"] = benchmark::Counter(
         vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -95,18 +129,47 @@ void per_vertex(benchmark::State& state) {
 
 void BM_BatchWalk(benchmark::State& state) {
     Scene scene;
-    if (!scene.ready()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (!usable(scene, state)) return;
     for (auto _ : state) {
         scene.batcher->batch();
     }
     glFinish();
     if (scene.batcher->dynamic_batched_count != quads) {
+        failed = true;
         state.SkipWithError("the walk did not batch every quad");
     }
     per_vertex(state);
+}
+
+// Every quad moves through its transform, then the walk: the frame of a moving scene. The move and
+// the walk are also timed apart.
+void BM_MoveAndWalk(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Scene scene;
+    if (!usable(scene, state)) return;
+    double move_ns = 0, walk_ns = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < quads; ++i) {
+            scene.geometry[i]->transform->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
+        }
+        const auto moved = Clock::now();
+        scene.batcher->batch();
+        const auto walked = Clock::now();
+        move_ns += std::chrono::duration<double, std::nano>(moved - start).count();
+        walk_ns += std::chrono::duration<double, std::nano>(walked - moved).count();
+        ++frame;
+    }
+    glFinish();
+    if (scene.batcher->dynamic_batched_count != quads) {
+        failed = true;
+        state.SkipWithError("the walk did not batch every quad");
+    }
+    per_vertex(state);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["move_per_vertex_ns"] = move_ns / frames / vertices;
+    state.counters["walk_per_vertex_ns"] = walk_ns / frames / vertices;
 }
 
 // The same 12 floats per vertex written from plain arrays into preallocated streams.
@@ -137,8 +200,15 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return failed ? EXIT_FAILURE : EXIT_SUCCESS;
+}

@@ -41,8 +41,15 @@ BatchState::BatchState(Batcher& batcher)
       last_geom_state(geometry::GeometryState::create()) {}
 
 bool BatchState::update(const geometry::Geometry& geometry) {
-    geom_state->clone_onto(*last_geom_state);
-    geom_state->update(*geometry.state);
+    // A run of geometry in one state: both states already hold its values and
+    // the copying below would change nothing.
+    const bool in_run = !first_ && last_geom_state->dirty &&
+                        geom_state->same_values(*geometry.state) &&
+                        last_geom_state->same_values(*geom_state);
+    if (!in_run) {
+        geom_state->clone_onto(*last_geom_state);
+        geom_state->update(*geometry.state);
+    }
     if (first_) {
         // GL holds whatever the last walk or anyone else left: apply this state in full.
         first_ = false;

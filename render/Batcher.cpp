@@ -140,6 +140,7 @@ void Batcher::add(const GeometryPtr& g, bool force) {
     geometry->insert(g->key, g);
     g->added = true;
     tree_changed = true;
+    forget_order();
 }
 
 void Batcher::remove(const GeometryPtr& g, bool detach) {
@@ -153,6 +154,22 @@ void Batcher::remove(const GeometryPtr& g, bool detach) {
     }
     if (geometry && g->key) geometry->remove(g->key);
     tree_changed = true;
+    forget_order();
+}
+
+void Batcher::forget_order() {
+    order_stale_ = true;
+    // Held until the walk ends; otherwise let go at once, so the order keeps nothing alive.
+    if (!walking_) order_.clear();
+}
+
+const std::vector<GeometryPtr>& Batcher::walk_order() {
+    // The size also catches entries put into the tree directly.
+    if (order_stale_ || order_.size() != static_cast<size_t>(geometry->size())) {
+        order_ = geometry->toArray();
+        order_stale_ = false;
+    }
+    return order_;
 }
 
 void Batcher::empty(bool drop) {
@@ -179,6 +196,7 @@ void Batcher::destroy(bool drop) {
     if (renderer) renderer->remove_batch(shared_from_this());
     emitter = nullptr;
     geometry = nullptr;
+    forget_order();
     pos_list = tcoord_list = color_list = normal_list = nullptr;
     renderer = nullptr;
     view = nullptr;

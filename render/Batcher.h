@@ -159,8 +159,15 @@ public:
 private:
     Batcher() = default;
     void construct(Renderer* renderer, const std::string& name, int32_t max_verts);
+    // The tree's geometry in its order, for the walk; remade after a change of membership.
+    const std::vector<geometry::GeometryPtr>& walk_order();
+    void forget_order();
 
     int32_t layer_ = 0;
+    std::vector<geometry::GeometryPtr> order_;
+    bool order_stale_ = true;
+    // A walk reads `order_`, which must then stay as it is.
+    bool walking_ = false;
 };
 
 }  // namespace pigment

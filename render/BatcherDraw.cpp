@@ -63,6 +63,51 @@ void draw_own_buffers(geometry::Geometry& g) {
     g.draw();
 }
 
+// The walk reads a few small objects per vertex, scattered over the heap. Geometry further
+// ahead is asked for one pointer deeper at each step, so that what a geometry needs has arrived
+// when its turn comes. Only loads; nothing here changes or keeps anything.
+// A hint to load the line at `p`; an invalid address is harmless. Written as an instruction
+// because g++ drops the builtin form in this walk.
+inline void prefetch(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
+    // The first vertices of a large geometry are enough to start it.
+    constexpr size_t most = 16;
+    auto ahead = [&order, at](size_t steps) -> const geometry::Geometry* {
+        return at + steps < order.size() ? order[at + steps].get() : nullptr;
+    };
+    if (const auto* g = ahead(8)) prefetch(&g->vertices);
+    if (const auto* g = ahead(6)) {
+        prefetch(g->vertices.data());
+        prefetch(g->transform.get());
+    }
+    if (const auto* g = ahead(4)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i)
+            prefetch(g->vertices[i].get());
+    }
+    if (const auto* g = ahead(2)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
+            if (const geometry::Vertex* v = g->vertices[i].get()) {
+                prefetch(v->pos.get());
+                prefetch(v->uv.get());
+                prefetch(v->color.get());
+            }
+        }
+    }
+    if (const auto* g = ahead(1)) {
+        for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
+            const geometry::Vertex* v = g->vertices[i].get();
+            if (v && v->uv) prefetch(v->uv->uv0.get());
+        }
+    }
+}
+
 }  // namespace
 
 void Batcher::batch(bool keep_immediate) {
@@ -76,11 +121,24 @@ void Batcher::batch(bool keep_immediate) {
         if (pos_floats != 0) submit_current_vertex_list(state->last_geom_state->primitive_type());
     };
 
-    GeometryPtr last;
-    for (auto it = geometry->iterator(); it.hasNext();) {
-        GeometryPtr g = it.next();
+    // Cleared however the walk ends, a failed check included.
+    struct Walking {
+        Batcher& batcher;
+        explicit Walking(Batcher& b) : batcher(b) { batcher.walking_ = true; }
+        ~Walking() {
+            batcher.walking_ = false;
+            if (batcher.order_stale_) batcher.order_.clear();
+        }
+    } walking(*this);
+    const std::vector<GeometryPtr>& order = walk_order();
+    const GeometryPtr* last = nullptr;
+    for (size_t at = 0; at < order.size(); ++at) {
+        prefetch_ahead(order, at);
+        const GeometryPtr& g = order[at];
         if (!g || g->dropped) continue;
-        last = g;
+        // Membership changed by code run from inside this walk: what has left is not drawn.
+        if (order_stale_ && (!geometry || !g->key || geometry->find(g->key) != g)) continue;
+        last = &g;
 
         bool changed = state->update(*g);
         if (changed) flush_last();
@@ -108,7 +166,7 @@ void Batcher::batch(bool keep_immediate) {
     }
 
     if (pos_floats != 0 && last) {
-        state->update(*last);
+        state->update(**last);
         state->activate(*this);
         flush_last();
     }

@@ -62,7 +62,7 @@ void invert_into(Matrix& target, const DoubleArray& source) {
 
 }  // namespace
 
-Matrix::Matrix(const double (&rows)[16]) {
+Matrix::Matrix(Made, const double (&rows)[16]) {
     set(rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8], rows[9],
         rows[10], rows[11], rows[12], rows[13], rows[14], rows[15]);
     float32array_ = Float32Array::create(16);
@@ -78,7 +78,7 @@ MatrixPtr Matrix::from_rows(std::initializer_list<double> given) {
     for (size_t i = 0; i < 16; ++i) rows[i] = i % 5 == 0 ? 1.0 : 0.0;
     size_t i = 0;
     for (double v : given) rows[i++] = v;
-    return MatrixPtr(new Matrix(rows));
+    return std::make_shared<Matrix>(Made(), rows);
 }
 
 Matrix& Matrix::set(double n11, double n12, double n13, double n14, double n21, double n22,

@@ -31,6 +31,13 @@ using Float32ArrayPtr = std::shared_ptr<loom::api::buffers::ArrayBufferView>;
 // the single-precision copy is refreshed only by float32array().
 class Matrix {
   public:
+    // Only this class can make the token: the matrix and its count share one allocation.
+    class Made {
+        friend class Matrix;
+        Made() = default;
+    };
+    Matrix(Made, const double (&rows)[16]);
+
     // The identity.
     static MatrixPtr create();
     // Up to sixteen values row by row; the missing ones are the identity's.
@@ -151,7 +158,6 @@ class Matrix {
                                  const VectorPtr& scale = nullptr);
 
   private:
-    explicit Matrix(const double (&rows)[16]);
     static MatrixPtr from_rows(std::initializer_list<double> given);
 
     double e(size_t i) const { return elements.get(i); }

@@ -10,7 +10,12 @@ SpatialPtr Spatial::create() {
     return spatial;
 }
 
+Spatial::~Spatial() {
+    self_.release();
+}
+
 void Spatial::construct() {
+    self_ = detail::WeakSlot<Spatial>::take(this);
     set_matrix(Matrix::create());
     floats = matrix_->float32array();
     set_pos(Vector::create(0, 0, 0, 0));
@@ -18,44 +23,55 @@ void Spatial::construct() {
     set_scale(Vector::create(1, 1, 1, 0));
 }
 
-Listener Spatial::hook(void (Spatial::*change)()) {
-    return [weak = weak_from_this(), change](double) {
-        if (SpatialPtr self = weak.lock()) ((*self).*change)();
+Listener Spatial::hook(Part part) const {
+    // Plain data: the three copies that a value takes allocate nothing.
+    return [self = self_, part](double) {
+        if (SpatialPtr spatial = self.lock()) spatial->change(part);
     };
 }
 
+void Spatial::change(Part part) {
+    switch (part) {
+        case Part::pos:
+            return pos_change();
+        case Part::rotation:
+            return rotation_change();
+        case Part::scale:
+            return scale_change();
+    }
+}
+
 template <class T>
-std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value,
-                                   void (Spatial::*change)(),
+std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
     if (field) {
-        T::Listen(*field, hook(change));
+        T::Listen(*field, hook(part));
         (this->*propagate)(field);
     }
     return field;
 }
 
 VectorPtr Spatial::set_pos(VectorPtr value) {
-    return assign(pos_, std::move(value), &Spatial::pos_change, &Spatial::propagate_pos);
+    return assign(pos_, std::move(value), Part::pos, &Spatial::propagate_pos);
 }
 QuaternionPtr Spatial::set_rotation(QuaternionPtr value) {
-    return assign(rotation_, std::move(value), &Spatial::rotation_change,
-                  &Spatial::propagate_rotation);
+    return assign(rotation_, std::move(value), Part::rotation, &Spatial::propagate_rotation);
 }
 VectorPtr Spatial::set_scale(VectorPtr value) {
-    return assign(scale_, std::move(value), &Spatial::scale_change, &Spatial::propagate_scale);
+    return assign(scale_, std::move(value), Part::scale, &Spatial::propagate_scale);
 }
 
-// A component change of any value ever assigned reports the current one.
+// A component change of any value ever assigned reports the current one. The
+// current value was hooked when it was assigned, so it is only reported here.
 void Spatial::pos_change() {
-    set_pos(pos_);
+    if (pos_) propagate_pos(pos_);
 }
 void Spatial::rotation_change() {
-    set_rotation(rotation_);
+    if (rotation_) propagate_rotation(rotation_);
 }
 void Spatial::scale_change() {
-    set_scale(scale_);
+    if (scale_) propagate_scale(scale_);
 }
 
 void Spatial::propagate_pos(const VectorPtr& value) {

@@ -6,6 +6,7 @@
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
 #include "render/Vector.h"
+#include "render/detail/WeakSlot.h"
 
 namespace pigment {
 
@@ -25,6 +26,7 @@ public:
 
     Spatial(const Spatial&) = delete;
     Spatial& operator=(const Spatial&) = delete;
+    ~Spatial();
 
     // Handed out by value: a change of the value may make the spatial let go
     // of it while the caller still works on it.
@@ -68,23 +70,26 @@ private:
     Spatial() = default;
     void construct();
 
+    enum class Part : int32_t { pos, rotation, scale };
+
     void pos_change();
     void rotation_change();
     void scale_change();
+    void change(Part part);
 
     // A listener for the components of a held value; it holds the spatial
     // weakly, since replaced values keep it.
-    Listener hook(void (Spatial::*change)());
+    Listener hook(Part part) const;
     // Stores a value; a non-null one is hooked and reported.
     template <class T>
-    std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value,
-                              void (Spatial::*change)(),
+    std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                               void (Spatial::*propagate)(const std::shared_ptr<T>&));
 
     VectorPtr pos_;
     QuaternionPtr rotation_;
     VectorPtr scale_;
     MatrixPtr matrix_;
+    detail::WeakSlot<Spatial> self_;
 };
 
 }  // namespace pigment

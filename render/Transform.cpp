@@ -1,10 +1,31 @@
 #include "render/Transform.h"
 
+#include <cmath>
 #include <utility>
 
 #include "platform/api/Debug.h"
 
 namespace pigment {
+
+namespace {
+
+bool positive_zero(double v) {
+    return v == 0 && !std::signbit(v);
+}
+
+// Unrotated, unscaled, pivot at +0 and a finite position: the local matrix is a
+// plain translation. A non-finite position or a negative zero elsewhere takes
+// the general product, whose NaNs and zero signs differ.
+bool translation_only(const Vector& pos, const Quaternion& rotation, const Vector& scale,
+                      const Vector& origin) {
+    return positive_zero(rotation.x()) && positive_zero(rotation.y()) &&
+           positive_zero(rotation.z()) && rotation.w() == 1 && scale.x() == 1 &&
+           scale.y() == 1 && scale.z() == 1 && positive_zero(origin.x()) &&
+           positive_zero(origin.y()) && positive_zero(origin.z()) && std::isfinite(pos.x()) &&
+           std::isfinite(pos.y()) && std::isfinite(pos.z());
+}
+
+}  // namespace
 
 Transform::Transform() : ID("transform") {}
 
@@ -15,16 +36,15 @@ TransformPtr Transform::create() {
 }
 
 void Transform::construct() {
+    self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
     set_world(Spatial::create());
-    origin_undo_matrix_ = Matrix::create();
-    pos_matrix_ = Matrix::create();
-    rotation_matrix_ = Matrix::create();
     set_origin(Vector::create(0, 0, 0, 0));
     setup_ = false;
 }
 
 Transform::~Transform() {
+    self_.release();
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
     if (TransformPtr parent = parent_)
@@ -46,14 +66,14 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
 }
 
 void Transform::hook(Spatial& spatial) {
-    std::weak_ptr<Transform> weak = weak_from_this();
-    spatial.pos_changed = [weak](const VectorPtr& v) {
+    // Plain data captured: reporting a change copies these without allocating.
+    spatial.pos_changed = [weak = self_](const VectorPtr& v) {
         if (TransformPtr self = weak.lock()) self->on_local_pos_change(v);
     };
-    spatial.rotation_changed = [weak](const QuaternionPtr& q) {
+    spatial.rotation_changed = [weak = self_](const QuaternionPtr& q) {
         if (TransformPtr self = weak.lock()) self->on_local_rotation_change(q);
     };
-    spatial.scale_changed = [weak](const VectorPtr& v) {
+    spatial.scale_changed = [weak = self_](const VectorPtr& v) {
         if (TransformPtr self = weak.lock()) self->on_local_scale_change(v);
     };
 }
@@ -144,17 +164,28 @@ void Transform::clean() {
     MatrixPtr local = local_spatial->get_matrix();
     VectorPtr pos = local_spatial->pos();
     QuaternionPtr rotation = local_spatial->rotation();
-    pos_matrix_->makeTranslation(pos->x(), pos->y(), pos->z());
-    rotation_matrix_->makeRotationFromQuaternion(*rotation);
-    origin_undo_matrix_->makeTranslation(-origin_->x(), -origin_->y(), -origin_->z());
+    if (translation_only(*pos, *rotation, *local_spatial->scale(), *origin_)) {
+        // The general product below gives exactly this matrix for these values.
+        local->makeTranslation(pos->x(), pos->y(), pos->z());
+    } else {
+        // Made on first use: most transforms only ever move.
+        if (!rotation_matrix_) {
+            origin_undo_matrix_ = Matrix::create();
+            pos_matrix_ = Matrix::create();
+            rotation_matrix_ = Matrix::create();
+        }
+        pos_matrix_->makeTranslation(pos->x(), pos->y(), pos->z());
+        rotation_matrix_->makeRotationFromQuaternion(*rotation);
+        origin_undo_matrix_->makeTranslation(-origin_->x(), -origin_->y(), -origin_->z());
 
-    // translation(pos) * rotation * scale * translation(-origin): the pivot is
-    // carried to the position, and rotation and scale act about it.
-    local->makeTranslation(origin_->x(), origin_->y(), origin_->z());
-    local->multiply(*rotation_matrix_);
-    local->scale(*local_spatial->scale());
-    local->setPosition(*pos);
-    local->multiply(*origin_undo_matrix_);
+        // translation(pos) * rotation * scale * translation(-origin): the pivot is
+        // carried to the position, and rotation and scale act about it.
+        local->makeTranslation(origin_->x(), origin_->y(), origin_->z());
+        local->multiply(*rotation_matrix_);
+        local->scale(*local_spatial->scale());
+        local->setPosition(*pos);
+        local->multiply(*origin_undo_matrix_);
+    }
 
     if (TransformPtr parent = live_parent()) {
         SpatialPtr world = get_world();
@@ -188,11 +219,12 @@ void Transform::on_parent_cleaned(const TransformPtr&) {
     set_dirty(true);
 }
 
+// Nothing to hand out when nobody listens: most transforms have no listeners.
 void Transform::propagate_clean() {
-    clean_handlers_.walk(shared_from_this());
+    if (clean_handlers_.exists()) clean_handlers_.walk(shared_from_this());
 }
 void Transform::propagate_dirty() {
-    dirty_handlers_.walk(shared_from_this());
+    if (dirty_handlers_.exists()) dirty_handlers_.walk(shared_from_this());
 }
 void Transform::propagate_pos(const VectorPtr& value) {
     pos_handlers_.walk(value);

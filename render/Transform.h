@@ -9,6 +9,7 @@
 #include "render/Quaternion.h"
 #include "render/Spatial.h"
 #include "render/Vector.h"
+#include "render/detail/WeakSlot.h"
 
 namespace pigment {
 
@@ -132,6 +133,7 @@ private:
     HandlerList<VectorPtr> scale_handlers_;
     HandlerList<VectorPtr> origin_handlers_;
     HandlerList<TransformPtr> parent_handlers_;
+    detail::WeakSlot<Transform> self_;
 };
 
 }  // namespace pigment

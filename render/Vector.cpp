@@ -38,7 +38,7 @@ void check(bool ok, const char* condition, const char* reason) {
 }  // namespace
 
 VectorPtr Vector::create(double x, double y, double z, double w) {
-    return VectorPtr(new Vector(x, y, z, w));
+    return std::make_shared<Vector>(Made(), x, y, z, w);
 }
 
 double Vector::set_x(double value) {

@@ -19,10 +19,22 @@ using VectorPtr = std::shared_ptr<Vector>;
 // callbacks of x, y and z in that order (a group write), so a watcher never
 // sees a half-updated vector. w has no callback.
 class Vector {
+    // Declared first, beside w: a reader of all four touches one cache line.
+    double x_;
+    double y_;
+    double z_;
+
   public:
     using Listener = pigment::Listener;
 
     static VectorPtr create(double x = 0, double y = 0, double z = 0, double w = 0);
+
+    // Only `create` can make the token: the object and its count share one allocation.
+    class Made {
+        friend class Vector;
+        Made() = default;
+    };
+    Vector(Made, double x, double y, double z, double w) : x_(x), y_(y), z_(z), w(w) {}
 
     Vector(const Vector&) = delete;
     Vector& operator=(const Vector&) = delete;
@@ -112,15 +124,9 @@ class Vector {
     static VectorPtr Radians(const Vector& v);
 
   private:
-    Vector(double x, double y, double z, double w) : w(w), x_(x), y_(y), z_(z) {}
-
     // Group writes: store every value, then call the callbacks in order.
     Vector& group_xy(double x, double y);
     Vector& group_xyz(double x, double y, double z);
-
-    double x_;
-    double y_;
-    double z_;
 };
 
 // Operator forms; each makes a new vector with w = 0.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <source_location>
 #include <unordered_set>
 #include <utility>
@@ -56,6 +59,28 @@ std::string fresh_uuid() {
     return uuid;
 }
 
+// Where four floats for each of `count` vertices start, or null when they do
+// not all fit in the stream's buffer: one range check for the whole geometry.
+uint8_t* stream_room(const Geometry::Floats& stream, int32_t start, size_t count) {
+    const int64_t first = stream.byteOffset + static_cast<int64_t>(start) * 4;
+    const int64_t bytes = static_cast<int64_t>(count) * 16;
+    if (!stream.buffer || start < 0 || first < 0 || first + bytes > stream.buffer->byteLength())
+        return nullptr;
+    return stream.buffer->data() + first;
+}
+
+// The single conversion of the buffers, inline for values in range.
+float single(double value) {
+    return std::fabs(value) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(value)
+               : loom::api::buffers::to_float(value);
+}
+
+void put4(uint8_t* out, double a, double b, double c, double d) {
+    const float values[4] = {single(a), single(b), single(c), single(d)};
+    std::memcpy(out, values, sizeof values);
+}
+
 std::string flag(bool value) {
     return value ? "true" : "false";
 }
@@ -84,7 +109,6 @@ void Geometry::construct(GeometryOptions& options) {
 
     state = GeometryState::create();
     transform = Transform::create();
-    final_vert_position_ = Vector::create();
 
     set_clip_rect(nullptr);
     set_clip(false);
@@ -168,6 +192,29 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
         for (size_t k = 0; k < e.size(); ++k) e[k] = elements.get(k);
     }
     const size_t count = vertices.size();
+    uint8_t* pos_out = stream_room(pos, pos_start, count);
+    uint8_t* tcoord_out = stream_room(tcoords, tcoord_start, count);
+    uint8_t* color_out = stream_room(colors, color_start, count);
+    if (pos_out && tcoord_out && color_out) {
+        for (size_t i = 0; i < count; ++i) {
+            const Vertex& vertex = *vertices[i];
+            const Vector& p = *vertex.pos;
+            const TextureCoord& uv = *vertex.uv->uv0;
+            const Color& c = *vertex.color;
+            double x = p.x(), y = p.y(), z = p.z();
+            if (world) {
+                x = e[0] * p.x() + e[4] * p.y() + e[8] * p.z() + e[12];
+                y = e[1] * p.x() + e[5] * p.y() + e[9] * p.z() + e[13];
+                z = e[2] * p.x() + e[6] * p.y() + e[10] * p.z() + e[14];
+            }
+            put4(pos_out + i * 16, x, y, z, p.w);
+            put4(tcoord_out + i * 16, uv.u, uv.v, uv.w, uv.t);
+            put4(color_out + i * 16, c.r(), c.g(), c.b(), c.a);
+        }
+        return;
+    }
+    // Some stream is too short: element by element, so the range error comes
+    // after the floats that fit, as with any other write.
     for (size_t i = 0; i < count; ++i) {
         const Vertex& vertex = *vertices[i];
         const Vector& p = *vertex.pos;
@@ -211,6 +258,8 @@ void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& 
                                  std::vector<double>& colors, std::vector<double>*) {
     for (const VertexPtr& vertex : vertices) {
         const Vector& p = *vertex->pos;
+        // Made on first use: few geometries are ever read back this way.
+        if (!final_vert_position_) final_vert_position_ = Vector::create();
         final_vert_position_->set(p.x(), p.y(), p.z(), p.w);
         final_vert_position_->transform(*transform->get_world()->get_matrix());
         pos.insert(pos.end(), {final_vert_position_->x(), final_vert_position_->y(),

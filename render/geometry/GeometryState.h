@@ -58,6 +58,13 @@ public:
     // Brings this state up to `other`, setting `dirty` for every difference
     // but depth (a NaN always differs). Never clears `dirty`.
     void update(const GeometryState& other);
+    // Every value equal, textures and shaders by identity; a NaN depth differs.
+    bool same_values(const GeometryState& other) const {
+        return depth_ == other.depth_ && texture_ == other.texture_ && shader_ == other.shader_ &&
+               primitive_type_ == other.primitive_type_ && clip_ == other.clip_ &&
+               clip_x_ == other.clip_x_ && clip_y_ == other.clip_y_ && clip_w_ == other.clip_w_ &&
+               clip_h_ == other.clip_h_;
+    }
     // Copies every value into `other` through its setters, so `other` always
     // ends dirty.
     void clone_onto(GeometryState& other) const;

@@ -5,7 +5,7 @@
 namespace pigment::geometry {
 
 TextureCoordPtr TextureCoord::create(double u, double v, double w, double t) {
-    return TextureCoordPtr(new TextureCoord(u, v, w, t));
+    return std::make_shared<TextureCoord>(Made(), u, v, w, t);
 }
 
 TextureCoordPtr TextureCoord::clone() const {

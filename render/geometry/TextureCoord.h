@@ -15,6 +15,14 @@ class TextureCoord {
 public:
     static TextureCoordPtr create(double u = 0, double v = 0, double w = 0, double t = 0);
 
+    // Only this class and the sets can make the token, so coordinates come from `create` or a set.
+    class Made {
+        friend class TextureCoord;
+        friend class TextureCoordSet;
+        Made() = default;
+    };
+    TextureCoord(Made, double u, double v, double w, double t) : u(u), v(v), w(w), t(t) {}
+
     TextureCoord(const TextureCoord&) = delete;
     TextureCoord& operator=(const TextureCoord&) = delete;
 
@@ -29,9 +37,6 @@ public:
     TextureCoord& set_uv(double u, double v);
     // "{ u:0.5, v:0.25 }"; w and t are not shown.
     std::string toString() const;
-
-private:
-    TextureCoord(double u, double v, double w, double t) : u(u), v(v), w(w), t(t) {}
 };
 
 }  // namespace pigment::geometry

@@ -2,17 +2,30 @@
 
 namespace pigment::geometry {
 
+namespace {
+
+// A set's eight fresh coordinates in one allocation; each is handed out on its own, sharing the
+// block's count, so the block lives while any of them does.
+struct EightCoords {
+    explicit EightCoords(TextureCoord::Made made)
+        : uv{{made, 0, 0, 0, 0}, {made, 0, 0, 0, 0}, {made, 0, 0, 0, 0}, {made, 0, 0, 0, 0},
+             {made, 0, 0, 0, 0}, {made, 0, 0, 0, 0}, {made, 0, 0, 0, 0}, {made, 0, 0, 0, 0}} {}
+    TextureCoord uv[8];
+};
+
+}  // namespace
+
 TextureCoordSetPtr TextureCoordSet::create() {
-    TextureCoordSetPtr set(new TextureCoordSet());
-    for (TextureCoordPtr* uv :
-         {&set->uv0, &set->uv1, &set->uv2, &set->uv3, &set->uv4, &set->uv5, &set->uv6, &set->uv7}) {
-        *uv = TextureCoord::create();
-    }
+    auto set = std::make_shared<TextureCoordSet>(Made());
+    auto block = std::make_shared<EightCoords>(TextureCoord::Made());
+    TextureCoordPtr* fields[] = {&set->uv0, &set->uv1, &set->uv2, &set->uv3,
+                                 &set->uv4, &set->uv5, &set->uv6, &set->uv7};
+    for (int i = 0; i < 8; ++i) *fields[i] = TextureCoordPtr(block, &block->uv[i]);
     return set;
 }
 
 TextureCoordSetPtr TextureCoordSet::clone() const {
-    TextureCoordSetPtr copy(new TextureCoordSet());
+    auto copy = std::make_shared<TextureCoordSet>(Made());
     copy->uv0 = uv0->clone();
     copy->uv1 = uv1->clone();
     copy->uv2 = uv2->clone();

@@ -16,6 +16,13 @@ public:
     // Eight new zero coordinates.
     static TextureCoordSetPtr create();
 
+    // Only this class can make the token: the set and its count share one allocation.
+    class Made {
+        friend class TextureCoordSet;
+        Made() = default;
+    };
+    explicit TextureCoordSet(Made) {}
+
     TextureCoordSet(const TextureCoordSet&) = delete;
     TextureCoordSet& operator=(const TextureCoordSet&) = delete;
 
@@ -32,9 +39,6 @@ public:
     TextureCoordSetPtr clone() const;
     // Lets go of the eight coordinates.
     void destroy();
-
-private:
-    TextureCoordSet() = default;
 };
 
 }  // namespace pigment::geometry

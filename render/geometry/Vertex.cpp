@@ -8,7 +8,7 @@ namespace pigment::geometry {
 
 VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {
     kiln::DebugError::assert_not_null(pos, "pos");
-    VertexPtr vertex(new Vertex());
+    auto vertex = std::make_shared<Vertex>(Made());
     vertex->pos = std::move(pos);
     vertex->color = color ? std::move(color) : Color::create();
     vertex->uv = TextureCoordSet::create();

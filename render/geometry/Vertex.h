@@ -20,6 +20,13 @@ public:
     // missing normal a new zero vector.
     static VertexPtr create(VectorPtr pos, ColorPtr color = nullptr, VectorPtr normal = nullptr);
 
+    // Only this class can make the token: the vertex and its count share one allocation.
+    class Made {
+        friend class Vertex;
+        Made() = default;
+    };
+    explicit Vertex(Made) {}
+
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;
 
@@ -35,9 +42,6 @@ public:
     // Lets go of every object; the objects themselves are left alone, since
     // others may share them. A destroyed vertex is not to be batched.
     void destroy();
-
-private:
-    Vertex() = default;
 };
 
 }  // namespace pigment::geometry

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,24 @@ TEST_P(BatchWalk, LocksGeometryLargerThanABatchAndDrawsItFromItsOwnBuffers) {
     loom::api::Debug::reset_trace();
 }
 
+// A trace handler runs inside the walk; a geometry it takes out of the batcher before the walk
+// reaches it is not drawn.
+TEST_P(BatchWalk, GeometryRemovedDuringTheWalkIsNotDrawn) {
+    auto b = renderer().create_batcher(BatcherOptions{.name = "small", .max_verts = 8});
+    auto big = strip(b, GL_TRIANGLES, 9);
+    GeometryPtr later = any_quad(b);
+    loom::api::Debug::set_trace([&b, &later](const std::string&, const auto&) {
+        if (later) b->remove(later);
+        later = nullptr;
+    });
+    b->draw();
+    loom::api::Debug::reset_trace();
+    // The large strip alone, counted as the walk counts it when it locks it.
+    EXPECT_EQ(b->vert_count, 9);
+    EXPECT_EQ(b->dynamic_batched_count, 1);
+    EXPECT_EQ(b->geometry->size(), 1);
+}
+
 TEST_P(BatchWalk, DrawsLockedGeometryFromItsBuffersAndSkipsItWithoutThem) {
     auto rt = screen_target();
     renderer().set_target(rt);
@@ -191,6 +210,40 @@ TEST_P(BatchWalk, ImmediateGeometryIsDrawnOnceUnlessKept) {
     EXPECT_EQ(b->geometry->size(), 0);
     b->draw();
     EXPECT_EQ(b->draw_calls, 0);
+}
+
+// The walk follows the batcher's membership and keys from one frame to the next, and keeps
+// nothing alive that has left the batcher, during a walk (immediate geometry) or between walks.
+TEST_P(BatchWalk, FollowsMembershipAndKeysAndHoldsNothingThatLeft) {
+    auto b = renderer().create_batcher(BatcherOptions{.no_add = true});
+    auto a = texture("a", 1, {255, 255, 255, 255});
+    auto c = texture("c", 1, {255, 255, 255, 255});
+    GeometryPtr first = any_quad(b, a);
+    GeometryPtr second = any_quad(b, c);
+    GeometryPtr third = any_quad(b, a);
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 2);
+
+    second->set_texture(a);
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 1);
+    EXPECT_EQ(b->vert_count, 18);
+
+    std::weak_ptr<pigment::geometry::Geometry> removed = third;
+    b->remove(third);
+    third = nullptr;
+    EXPECT_TRUE(removed.expired());
+    b->draw();
+    EXPECT_EQ(b->vert_count, 12);
+
+    std::weak_ptr<pigment::geometry::Geometry> once = any_quad(b, c);
+    once.lock()->immediate = true;
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 2);
+    EXPECT_TRUE(once.expired());
+    b->draw();
+    EXPECT_EQ(b->draw_calls, 1);
+    EXPECT_EQ(b->vert_count, 12);
 }
 
 TEST_P(BatchWalk, BufferBasedGeometryIsOnlyDrawnBySubmission) {

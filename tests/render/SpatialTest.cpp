@@ -241,6 +241,19 @@ TEST(Spatial, DestroyDropsEverythingAndOldValuesReachNothing) {
     EXPECT_EQ(t.s->pos(), nullptr);
 }
 
+// Spatials made after one has gone may take its place in memory and bookkeeping; the old one's
+// values must still reach nothing.
+TEST(Spatial, ValuesOfAGoneSpatialDoNotReachTheOnesMadeAfterIt) {
+    std::vector<VectorPtr> orphans;
+    for (int i = 0; i < 4; ++i) orphans.push_back(Spatial::create()->pos());
+    std::vector<std::unique_ptr<Watched>> later;
+    for (int i = 0; i < 4; ++i) later.push_back(std::make_unique<Watched>());
+    for (const VectorPtr& orphan : orphans) orphan->set_xyz(1, 2, 3);
+    for (const auto& watched : later) EXPECT_TRUE(watched->calls.empty());
+    later.front()->s->pos()->set_x(5);
+    EXPECT_EQ(later.front()->calls, (Names{"pos { x:5, y:0, z:0 }"}));
+}
+
 TEST(Spatial, HeldValuesDoNotKeepTheSpatialAlive) {
     VectorPtr pos;
     std::weak_ptr<Spatial> weak;

@@ -96,6 +96,81 @@ TEST_F(TransformTest, LocalMatrixCarriesTheOriginToThePositionAndTurnsAndScalesA
     expect_point(apply(t, 2, 0, 0), 10, 2, 0);
 }
 
+// The product translation(origin) * rotation * scale, position set, * translation(-origin),
+// spelled out with the matrix operations.
+MatrixPtr general_local(const Vector& pos, const Quaternion& rotation, const Vector& scale,
+                        const Vector& origin) {
+    MatrixPtr turn = Matrix::create();
+    turn->makeRotationFromQuaternion(rotation);
+    MatrixPtr undo = Matrix::create();
+    undo->makeTranslation(-origin.x(), -origin.y(), -origin.z());
+    MatrixPtr m = Matrix::create();
+    m->makeTranslation(origin.x(), origin.y(), origin.z());
+    m->multiply(*turn);
+    m->scale(scale);
+    m->setPosition(pos);
+    m->multiply(*undo);
+    return m;
+}
+
+// Entries equal bit for bit: zero signs count and NaN equals NaN.
+void expect_same_entries(const Matrix& got, const Matrix& want) {
+    for (size_t i = 0; i < 16; ++i) {
+        double a = got.elements.get(i), b = want.elements.get(i);
+        EXPECT_TRUE((std::isnan(a) && std::isnan(b)) ||
+                    (a == b && std::signbit(a) == std::signbit(b)))
+            << "entry " << i << ": " << a << " vs " << b;
+    }
+}
+
+// Moving only is the common case; whatever shortcut it takes, the matrices must be the ones the
+// full product gives, for awkward positions too, and after a turn and back.
+TEST_F(TransformTest, AMovedOnlyTransformHasTheFullProductsMatrices) {
+    const double inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* what;
+        double x, y, z;
+        double origin_x;
+    };
+    const Case cases[] = {
+        {"plain", 3, -4, 5, 0},
+        {"negative zeros", -0.0, 0, -0.0, 0},
+        {"tiny and huge", 1e-310, -1e300, 0.1, 0},
+        {"infinite", inf, 0, 0, 0},
+        {"not a number", 0, nan, 0, 0},
+        {"negative-zero pivot", -0.0, 2, 0, -0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransformPtr t = Transform::create();
+        t->set_origin(Vector::create(c.origin_x, 0, 0));
+        t->get_pos()->set_xyz(c.x, c.y, c.z);
+        MatrixPtr want = general_local(*t->get_pos(), *t->get_rotation(), *t->get_scale(),
+                                       *t->get_origin());
+        expect_same_entries(*t->get_world()->get_matrix(), *want);
+        expect_same_entries(*t->get_local()->get_matrix(), *want);
+
+        t->set_rotation(quarter_turn_z());
+        t->get_world();
+        t->set_rotation(Quaternion::create());
+        expect_same_entries(*t->get_world()->get_matrix(), *want);
+    }
+}
+
+TEST_F(TransformTest, ATransformMadeAfterAGoneOneIsNotMarkedByTheOldOnesValues) {
+    std::vector<SpatialPtr> orphans;
+    for (int i = 0; i < 4; ++i) orphans.push_back(Transform::create()->get_local());
+    std::vector<TransformPtr> later;
+    for (int i = 0; i < 4; ++i) {
+        later.push_back(Transform::create());
+        later.back()->get_world();
+        watch(later.back(), "later");
+    }
+    for (const SpatialPtr& orphan : orphans) orphan->pos()->set_x(1);
+    EXPECT_TRUE(events.empty());
+    for (const TransformPtr& t : later) EXPECT_FALSE(t->dirty());
+}
+
 TEST_F(TransformTest, WorldMatrixIsRebuiltInPlace) {
     TransformPtr parent = Transform::create();
     TransformPtr child = Transform::create();

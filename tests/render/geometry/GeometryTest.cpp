@@ -9,6 +9,7 @@
 #include "engine/utils/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
+#include "platform/buffers/TAError.h"
 #include "render/Batcher.h"
 #include "render/Color.h"
 #include "render/Quaternion.h"
@@ -23,6 +24,7 @@ namespace {
 using cellarnix::test::state_shader;
 using cellarnix::test::state_texture;
 using loom::api::buffers::Float32Array;
+using loom::api::buffers::TAError;
 using loom::types::Json;
 using pigment::Color;
 using pigment::Quaternion;
@@ -299,6 +301,43 @@ TEST_F(GeometryTest, BatchWritesWorldPositionsWithTheirOwnW) {
     EXPECT_EQ(p, (std::vector<double>{101, 202, 0, 7, 103, 204, 5, -1, 100.1, 200, 0, 0}));
     EXPECT_EQ(t.size(), 12u);
     EXPECT_EQ(c[8], 0.5);
+}
+
+// Each stream one float short in turn, then a view that ends before its buffer does: what fits is
+// written in vertex order up to the float that does not, and the range error follows; a view is
+// bounded by its buffer only.
+TEST_F(GeometryTest, BatchIntoAShortStreamWritesWhatFitsThenFails) {
+    GeometryPtr g = with_vertices({Vector::create(1, 2, 3, 4), Vector::create(5, 6, 7, 8)});
+    g->vertices[0]->uv->uv0->set(0.5, 0.25, 0, 1);
+    g->vertices[1]->uv->uv0->set(0.75, 1, 0, 1);
+    struct Case {
+        const char* name;
+        int32_t pos_floats, tcoord_floats, color_floats;
+        std::vector<double> pos, tcoords;
+    };
+    const Case cases[] = {
+        {"positions", 7, 8, 8, {1, 2, 3, 4, 5, 6, 7}, {0.5, 0.25, 0, 1, 0, 0, 0, 0}},
+        {"texture coordinates", 8, 7, 8, {1, 2, 3, 4, 5, 6, 7, 8}, {0.5, 0.25, 0, 1, 0.75, 1, 0}},
+        {"colours", 8, 8, 7, {1, 2, 3, 4, 5, 6, 7, 8}, {0.5, 0.25, 0, 1, 0.75, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pos = Float32Array::create(c.pos_floats);
+        auto tcoords = Float32Array::create(c.tcoord_floats);
+        auto colors = Float32Array::create(c.color_floats);
+        EXPECT_THROW(g->batch(0, 0, 0, 0, *pos, *tcoords, *colors), TAError);
+        EXPECT_EQ(floats(*pos, 0, c.pos_floats), c.pos);
+        EXPECT_EQ(floats(*tcoords, 0, c.tcoord_floats), c.tcoords);
+        EXPECT_EQ(floats(*colors, 0, 4), std::vector<double>(4, 1));
+    }
+
+    auto block = Float32Array::create(12);
+    auto window = block->subarray(4, 8);
+    auto room = Float32Array::create(8);
+    g->batch(0, 0, 0, 0, *window, *room, *room);
+    EXPECT_EQ(floats(*block, 4, 8), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_THROW(g->batch(1, 0, 0, 0, *window, *room, *room), TAError);
+    EXPECT_EQ(floats(*block, 5, 7), (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(GeometryTest, BatchBringsTheTransformUpToDateEvenWithoutVertices) {
