@@ -66,14 +66,14 @@ struct Key {
 
 // Materials, brush size and gravity; never pause, vertical sync or quit.
 constexpr Key keys[] = {
-    {SDLK_0, SDL_SCANCODE_0},         {SDLK_1, SDL_SCANCODE_1},
-    {SDLK_2, SDL_SCANCODE_2},         {SDLK_3, SDL_SCANCODE_3},
-    {SDLK_4, SDL_SCANCODE_4},         {SDLK_5, SDL_SCANCODE_5},
-    {SDLK_6, SDL_SCANCODE_6},         {SDLK_7, SDL_SCANCODE_7},
-    {SDLK_COMMA, SDL_SCANCODE_COMMA}, {SDLK_MINUS, SDL_SCANCODE_MINUS},
+    {SDLK_0, SDL_SCANCODE_0},           {SDLK_1, SDL_SCANCODE_1},
+    {SDLK_2, SDL_SCANCODE_2},           {SDLK_3, SDL_SCANCODE_3},
+    {SDLK_4, SDL_SCANCODE_4},           {SDLK_5, SDL_SCANCODE_5},
+    {SDLK_6, SDL_SCANCODE_6},           {SDLK_7, SDL_SCANCODE_7},
+    {SDLK_COMMA, SDL_SCANCODE_COMMA},   {SDLK_MINUS, SDL_SCANCODE_MINUS},
     {SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {SDLK_EQUALS, SDL_SCANCODE_EQUALS},
-    {SDLK_UP, SDL_SCANCODE_UP},       {SDLK_DOWN, SDL_SCANCODE_DOWN},
-    {SDLK_LEFT, SDL_SCANCODE_LEFT},   {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+    {SDLK_UP, SDL_SCANCODE_UP},         {SDLK_DOWN, SDL_SCANCODE_DOWN},
+    {SDLK_LEFT, SDL_SCANCODE_LEFT},     {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
 };
 
 class SoakGame : public WindowedMain {
@@ -134,7 +134,8 @@ private:
         for (int k = 0; k < 8; ++k) {
             const GLenum error = glGetError();
             if (error == GL_NO_ERROR) return;
-            if (gl_errors < 20) std::fprintf(stderr, "GL error 0x%04X after frame %ld\n", error, frame);
+            if (gl_errors < 20)
+                std::fprintf(stderr, "GL error 0x%04X after frame %ld\n", error, frame);
             ++gl_errors;
         }
     }
@@ -224,11 +225,12 @@ int main(int argc, char** argv) {
     // The game traces every update's time; keep the rest of the log, and count GL errors that
     // a build with per-call checks reports there.
     long logged_gl_errors = 0;
-    loom::api::Debug::set_trace([&](const std::string& message, const loom::api::TracePosition& at) {
-        if (at.class_name == "Main" && at.method == "update") return;
-        if (message.find("GL error") != std::string::npos) ++logged_gl_errors;
-        std::fprintf(stderr, "%s\n", message.c_str());
-    });
+    loom::api::Debug::set_trace(
+        [&](const std::string& message, const loom::api::TracePosition& at) {
+            if (at.class_name == "Main" && at.method == "update") return;
+            if (message.find("GL error") != std::string::npos) ++logged_gl_errors;
+            std::fprintf(stderr, "%s\n", message.c_str());
+        });
 
     const int status = loom::run_guarded([&] {
         kiln::Game::main(game);
@@ -244,18 +246,19 @@ int main(int argc, char** argv) {
     using seconds = std::chrono::duration<double>;
     const double total = seconds(game->ended - game->started).count();
     const double after = seconds(game->ended - game->baseline_at).count();
-    const double growth =
-        static_cast<double>(game->end_kib - game->baseline_kib) / static_cast<double>(game->baseline_kib);
+    const double growth = static_cast<double>(game->end_kib - game->baseline_kib) /
+                          static_cast<double>(game->baseline_kib);
     const long errors = game->gl_errors + logged_gl_errors;
-    std::printf("window %dx%d, seed %u, %ld frames in %.1f s (%.1f fps; %.1f fps after frame %ld), "
-                "%ld events pushed, %d world steps\n",
-                game->width, game->height, game->seed, game->frames, total, game->frames / total,
-                (game->frames - baseline_frame) / after, baseline_frame, game->events,
-                game->processor->frame);
-    std::printf("resident after frame %ld: %ld KiB; at the end: %ld KiB; change %+.2f%% "
-                "(limit +%.0f%%)\n",
-                baseline_frame, game->baseline_kib, game->end_kib, growth * 100,
-                allowed_growth * 100);
+    std::printf(
+        "window %dx%d, seed %u, %ld frames in %.1f s (%.1f fps; %.1f fps after frame %ld), "
+        "%ld events pushed, %d world steps\n",
+        game->width, game->height, game->seed, game->frames, total, game->frames / total,
+        (game->frames - baseline_frame) / after, baseline_frame, game->events,
+        game->processor->frame);
+    std::printf(
+        "resident after frame %ld: %ld KiB; at the end: %ld KiB; change %+.2f%% "
+        "(limit +%.0f%%)\n",
+        baseline_frame, game->baseline_kib, game->end_kib, growth * 100, allowed_growth * 100);
     std::printf("GL errors: %ld\n", errors);
     const bool flat = growth <= allowed_growth;
     std::printf("%s\n", errors == 0 && flat ? "soak: PASS" : "soak: FAIL");
