@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
+#include "engine/utils/Random.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 #include "platform/text/Number.h"
@@ -23,7 +24,6 @@
 #include "render/common/Utils.h"
 #include "render/geometry/CircleGeometry.h"
 #include "render/geometry/QuadGeometry.h"
-#include "engine/utils/Random.h"
 #include "sandbox/Materials.h"
 #include "sandbox/Preloaded.h"
 

@@ -23,6 +23,7 @@
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
 #include "engine/ParcelOptions.h"
+#include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 #include "platform/modules/sdl/IO.h"
 #include "platform/systems/io/IO.h"
@@ -196,8 +197,9 @@ void BM_WorldStepBare(benchmark::State& state) {
     SDL_DestroyWindow(window);
 }
 
-BENCHMARK(BM_WorldStepEngine)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldStepBare)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+// Wall-clock time: the software rasterizer draws on threads of its own.
+BENCHMARK(BM_WorldStepEngine)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorldStepBare)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Game assets resolve against the project's folder.
 class ProjectIO : public loom::modules::sdl::IO {
@@ -224,7 +226,10 @@ public:
     }
 
     void ready() override {
+        // Every processor made logs its size; the report stays readable without them.
+        loom::api::Debug::set_trace([](const std::string&, const loom::api::TracePosition&) {});
         benchmark::RunSpecifiedBenchmarks();
+        loom::api::Debug::reset_trace();
         kiln::Kiln::shutdown();
     }
 };

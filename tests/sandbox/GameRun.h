@@ -5,7 +5,6 @@
 
 #include <any>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,12 +23,12 @@
 #include "tests/sandbox/WorldRun.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SdlEvents.h"
-#include "tests/support/WorkingFolder.h"
 
 // The whole game on the real SDL runtime under the test display: a small window instead of the
-// full screen, the assets of the source tree, a clock that moves a fixed amount per pass of the
-// loop, and a script of steps run at the end of each pass, after the frame's render. Events a step pushes reach the
-// game in the next pass of the loop, before that pass's update.
+// full screen, the project's folder as the program folder, a clock that moves a fixed amount
+// per pass of the loop, and a script of steps run at the end of each pass, after the frame's
+// render. Events a step pushes reach the game in the next pass of the loop, before that pass's
+// update.
 class Button;
 
 namespace cellarnix::test {
@@ -135,11 +134,10 @@ public:
         // SDL holds back device input while no window has the keyboard focus, which nothing
         // guarantees under the test display.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        WorkingFolder folder;
-        std::filesystem::create_directory_symlink(source_assets(), folder.path() / "assets");
+        // The project's folder is the program folder, where the game's assets are.
         Calls routed;
         loom::systems::io::IO::set_module_factory([&](loom::Loom* app) {
-            return std::make_shared<FolderIO>(app, folder.folder(), routed);
+            return std::make_shared<FolderIO>(app, CELLARNIX_PROJECT_DIR "/", routed);
         });
         kiln::Game::main(game);
         loom::systems::io::IO::set_module_factory(nullptr);
@@ -156,9 +154,6 @@ public:
     std::pair<double, double> world_position(const std::string& name) const;
     std::pair<double, double> anchor_position(double fx, double fy) const;
 
-    static std::filesystem::path source_assets() {
-        return std::filesystem::path(CELLARNIX_PROJECT_DIR) / "assets";
-    }
 
     ManualClock clock;
 

@@ -76,8 +76,7 @@ protected:
     // Starts tools/run.sh on the build this test belongs to, in a process group of its own,
     // its output in a file.
     void start() {
-        const std::filesystem::path source =
-            std::filesystem::path(CELLARNIX_TEST_DATA).parent_path().parent_path();
+        const std::filesystem::path source = CELLARNIX_PROJECT_DIR;
         output = folder.path() / "output.txt";
         game = fork();
         ASSERT_GE(game, 0);
