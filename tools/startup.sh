@@ -39,17 +39,24 @@ export CELLARNIX_NO_ERROR_BOX=1 STARTUP_WIDTH=$width STARTUP_HEIGHT=$height
 game=("$build/bench/cellarnix_firstframe" "$width" "$height")
 love_program=(love bench/startup/love)
 
-# One run: "wall-ms cpu-ms peak-KiB"; the program's output goes to the log.
+# One run: "wall-ms cpu-ms peak-KiB", or "hung" for a run that had not ended after 60 s (it is
+# killed, counted and left out of the medians); the program's output goes to the log.
+hangs=0
 measure() {
-  local start end
+  local start end status=0
   start=$EPOCHREALTIME
-  if ! /usr/bin/time -o "$usage" -f "%U %S %M" "$@" >>"$log" 2>&1; then
+  /usr/bin/time -o "$usage" -f "%U %S %M" timeout -k 5 60 "$@" >>"$log" 2>&1 || status=$?
+  end=$EPOCHREALTIME
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "hung"
+    return
+  fi
+  if [ "$status" -ne 0 ]; then
     echo "failed: $*" >&2
     tail -20 "$log" >&2
     exit 1
   fi
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" '{ printf "%.1f %.0f %d\n", (b - a) * 1000, ($1 + $2) * 1000, $3 }' \
+  awk -v a="$start" -v b="$end" 'NR == 1 { printf "%.1f %.0f %d\n", (b - a) * 1000, ($1 + $2) * 1000, $3 }' \
     "$usage"
 }
 
@@ -74,8 +81,9 @@ for round in $(seq "$rounds"); do
     g=$(measure "${game[@]}")
   fi
   printf 'round %2d: %-22s %-22s\n' "$round" "$g" "$l"
-  game_runs+="$g"$'\n'
-  love_runs+="$l"$'\n'
+  for run in "$g" "$l"; do [ "$run" = hung ] && hangs=$((hangs + 1)); done
+  [ "$g" = hung ] || game_runs+="$g"$'\n'
+  [ "$l" = hung ] || love_runs+="$l"$'\n'
 done
 
 summary() {
@@ -93,3 +101,7 @@ gc=$(median 2 <<<"${game_runs%$'\n'}")
 lc=$(median 2 <<<"${love_runs%$'\n'}")
 awk -v gw="$gw" -v lw="$lw" -v gc="$gc" -v lc="$lc" \
   'BEGIN { printf "cellarnix / love: %.2f wall, %.2f CPU\n", gw / lw, (lc > 0 ? gc / lc : 0) }'
+if [ "$hangs" -gt 0 ]; then
+  echo "$hangs run(s) hung and were killed after 60 s" >&2
+  exit 1
+fi
