@@ -113,6 +113,8 @@ public:
         if (frame == frames) {
             end_kib = resident_kib();
             ended = std::chrono::steady_clock::now();
+            // Printed before the shutdown, so a teardown that never returns keeps the figures.
+            report();
             release_buttons();
             push_tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
         } else if (frame < frames) {
@@ -120,12 +122,36 @@ public:
         }
     }
 
+    bool passed = false;
+
 private:
     std::mt19937 random;
     int x = 0;
     int y = 0;
     bool left = false;
     bool right = false;
+
+    void report() {
+        using seconds = std::chrono::duration<double>;
+        const double total = seconds(ended - started).count();
+        const double after = seconds(ended - baseline_at).count();
+        const double growth =
+            static_cast<double>(end_kib - baseline_kib) / static_cast<double>(baseline_kib);
+        std::printf(
+            "window %dx%d, seed %u, %ld frames in %.1f s (%.1f fps; %.1f fps after frame %ld), "
+            "%ld events pushed, %d world steps\n",
+            width, height, seed, frames, total, static_cast<double>(frames) / total,
+            static_cast<double>(frames - baseline_frame) / after, baseline_frame, events,
+            processor->frame);
+        std::printf(
+            "resident after frame %ld: %ld KiB; at the end: %ld KiB; change %+.2f%% "
+            "(limit +%.0f%%)\n",
+            baseline_frame, baseline_kib, end_kib, growth * 100, allowed_growth * 100);
+        std::printf("GL errors: %ld\n", gl_errors);
+        passed = gl_errors == 0 && growth <= allowed_growth;
+        std::printf("%s\n", passed ? "soak: PASS" : "soak: FAIL");
+        std::fflush(stdout);
+    }
 
     int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 
@@ -224,11 +250,10 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // The game traces every update's time; keep the rest of the log, and count GL errors that
     // a build with per-call checks reports there.
-    long logged_gl_errors = 0;
     loom::api::Debug::set_trace(
-        [&](const std::string& message, const loom::api::TracePosition& at) {
+        [game](const std::string& message, const loom::api::TracePosition& at) {
             if (at.class_name == "Main" && at.method == "update") return;
-            if (message.find("GL error") != std::string::npos) ++logged_gl_errors;
+            if (message.find("GL error") != std::string::npos) ++game->gl_errors;
             std::fprintf(stderr, "%s\n", message.c_str());
         });
 
@@ -237,30 +262,15 @@ int main(int argc, char** argv) {
         return 0;
     });
     if (status != 0) return status;
-    if (game->frame < game->frames) {
+    if (game->end_kib < 0) {
         std::fprintf(stderr, "soak: the game ended after %ld of %ld frames\n", game->frame,
                      game->frames);
         return 1;
     }
 
-    using seconds = std::chrono::duration<double>;
-    const double total = seconds(game->ended - game->started).count();
-    const double after = seconds(game->ended - game->baseline_at).count();
-    const double growth = static_cast<double>(game->end_kib - game->baseline_kib) /
-                          static_cast<double>(game->baseline_kib);
-    const long errors = game->gl_errors + logged_gl_errors;
-    std::printf(
-        "window %dx%d, seed %u, %ld frames in %.1f s (%.1f fps; %.1f fps after frame %ld), "
-        "%ld events pushed, %d world steps\n",
-        game->width, game->height, game->seed, game->frames, total, game->frames / total,
-        (game->frames - baseline_frame) / after, baseline_frame, game->events,
-        game->processor->frame);
-    std::printf(
-        "resident after frame %ld: %ld KiB; at the end: %ld KiB; change %+.2f%% "
-        "(limit +%.0f%%)\n",
-        baseline_frame, game->baseline_kib, game->end_kib, growth * 100, allowed_growth * 100);
-    std::printf("GL errors: %ld\n", errors);
-    const bool flat = growth <= allowed_growth;
-    std::printf("%s\n", errors == 0 && flat ? "soak: PASS" : "soak: FAIL");
-    return errors == 0 && flat ? 0 : 1;
+    if (game->passed && game->gl_errors > 0) {
+        std::fprintf(stderr, "soak: %ld GL errors during the shutdown\n", game->gl_errors);
+        return 1;
+    }
+    return game->passed ? 0 : 1;
 }
