@@ -4,6 +4,12 @@
 // while it runs. Both finish every step (glFinish), so a step is counted once it is done.
 //
 //   cellarnix_world_bench [--benchmark_filter=...]   (needs a display; under Xvfb, DISPLAY=:N)
+//
+// On a busy machine the software rasterizer's threads make wall times swing; for a steadier
+// comparison let it draw on the calling thread and interleave the runs:
+//   LP_NUM_THREADS=0 cellarnix_world_bench --benchmark_repetitions=8
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// (one command line).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -198,8 +204,8 @@ void BM_WorldStepBare(benchmark::State& state) {
 }
 
 // Wall-clock time: the software rasterizer draws on threads of its own.
-BENCHMARK(BM_WorldStepEngine)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorldStepBare)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorldStepEngine)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Game assets resolve against the project's folder.
 class ProjectIO : public loom::modules::sdl::IO {

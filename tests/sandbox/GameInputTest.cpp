@@ -9,6 +9,8 @@
 
 #include "engine/Kiln.h"
 #include "render/Color.h"
+#include "render/Vector.h"
+#include "sandbox/Anchor.h"
 #include "sandbox/Button.h"
 #include "sandbox/Materials.h"
 #include "sandbox/VirelmProcessor.h"
@@ -368,6 +370,28 @@ TEST(GameButtons, AZeroSizeScreenSkipsTheBrushStroke) {
     game->then([game] {
         EXPECT_GT(count_of(world_cells(*game->processor), Materials::SAND), 0);
         push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 90);
+    });
+    ScriptedGame::run(game);
+}
+
+// A destroyed button takes no more presses and a destroyed anchor stays where it was.
+TEST(GameButtons, DestroyedButtonsAndAnchorsStopListening) {
+    auto game = make_game();
+    auto corner = std::make_shared<pigment::VectorPtr>();
+    game->then([=] {
+        game->material_button(Materials::SAND)->destroy();
+        auto anchor = game->anchor(1, 1);
+        *corner = anchor->get_pos();
+        anchor->destroy();
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 87);
+        cellarnix::test::push_window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 200);
+    });
+    game->then([=] {
+        EXPECT_FALSE(Button::anyButtonPressed);
+        EXPECT_EQ(game->processor->currentMaterial, Materials::AIR);
+        EXPECT_EQ(std::make_pair((*corner)->x(), (*corner)->y()), std::make_pair(240.0, 180.0));
+        EXPECT_EQ(game->anchor_position(1, 0), std::make_pair(300.0, 0.0));
+        push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 87);
     });
     ScriptedGame::run(game);
 }

@@ -55,15 +55,18 @@ std::pair<double, double> ScriptedGame::world_position(const std::string& name) 
     return entity ? pivot_on_screen(*entity) : std::make_pair(-1.0, -1.0);
 }
 
-std::pair<double, double> ScriptedGame::anchor_position(double fx, double fy) const {
+std::shared_ptr<Anchor> ScriptedGame::anchor(double fx, double fy) const {
     for (const auto& [key, root] : kiln::Kiln::scene->entities) {
-        auto anchor = std::dynamic_pointer_cast<Anchor>(root);
-        if (anchor && anchor->screenPos->x() == fx && anchor->screenPos->y() == fy) {
-            return pivot_on_screen(*anchor);
-        }
+        auto found = std::dynamic_pointer_cast<Anchor>(root);
+        if (found && found->screenPos->x() == fx && found->screenPos->y() == fy) return found;
     }
     ADD_FAILURE() << "no anchor at " << fx << ", " << fy;
-    return {-1, -1};
+    return nullptr;
+}
+
+std::pair<double, double> ScriptedGame::anchor_position(double fx, double fy) const {
+    auto found = anchor(fx, fy);
+    return found ? pivot_on_screen(*found) : std::make_pair(-1.0, -1.0);
 }
 
 }  // namespace cellarnix::test

@@ -29,6 +29,7 @@
 // per pass of the loop, and a script of steps run at the end of each pass, after the frame's
 // render. Events a step pushes reach the game in the next pass of the loop, before that pass's
 // update.
+class Anchor;
 class Button;
 
 namespace cellarnix::test {
@@ -112,6 +113,9 @@ public:
         config->window.width = width;
         config->window.height = height;
         if (on_config) on_config(*config);
+        // Only the script moves the mouse: the display's own pointer, which enters and leaves
+        // the window as other programs' windows come and go, is kept out.
+        SDL_SetEventFilter(only_pushed_mouse, nullptr);
         // The end of every pass of the loop, from the first one on: the preload waits on the
         // engine's timers, so the clock has to move before the game is ready too.
         kiln::Kiln::on(kiln::EngineEvent::tickend,
@@ -152,12 +156,24 @@ public:
     std::pair<double, double> world_sprite_size() const;
     // Where the named entity's pivot (a centred sprite's centre) is on screen.
     std::pair<double, double> world_position(const std::string& name) const;
+    std::shared_ptr<Anchor> anchor(double fx, double fy) const;
     std::pair<double, double> anchor_position(double fx, double fy) const;
 
 
     ManualClock clock;
 
 private:
+    // Pushed events name no window; the display's name the game's.
+    static int SDLCALL only_pushed_mouse(void*, SDL_Event* event) {
+        switch (event->type) {
+            case SDL_MOUSEMOTION: return event->motion.windowID == 0;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: return event->button.windowID == 0;
+            case SDL_MOUSEWHEEL: return event->wheel.windowID == 0;
+            default: return 1;
+        }
+    }
+
     void pass() {
         clock.advance(frame_time);
         ++frames;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sandbox/Materials.h"
+#include "tests/sandbox/Behaviours.h"
 #include "tests/sandbox/WorldModel.h"
 
 namespace {
@@ -43,36 +44,13 @@ TEST(WorldModel, AGrainFallsWithGravityAndStopsAtTheEdge) {
     }
 }
 
-// Piles and pools: sand comes to rest in a heap on the floor, water ends level.
-TEST(WorldModel, SandPilesAndWaterLevels) {
-    WorldModel sand(24, 16, Materials::AIR);
-    WorldModel water(24, 16, Materials::AIR);
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 10; x < 14; ++x) {
-            sand.set(x, y, Materials::SAND);
-            water.set(x, y, Materials::WATER);
-        }
-    }
-    for (int step = 0; step < 2000; ++step) {
-        sand.step(step % 2, 0, seeded_noise(static_cast<uint32_t>(step)));
-        water.step(step % 2, 0, seeded_noise(static_cast<uint32_t>(step) + 7777));
-    }
-    auto height_of = [](const WorldModel& world, int material, int x) {
-        int h = 0;
-        for (int y = 0; y < world.height; ++y) h += world.at(x, y) == material;
-        return h;
-    };
-    int tallest = 0;
-    int widest = 0;
-    for (int x = 0; x < 24; ++x) {
-        tallest = std::max(tallest, height_of(sand, Materials::SAND, x));
-        widest += height_of(sand, Materials::SAND, x) > 0;
-    }
-    EXPECT_GE(tallest, 3) << "a heap, not a flat layer";
-    EXPECT_LT(widest, 20);
-    // 24 cells of water over 24 columns: one even layer on the floor.
-    for (int x = 0; x < 24; ++x) {
-        EXPECT_EQ(water.at(x, 15), Materials::WATER) << "column " << x;
+// Sand piles, water levels out, fire burns plant and goes out, steam comes back down as water.
+TEST(WorldModel, MaterialsBehaveAsAPlayerExpects) {
+    uint32_t seed = 1;
+    for (const auto& behaviour : cellarnix::test::behaviours()) {
+        WorldModel world = behaviour.start;
+        for (int step = 0; step < behaviour.steps; ++step) world.step(step % 2, 0, seeded_noise(seed++));
+        EXPECT_EQ(behaviour.faults(world), std::vector<std::string>{}) << behaviour.name;
     }
 }
 
@@ -91,32 +69,6 @@ TEST(WorldModel, MovingMaterialsKeepTheirCounts) {
         }
         EXPECT_EQ(world.counts(), counts) << "orientation " << orientation;
     }
-}
-
-// Reactions: fire burns plant and dies out; steam under a ceiling turns back into water.
-TEST(WorldModel, FireBurnsPlantAndDiesOutSteamCondenses) {
-    WorldModel world = WorldModel::parse({
-        "..........",
-        "..........",
-        "...****...",
-        "pppppppppp",
-        "pppppppppp",
-        "##########",
-    });
-    for (int step = 0; step < 4000; ++step) {
-        world.step(step % 2, 0, seeded_noise(static_cast<uint32_t>(step)));
-    }
-    auto counts = world.counts();
-    EXPECT_LE(counts[Materials::PLANT], 2) << "the plant burnt";
-    EXPECT_EQ(counts[Materials::FIRE] + counts[Materials::SMOLDER], 0) << "and the fire went out";
-    EXPECT_EQ(counts[Materials::WALL], 10);
-
-    WorldModel steam = WorldModel::parse({"~~~~~~", "......", "......", "......"});
-    for (int step = 0; step < 4000; ++step) {
-        steam.step(step % 2, 0, seeded_noise(static_cast<uint32_t>(step) * 3));
-    }
-    EXPECT_EQ(steam.counts()[Materials::STEAM], 0);
-    EXPECT_EQ(steam.counts()[Materials::WATER], 6);
 }
 
 // Turning the world and its gravity together turns the result, for any noise that does not

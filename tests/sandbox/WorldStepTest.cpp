@@ -12,6 +12,7 @@
 #include "sandbox/Materials.h"
 #include "sandbox/Preloaded.h"
 #include "sandbox/VirelmProcessor.h"
+#include "tests/sandbox/Behaviours.h"
 #include "tests/sandbox/WorldModel.h"
 #include "tests/sandbox/WorldRun.h"
 #include "tests/support/SdlEvents.h"
@@ -224,6 +225,22 @@ TEST_P(WorldStep, SymmetricPourSplitsEvenly) {
             cellarnix::test::push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, pour.x, pour.y);
         });
     }
+    run.run();
+}
+
+// The materials' behaviour on the GPU, with the processor's own noise.
+TEST_P(WorldStep, MaterialsBehaveAsAPlayerExpects) {
+    WorldRun run(GetParam());
+    run.ready = [] {
+        auto shader = Preloaded::shader("virelm");
+        for (const auto& behaviour : cellarnix::test::behaviours()) {
+            auto processor = holding(behaviour.start);
+            for (int step = 0; step < behaviour.steps; ++step) processor->process(shader);
+            EXPECT_EQ(behaviour.faults(read_world(*processor->getCurrentTexture())),
+                      std::vector<std::string>{})
+                << behaviour.name;
+        }
+    };
     run.run();
 }
 
