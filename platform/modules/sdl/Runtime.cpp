@@ -151,8 +151,16 @@ bool Runtime::run() {
 void Runtime::shutdown(bool immediate) {
     if (immediate) return;
     loom::sdl::Helper::quit();
+    // The context and window go before SDL_Quit: closing the display under a
+    // live context can leave the software GL driver waiting forever on one of
+    // its drawing threads, and the program never exits.
+    if (gl != nullptr) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(gl);
+    }
+    if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
-    // SDL_Quit ended them all; no handle may outlive it.
+    // SDL_Quit ended the rest; no handle may outlive it.
     window = nullptr;
     gl = nullptr;
     gamepads.clear();
