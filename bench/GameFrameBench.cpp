@@ -17,6 +17,7 @@
 #include "platform/types/StartupSettings.h"
 #include "sandbox/Main.h"
 #include "sandbox/VirelmProcessor.h"
+#include "tests/support/WindowedMain.h"
 
 namespace {
 
@@ -25,16 +26,16 @@ using Clock = std::chrono::steady_clock;
 constexpr double warm_up = 1.0;
 constexpr double measured = 5.0;
 
-class TimedGame : public Main {
+class TimedGame : public WindowedMain {
 public:
-    TimedGame(int32_t width, int32_t height) : width(width), height(height) {}
+    TimedGame(int32_t window_width, int32_t window_height) {
+        width = window_width;
+        height = window_height;
+    }
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
-        config = Main::config(config);
-        config->window.fullscreen = false;
-        config->window.width = width;
-        config->window.height = height;
+        config = WindowedMain::config(config);
         kiln::Kiln::on(kiln::EngineEvent::tickend,
                        kiln::Kiln::Handler(this, "measure", [this](const std::any&) { pass(); }));
         return config;
@@ -59,8 +60,6 @@ public:
         SDL_PushEvent(&event);
     }
 
-    int32_t width;
-    int32_t height;
     int64_t frames = 0;
     int64_t steps = 0;
     double seconds = 0;

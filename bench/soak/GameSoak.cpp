@@ -18,7 +18,7 @@
 #include <random>
 #include <string>
 
-#include "bench/WindowedMain.h"
+#include "tests/support/WindowedMain.h"
 #include "engine/Game.h"
 #include "platform/Fatal.h"
 #include "platform/api/Debug.h"

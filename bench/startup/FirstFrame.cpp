@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/WindowedMain.h"
+#include "tests/support/WindowedMain.h"
 #include "engine/Game.h"
 #include "engine/Kiln.h"
 #include "platform/Fatal.h"

@@ -23,6 +23,7 @@
 #include "tests/sandbox/WorldRun.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SdlEvents.h"
+#include "tests/support/WindowedMain.h"
 
 // The whole game on the real SDL runtime under the test display: a small window instead of the
 // full screen, the project's folder as the program folder, a clock that moves a fixed amount
@@ -63,13 +64,16 @@ inline WorldModel world_cells(VirelmProcessor& world) {
     return read_world(*world.getCurrentTexture(), true);
 }
 
-class ScriptedGame : public Main {
+class ScriptedGame : public WindowedMain {
 public:
     // A step runs once per frame until it answers true; the next step starts in the next frame.
     using Step = std::function<bool()>;
 
-    int32_t width = 240;
-    int32_t height = 180;
+    ScriptedGame() {
+        width = 240;
+        height = 180;
+    }
+
     // Clock time per rendered frame: more than the game's update interval, so every pass of
     // the loop updates the game.
     double frame_time = 1.0 / 30;
@@ -108,10 +112,7 @@ public:
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
-        config = Main::config(config);
-        config->window.fullscreen = false;
-        config->window.width = width;
-        config->window.height = height;
+        config = WindowedMain::config(config);
         if (on_config) on_config(*config);
         // Only the script moves the mouse: the display's own pointer, which enters and leaves
         // the window as other programs' windows come and go, is kept out.

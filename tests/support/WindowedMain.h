@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/types/StartupSettings.h"
 #include "sandbox/Main.h"
 
-// The game in a window of a chosen size instead of the full screen, so measures compare alike.
+// The game in a window of a chosen size instead of the full screen, so runs under a virtual
+// display without a window manager, and measures, compare alike.
 class WindowedMain : public Main {
 public:
-    int width = 960;
-    int height = 640;
+    int32_t width = 960;
+    int32_t height = 640;
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
