@@ -114,9 +114,7 @@ public:
         std::shared_ptr<loom::types::StartupSettings> config) override {
         config = WindowedMain::config(config);
         if (on_config) on_config(*config);
-        // Only the script moves the mouse: the display's own pointer, which enters and leaves
-        // the window as other programs' windows come and go, is kept out.
-        SDL_SetEventFilter(only_pushed_mouse, nullptr);
+        keep_only_pushed_mouse();
         // The end of every pass of the loop, from the first one on: the preload waits on the
         // engine's timers, so the clock has to move before the game is ready too.
         kiln::Kiln::on(kiln::EngineEvent::tickend,
@@ -164,17 +162,6 @@ public:
     ManualClock clock;
 
 private:
-    // Pushed events name no window; the display's name the game's.
-    static int SDLCALL only_pushed_mouse(void*, SDL_Event* event) {
-        switch (event->type) {
-            case SDL_MOUSEMOTION: return event->motion.windowID == 0;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: return event->button.windowID == 0;
-            case SDL_MOUSEWHEEL: return event->wheel.windowID == 0;
-            default: return 1;
-        }
-    }
-
     void pass() {
         clock.advance(frame_time);
         ++frames;

@@ -21,6 +21,7 @@
 #include "render/RenderTexture.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
+#include "tests/support/SdlEvents.h"
 
 namespace cellarnix::test {
 
@@ -44,6 +45,7 @@ public:
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
+        cellarnix::test::keep_only_pushed_mouse();
         config->window.width = run_.window_width;
         config->window.height = run_.window_height;
         config->window.title = "cellarnix world test";
@@ -74,17 +76,11 @@ public:
                 kiln::Kiln::resources->add(shader);
             }
         }
-        move_pointer_off_the_window();
         if (run_.ready) run_.ready();
         finish_if_done();
     }
 
     void update(double /*dt*/) override {
-        // The first update lets the pointer's own events pass.
-        if (!settled_) {
-            settled_ = true;
-            return;
-        }
         if (next_ < run_.updates.size()) run_.updates[next_++]();
         finish_if_done();
     }
@@ -96,23 +92,8 @@ private:
         }
     }
 
-    // The display's pointer may lie over the window, and the system then reports it there at
-    // any moment; off the window, only the test's own events move the engine's cursor.
-    static void move_pointer_off_the_window() {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window) return;
-        int x = 0;
-        int y = 0;
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowPosition(window, &x, &y);
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_WarpMouseGlobal(x > 10 ? x - 10 : x + w + 10, y > 10 ? y - 10 : y + h + 10);
-    }
-
     WorldRun& run_;
     size_t next_ = 0;
-    bool settled_ = false;
 };
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace cellarnix::test {
 // A real engine run under the display with the world's three shaders in the resource cache:
 // the compatibility profile preloads them from the game's assets as the game does; the core
 // profile builds the same sources, turned into the core dialect, in `ready`. The test's steps
-// run in `ready` and then one per engine update, from the second update on (the display's
-// pointer is moved off the window first); the run ends after the last one.
+// run in `ready` and then one per engine update; only the test's pushed events move the mouse.
+// The run ends after the last one.
 class WorldRun {
 public:
     explicit WorldRun(GLProfile profile) : profile(profile) {}

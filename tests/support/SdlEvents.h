@@ -37,6 +37,21 @@ inline void push_motion(Sint32 x, Sint32 y) {
     push(event);
 }
 
+// Pushed mouse events name no window; the display's own name the window under its pointer.
+inline int SDLCALL only_pushed_mouse(void*, SDL_Event* event) {
+    switch (event->type) {
+        case SDL_MOUSEMOTION: return event->motion.windowID == 0;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event->button.windowID == 0;
+        case SDL_MOUSEWHEEL: return event->wheel.windowID == 0;
+        default: return 1;
+    }
+}
+
+// From now on only the test's pushed events move the mouse: the display's own pointer enters
+// and leaves the window as other programs' windows come and go. Drops the events queued so far.
+inline void keep_only_pushed_mouse() { SDL_SetEventFilter(only_pushed_mouse, nullptr); }
+
 // A virtual game controller, as if one were plugged in.
 inline void attach_virtual_pad() {
     SDL_VirtualJoystickDesc pad{};
