@@ -166,7 +166,7 @@ void VirelmProcessor::drawbrush() {
 
     // The mouse maps to cells through the screen's size; without a size there is no cell under
     // it, so the stroke is skipped.
-    auto screen = pigment::Vector::create(Kiln::screen->w(), Kiln::screen->h());
+    const auto screen = Kiln::screen->get_size();
     if (screen->x() == 0 || screen->y() == 0) return;
 
     brushShader->set_int("orientation", orientation);
