@@ -20,22 +20,17 @@ void Anchor::place() {
     get_pos()->set_y(screen.height * screenPos->y());
 }
 
-// Only the forwarder is bound (the scene calls `onwindowsized`); the handler names what was
-// listened for, so the listen and its undoing match.
-kiln::Entity::Handler Anchor::sized_handler() {
-    return Handler(this, "onwindowsized", [](const std::any&) {});
-}
-
 void Anchor::onwindowsized(const loom::types::WindowEvent& /*event*/) {
     place();
 }
 
+// Only the scene's forwarder is bound: it calls `onwindowsized`.
 void Anchor::init() {
     kiln::Entity::init();
-    listen(kiln::EngineEvent::window_sizechanged, sized_handler(), true);
+    listen(kiln::EngineEvent::window_sizechanged, {}, true);
 }
 
 void Anchor::ondestroy() {
     kiln::Entity::ondestroy();
-    unlisten(kiln::EngineEvent::window_sizechanged, sized_handler(), true);
+    unlisten(kiln::EngineEvent::window_sizechanged, {}, true);
 }

@@ -23,5 +23,4 @@ protected:
 
 private:
     void place();
-    Handler sized_handler();
 };

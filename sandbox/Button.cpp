@@ -24,22 +24,17 @@ std::shared_ptr<Button> Button::create(kiln::SpriteOptions options, Action actio
     return made;
 }
 
-// Only the scene's forwarders are bound, and they call the hooks; a handler names each listen
-// so that its undoing matches.
-kiln::Entity::Handler Button::hook(const char* name) {
-    return Handler(this, name, [](const std::any&) {});
-}
-
+// Only the scene's forwarders are bound: they call the hooks below.
 void Button::init() {
     kiln::Sprite::init();
-    listen(kiln::EngineEvent::mousedown, hook("onmousedown"), true);
-    listen(kiln::EngineEvent::mouseup, hook("onmouseup"), true);
+    listen(kiln::EngineEvent::mousedown, {}, true);
+    listen(kiln::EngineEvent::mouseup, {}, true);
 }
 
 void Button::ondestroy() {
     kiln::Sprite::ondestroy();
-    unlisten(kiln::EngineEvent::mousedown, hook("onmousedown"), true);
-    unlisten(kiln::EngineEvent::mouseup, hook("onmouseup"), true);
+    unlisten(kiln::EngineEvent::mousedown, {}, true);
+    unlisten(kiln::EngineEvent::mouseup, {}, true);
 }
 
 void Button::onmousedown(const kiln::MouseEvent& event) {

@@ -29,7 +29,4 @@ public:
 
 protected:
     Button() = default;
-
-private:
-    Handler hook(const char* name);
 };
