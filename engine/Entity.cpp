@@ -19,6 +19,7 @@
 #include "platform/api/Debug.h"
 #include "platform/api/Timer.h"
 #include "platform/text/Number.h"
+#include "platform/types/Json.h"
 
 namespace kiln {
 
@@ -80,10 +81,6 @@ void log(std::string_view message) {
     loom::api::Debug::log("Entity", "entity", message);
 }
 
-bool is_true(const std::optional<loom::types::Json>& value) {
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 VectorPtr copy_of(const VectorPtr& v) {
     return pigment::Vector::create(v->x(), v->y(), v->z(), v->w);
 }
@@ -138,7 +135,7 @@ void Entity::construct(EntityOptions& given, bool has_options) {
         }
         if (given.pos) set_pos(copy_of(given.pos));
         if (given.scale) set_scale(copy_of(given.scale));
-        join = !is_true(given.no_scene);
+        join = !loom::types::is_true(given.no_scene);
         if (given.parent) {
             set_parent(given.parent);
             chose = true;

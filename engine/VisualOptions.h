@@ -41,9 +41,6 @@ struct VisualOptions {
     std::optional<double> rotation_z = std::nullopt;
 };
 
-// Present with any value other than the boolean false.
-inline bool present_not_false(const std::optional<loom::types::Json>& value) {
-    return value && !(value->is_boolean() && !value->get<bool>());
-}
+using loom::types::present_not_false;
 
 }  // namespace kiln

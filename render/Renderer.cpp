@@ -10,6 +10,7 @@
 #include "platform/embedded/Embedded.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/types/ImageData.h"
+#include "platform/types/Json.h"
 #include "platform/types/StartupSettings.h"
 #include "render/Batcher.h"
 #include "render/BitmapFont.h"
@@ -141,7 +142,7 @@ std::shared_ptr<Batcher> Renderer::create_batcher(BatcherOptions& options) {
     auto made = Batcher::create(this, *options.name, *options.max_verts);
     made->view = *options.camera;
     made->set_layer(*options.layer);
-    const bool add = !options.no_add || (options.no_add->is_boolean() && !options.no_add->get<bool>());
+    const bool add = !loom::types::present_not_false(options.no_add);
     if (add) add_batch(made);
     return made;
 }

@@ -18,6 +18,7 @@
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
+#include "platform/types/Json.h"
 #include "render/Batcher.h"
 #include "render/Services.h"
 #include "render/Shader.h"
@@ -146,8 +147,7 @@ void Geometry::construct(GeometryOptions& options) {
     transform->set_scale(options.scale);
     if (!options.origin) options.origin = transform->get_origin();
     transform->set_origin(options.origin);
-    bool no_batcher_add = options.no_batcher_add && options.no_batcher_add->is_boolean() &&
-                          options.no_batcher_add->get<bool>();
+    const bool no_batcher_add = loom::types::is_true(options.no_batcher_add);
 
     // Wraps like the 32-bit counter it is.
     sequence_key = static_cast<int32_t>(static_cast<uint32_t>(sequence_key) + 1u);
