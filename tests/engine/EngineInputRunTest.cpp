@@ -35,13 +35,8 @@ using kiln::Kiln;
 class InputGame : public kiln::Game {
 public:
     void ready() override {
-        SDL_VirtualJoystickDesc pad{};
-        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        pad.naxes = 6;
-        pad.nbuttons = 15;
-        pad.name = "pad";
-        ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
+        cellarnix::test::attach_virtual_pad();
+        if (testing::Test::HasFatalFailure()) return;
 
         Kiln::input->bind_key("jump", SDLK_SPACE);
         Kiln::input->bind_mouse("fire", SDL_BUTTON_LEFT);

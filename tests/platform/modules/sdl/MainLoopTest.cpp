@@ -95,13 +95,8 @@ TEST_P(MainLoop, RunsFramesDeliversInputWithOneTickLatchesAndQuits) {
     std::vector<bool> seen;
     std::array<uint8_t, 4> pixel{};
     host.on_ready = [&] {
-        SDL_VirtualJoystickDesc pad{};
-        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        pad.naxes = 6;
-        pad.nbuttons = 15;
-        pad.name = "pad";
-        ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
+        cellarnix::test::attach_virtual_pad();
+        if (testing::Test::HasFatalFailure()) return;
 
         push_key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT);
         SDL_Event text{};
