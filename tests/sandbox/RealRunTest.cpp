@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,13 +51,21 @@ protected:
         }
     }
 
+    // A child must not outlive a test process that ends abruptly: it would hold the output
+    // pipe open and the run would wait for it until its timeout.
+    static void die_with(pid_t parent) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
+    }
+
     // A display of its own: the server picks a free number and writes it to a pipe.
     void start_display() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        const pid_t self = getpid();
         server = fork();
         ASSERT_GE(server, 0);
         if (server == 0) {
+            die_with(self);
             close(fds[0]);
             if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
             const std::string fd = std::to_string(fds[1]);
@@ -78,9 +87,11 @@ protected:
     void start() {
         const std::filesystem::path source = CELLARNIX_PROJECT_DIR;
         output = folder.path() / "output.txt";
+        const pid_t self = getpid();
         game = fork();
         ASSERT_GE(game, 0);
         if (game == 0) {
+            die_with(self);
             setpgid(0, 0);
             setenv("CELLARNIX_BUILD_DIR", CELLARNIX_BUILD_DIR, 1);
             setenv("DISPLAY", display.c_str(), 1);

@@ -35,6 +35,9 @@ public:
             XCloseDisplay(display_);
             throw std::runtime_error("the X display has no test extension");
         }
+        // Xlib's own handler ends the process on any error; a window that another client
+        // destroys between the listing and the query is normal here, and only means "not it".
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         root_ = DefaultRootWindow(display_);
         width = DisplayWidth(display_, DefaultScreen(display_));
         height = DisplayHeight(display_, DefaultScreen(display_));
