@@ -52,11 +52,11 @@ std::shared_ptr<pigment::Vector> Screen::get_mid() const {
 }
 
 std::shared_ptr<pigment::Vector> Screen::get_size() const {
-    return pigment::Vector::create(width, height);
+    return pigment::Vector::create(w(), h());
 }
 
 std::shared_ptr<pigment::Rectangle> Screen::get_bounds() const {
-    return pigment::Rectangle::create(0, 0, width, height);
+    return pigment::Rectangle::create(0, 0, w(), h());
 }
 
 double Screen::get_device_pixel_ratio() const {

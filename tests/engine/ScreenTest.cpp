@@ -18,7 +18,10 @@ TEST(Screen, DerivesWholeSizesMiddleAndTextFromTheStoredSize) {
     EXPECT_EQ(screen.toString(), "kiln.Screen({ w:961, h:641 })");
     screen.internal_resized(960.9, 10);
     EXPECT_EQ(screen.w(), 960);
-    EXPECT_EQ(screen.get_bounds()->w(), 960.9);
+    // Size and bounds are the whole pixels; only the point tests read the stored size.
+    EXPECT_EQ(screen.get_bounds()->w(), 960);
+    EXPECT_EQ(screen.get_bounds()->h(), 10);
+    EXPECT_EQ(screen.get_size()->x(), 960);
     EXPECT_NE(screen.get_size(), screen.get_size()) << "a new vector on every read";
     EXPECT_EQ(screen.get_size()->x(), screen.get_size()->x());
 }

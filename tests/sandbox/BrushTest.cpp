@@ -173,6 +173,7 @@ TEST_P(Brush, NoButtonOrNoScreenPaintsNothing) {
             screen.height = size.second;
             processor->currentMaterial = Materials::SAND;
             EXPECT_NO_THROW(processor->drawbrush());
+            EXPECT_TRUE(processor->brushShader->uniforms.ints.empty()) << "the stroke was skipped";
             screen.width = width;
             screen.height = height;
             EXPECT_EQ(cellarnix::test::read_world(*processor->getCurrentTexture()), world);
