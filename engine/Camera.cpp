@@ -23,10 +23,12 @@ using pigment::Vector;
 using pigment::VectorPtr;
 
 // The x and y of a view's center as named values, read from the view at every use since the
-// view replaces its center object when it is given a new one.
+// view replaces its center object when it is given a new one. A focus still running when its
+// camera is destroyed moves nothing.
 class CenterValues : public tween::NamedValues {
 public:
-    explicit CenterValues(std::weak_ptr<pigment::Camera> view) : view_(std::move(view)) {}
+    CenterValues(std::weak_ptr<pigment::Camera> view, std::weak_ptr<Entity> owner)
+        : view_(std::move(view)), owner_(std::move(owner)) {}
 
     loom::types::Json get_property(std::string_view name) const override {
         auto view = view_.lock();
@@ -39,7 +41,8 @@ public:
     void set_property(std::string_view name, const loom::types::Json& value) override {
         if (name != "x" && name != "y") throw loom::TextError("Invalid field:" + std::string(name));
         auto view = view_.lock();
-        if (!view || !value.is_number()) return;
+        auto owner = owner_.lock();
+        if (!view || !owner || owner->destroyed || !value.is_number()) return;
         if (name == "x")
             view->get_center()->set_x(value.get<double>());
         else
@@ -48,6 +51,7 @@ public:
 
 private:
     std::weak_ptr<pigment::Camera> view_;
+    std::weak_ptr<Entity> owner_;
 };
 
 }  // namespace
@@ -185,7 +189,7 @@ void Camera::handle_window_sized(const loom::types::WindowEvent& event) {
 std::shared_ptr<tween::actuators::GenericActuator> Camera::focus(const Vector& point,
                                                                  std::optional<double> duration,
                                                                  std::function<void()> oncomplete) {
-    if (!center_values_) center_values_ = std::make_shared<CenterValues>(view);
+    if (!center_values_) center_values_ = std::make_shared<CenterValues>(view, weak_from_this());
     auto actuator =
         tween::Animate::tween(center_values_, duration.value_or(0.6),
                               loom::types::Json{{"x", point.x()}, {"y", point.y()}}, true);

@@ -189,6 +189,18 @@ TEST_F(EngineCameraTest, FocusTweensTheCenterAndTheEntityFollows) {
     EXPECT_FALSE(actuator->active());
 }
 
+// A focus still running when the camera is destroyed moves neither the view nor the entity.
+TEST_F(EngineCameraTest, AFocusRunningAtDestroyMovesNothing) {
+    auto actuator = camera->focus(*Vector::create(100, 50), std::nullopt, nullptr);
+    actuator->update(0.3);
+    expect_xy(camera->get_center(), 290, 185);
+    camera->destroy();
+    actuator->update(0.45);
+    expect_xy(camera->view->get_center(), 290, 185);
+    actuator->update(0.6);
+    expect_xy(camera->view->get_center(), 290, 185);
+}
+
 // Rotation and scale of the entity become the view's own objects.
 TEST_F(EngineCameraTest, TheViewSharesTheEntitysScale) {
     auto scale = Vector::create(2, 2, 1);
