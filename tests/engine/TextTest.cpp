@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/Text.h"
+#include "engine/utils/base/DebugError.h"
 #include "render/Rectangle.h"
 #include "render/Vector.h"
 #include "render/geometry/TextAlign.h"
 #include "tests/engine/VisualHarness.h"
+#include "tests/support/Thrown.h"
 
 namespace {
 
@@ -44,6 +46,11 @@ TEST_F(TextTest, OnlyATextLaysOutInTheDefaultFontAtThePosition) {
     EXPECT_TRUE(in_default_batcher(text->geom));
     // "A" is 8 units wide and a line 12 high at size 10.
     expect_bounds(*text, 30, 40, 8 * 3.2, 12 * 3.2);
+}
+
+TEST_F(TextTest, ARecordIsRequired) {
+    EXPECT_EQ(cellarnix::test::thrown_text<kiln::DebugError>([] { Text::create(nullptr); }),
+              "null_assertion(options was null ( Text requires non-null options ))");
 }
 
 TEST_F(TextTest, WithoutBoundsTheAlignmentHangsTheTextAroundThePosition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "render/Color.h"
 #include "render/DefaultShaders.h"
 #include "render/Rectangle.h"
+#include "render/Services.h"
 #include "render/Shader.h"
 #include "render/geometry/TextGeometry.h"
 #include "tests/render/BatcherHarness.h"
@@ -154,6 +156,42 @@ TEST_F(TextGeometryTest, TheDefaultFontIsDrawnThroughTheSharedDistanceFieldShade
 TEST_F(TextGeometryTest, OptionsAreRequired) {
     EXPECT_EQ(thrown_text([] { TextGeometry::create(nullptr); }),
               "null_assertion(options was null ( TextGeometry requires non-null options ))");
+}
+
+// What a text geometry would take from the renderer must be there, or it says which is missing.
+TEST_F(TextGeometryTest, WhatItTakesFromTheRendererMustBeThere) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool with_font;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"no renderer, no font", [] { pigment::Services::renderer = nullptr; }, false,
+         "null_assertion(Kiln.renderer was null ( TextGeometry without a font takes the "
+         "renderer's ))"},
+        {"no renderer, no shader", [] { pigment::Services::renderer = nullptr; }, true,
+         "null_assertion(Kiln.renderer.shaders was null ( TextGeometry without a shader takes "
+         "the renderer's ))"},
+        {"renderer without shaders", [this] { renderer->shaders = nullptr; }, true,
+         "null_assertion(Kiln.renderer.shaders was null ( TextGeometry without a shader takes "
+         "the renderer's ))"},
+        {"renderer without a font", [this] { renderer->font = nullptr; }, false,
+         "null_assertion(font was null ( TextGeometry requires a font ))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto saved_renderer = pigment::Services::renderer;
+        const auto saved_shaders = renderer->shaders;
+        const auto saved_font = renderer->font;
+        c.arrange();
+        TextGeometryOptions options;
+        if (c.with_font) options.font = font;
+        EXPECT_EQ(thrown_text([&] { TextGeometry::create(std::move(options)); }), c.expected);
+        pigment::Services::renderer = saved_renderer;
+        renderer->shaders = saved_shaders;
+        renderer->font = saved_font;
+    }
 }
 
 // Quad positions for texts in the fixture font: "A" sits at its offsets (1, 2), "B" at
