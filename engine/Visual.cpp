@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/Kiln.h"
+#include "engine/utils/Maths.h"
 #include "engine/utils/base/DebugError.h"
 #include "render/Batcher.h"
 #include "render/Renderer.h"
@@ -19,8 +20,8 @@ using pigment::geometry::GeometryPtr;
 
 namespace {
 
-constexpr double degrees_to_radians = 0.017453292519943278;
-constexpr double radians_to_degrees = 57.29577951308238;
+constexpr double degrees_to_radians = kiln::utils::Maths::PI_OVER_180;
+constexpr double radians_to_degrees = kiln::utils::Maths::ONE_EIGHTY_OVER_PI;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // projections, composition and decomposition.
 #include <cmath>
 
+#include "engine/utils/Maths.h"
 #include "render/Matrix.h"
 
 namespace pigment {
@@ -9,7 +10,7 @@ namespace pigment {
 namespace {
 
 // The quotient 3.14159265358979 / 180, not the double nearest to π/180.
-constexpr double radians_per_degree = 0.017453292519943278;
+constexpr double radians_per_degree = kiln::utils::Maths::PI_OVER_180;
 
 struct Direction {
     double x = 0, y = 0, z = 0;

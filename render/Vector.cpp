@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/utils/Maths.h"
 #include "engine/utils/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
@@ -15,8 +16,8 @@ namespace pigment {
 namespace {
 
 // The literals the engine's angle helpers use, not 180/π computed at run time.
-constexpr double degrees_per_radian = 57.29577951308238;
-constexpr double radians_per_degree = 0.017453292519943278;
+constexpr double degrees_per_radian = kiln::utils::Maths::ONE_EIGHTY_OVER_PI;
+constexpr double radians_per_degree = kiln::utils::Maths::PI_OVER_180;
 constexpr double pi = 3.141592653589793;
 
 double clamp_unit(double v) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/utils/Maths.h"
 #include "platform/text/Number.h"
 #include "render/geometry/RoundShape.h"
 
@@ -11,7 +12,7 @@ namespace pigment::geometry {
 namespace {
 
 constexpr int32_t triangles = 4;
-constexpr double degrees_to_radians = 0.017453292519943278;
+constexpr double degrees_to_radians = kiln::utils::Maths::PI_OVER_180;
 constexpr double pi = 3.141592653589793;
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/utils/Maths.h"
 #include "render/geometry/RoundShape.h"
 
 namespace pigment::geometry {
@@ -9,7 +10,7 @@ namespace pigment::geometry {
 namespace {
 
 constexpr int32_t lines = 1;
-constexpr double degrees_to_radians = 0.017453292519943278;
+constexpr double degrees_to_radians = kiln::utils::Maths::PI_OVER_180;
 
 }  // namespace
 
