@@ -14,13 +14,6 @@
 
 namespace cellarnix::test {
 
-inline constexpr RGBA clear_grey{26, 26, 26, 255};
-inline constexpr RGBA red{255, 0, 0, 255};
-inline constexpr RGBA green{0, 255, 0, 255};
-inline constexpr RGBA blue{0, 0, 255, 255};
-inline constexpr RGBA white{255, 255, 255, 255};
-inline constexpr RGBA black{0, 0, 0, 255};
-
 // What the engine draws (visuals, the drawing helpers) through the renderer's default batcher
 // into a target that covers the 64 x 64 screen.
 class EngineDrawTest : public RendererTest {

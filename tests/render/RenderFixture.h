@@ -23,6 +23,14 @@ namespace cellarnix::test {
 using Pixels = std::shared_ptr<loom::api::buffers::ArrayBufferView>;
 using RGBA = std::array<int, 4>;
 
+// The colours pixel tests draw with, and the renderer's clear colour.
+inline constexpr RGBA clear_grey{26, 26, 26, 255};
+inline constexpr RGBA red{255, 0, 0, 255};
+inline constexpr RGBA green{0, 255, 0, 255};
+inline constexpr RGBA blue{0, 0, 255, 255};
+inline constexpr RGBA white{255, 255, 255, 255};
+inline constexpr RGBA black{0, 0, 0, 255};
+
 // Test programs in the context's dialect: the position passes through unchanged (clip
 // coordinates), the colour and texture coordinate go on to the fragment stage.
 struct TestSources {

@@ -29,7 +29,7 @@ using opengl::GLCalls;
 using pigment::BatcherOptions;
 using pigment::Color;
 
-constexpr RGBA clear_grey{26, 26, 26, 255};
+using cellarnix::test::clear_grey;
 
 class Renderer : public cellarnix::test::RendererTest {};
 

@@ -29,11 +29,11 @@ using pigment::geometry::TextAlign;
 using pigment::geometry::TextGeometry;
 using pigment::geometry::TextGeometryPtr;
 
-constexpr RGBA clear_grey{26, 26, 26, 255};
-constexpr RGBA red{255, 0, 0, 255};
-constexpr RGBA green{0, 255, 0, 255};
-constexpr RGBA blue{0, 0, 255, 255};
-constexpr RGBA white{255, 255, 255, 255};
+using cellarnix::test::blue;
+using cellarnix::test::clear_grey;
+using cellarnix::test::green;
+using cellarnix::test::red;
+using cellarnix::test::white;
 
 // Shapes drawn by the renderer's default batcher into a target that covers the screen.
 class ShapeDraw : public cellarnix::test::RendererTest {
