@@ -56,14 +56,7 @@ public:
         ++frames;
         if (frames == 2) cellarnix::test::push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
         if (frames == 3) cellarnix::test::push_key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A);
-        if (frames == 4) {
-            SDL_Event sized{};
-            sized.type = SDL_WINDOWEVENT;
-            sized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-            sized.window.data1 = 800;
-            sized.window.data2 = 600;
-            cellarnix::test::push(sized);
-        }
+        if (frames == 4) cellarnix::test::push_window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
         if (frames == 6) Kiln::shutdown();
     }
 

@@ -35,30 +35,6 @@ class Button;
 
 namespace cellarnix::test {
 
-// Real SDL events beside those of the support header.
-inline void push_wheel(int32_t y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = y;
-    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    push(event);
-}
-
-// A key released after its press, as one tap.
-inline void push_tap(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
-    push_key(SDL_KEYDOWN, sym, scancode, mod);
-    push_key(SDL_KEYUP, sym, scancode, mod);
-}
-
-inline void push_window(SDL_WindowEventID kind, int32_t width, int32_t height) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = kind;
-    event.window.data1 = width;
-    event.window.data2 = height;
-    push(event);
-}
-
 // The cells of the world's current generation.
 inline WorldModel world_cells(VirelmProcessor& world) {
     return read_world(*world.getCurrentTexture(), true);

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace cellarnix::test {
 
 // Real SDL events put on SDL's queue, as the devices would: the runtime's loop picks them up.
@@ -34,6 +36,31 @@ inline void push_motion(Sint32 x, Sint32 y) {
     event.type = SDL_MOUSEMOTION;
     event.motion.x = x;
     event.motion.y = y;
+    push(event);
+}
+
+// A turn of the wheel by `y` notches.
+inline void push_wheel(int32_t y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push(event);
+}
+
+// A key released after its press, as one tap.
+inline void push_tap(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
+    push_key(SDL_KEYDOWN, sym, scancode, mod);
+    push_key(SDL_KEYUP, sym, scancode, mod);
+}
+
+// A window event of `kind` carrying a size.
+inline void push_window(SDL_WindowEventID kind, int32_t width, int32_t height) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.data1 = width;
+    event.window.data2 = height;
     push(event);
 }
 
