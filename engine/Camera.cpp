@@ -5,9 +5,9 @@
 
 #include "engine/EngineEvent.h"
 #include "engine/Kiln.h"
-#include "engine/tween/Animate.h"
-#include "engine/tween/NamedValues.h"
-#include "engine/tween/easing/Quad.h"
+#include "utilities/tween/Animate.h"
+#include "utilities/tween/NamedValues.h"
+#include "utilities/tween/easing/Quad.h"
 #include "platform/TextError.h"
 #include "render/Services.h"
 #include "render/Spatial.h"

@@ -7,7 +7,7 @@
 
 #include "engine/Entity.h"
 #include "engine/SizeMode.h"
-#include "engine/tween/actuators/GenericActuator.h"
+#include "utilities/tween/actuators/GenericActuator.h"
 #include "render/Camera.h"
 #include "render/CameraOptions.h"
 #include "render/Quaternion.h"

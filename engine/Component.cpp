@@ -1,7 +1,7 @@
 #include "engine/Component.h"
 
 #include "engine/Entity.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 
 namespace kiln {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Kiln.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/geometry/Vertex.h"

@@ -15,7 +15,7 @@
 #include "engine/TextEvent.h"
 #include "engine/TouchEvent.h"
 #include "engine/components/Components.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Timer.h"
 #include "platform/text/Number.h"

@@ -9,7 +9,7 @@
 
 #include "engine/InputHooks.h"
 #include "engine/Objects.h"
-#include "engine/structural/OrderedMap.h"
+#include "utilities/structural/OrderedMap.h"
 #include "platform/types/Json.h"
 #include "render/Quaternion.h"
 #include "render/Transform.h"

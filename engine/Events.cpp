@@ -6,9 +6,9 @@
 
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/ID.h"
-#include "engine/utils/Pattern.h"
+#include "utilities/Pattern.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"
 

@@ -1,7 +1,7 @@
 #include "engine/IO.h"
 
 #include "engine/Engine.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/Loom.h"
 #include "platform/systems/io/IO.h"
 

@@ -7,7 +7,7 @@
 #include <any>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "engine/Emitter.h"
 #include "engine/EngineEvent.h"
 #include "platform/systems/input/Input.h"

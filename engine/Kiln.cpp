@@ -13,7 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Timer.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/ProcessState.h"

@@ -5,7 +5,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 
 namespace kiln {
 

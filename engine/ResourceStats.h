@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/utils/base/resource/ResourceState.h"
+#include "utilities/base/resource/ResourceState.h"
 
 namespace kiln {
 

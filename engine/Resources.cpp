@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"
 #include "engine/resource/JSONResource.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/ResourceStats.h"
-#include "engine/utils/base/ResourceEvent.h"
-#include "engine/utils/base/resource/LoadOptions.h"
-#include "engine/utils/base/resource/Resource.h"
-#include "engine/utils/base/resource/ResourceCache.h"
+#include "utilities/base/ResourceEvent.h"
+#include "utilities/base/resource/LoadOptions.h"
+#include "utilities/base/resource/Resource.h"
+#include "utilities/base/resource/ResourceCache.h"
 #include "platform/api/Emitter.h"
 
 namespace loom::api {

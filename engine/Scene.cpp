@@ -9,8 +9,8 @@
 #include "engine/Entity.h"
 #include "engine/Kiln.h"
 #include "engine/debug/SceneDebugView.h"
-#include "engine/utils/Pattern.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/Pattern.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/types/Error.h"
 

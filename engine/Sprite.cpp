@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/Kiln.h"
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/base/resource/ResourceState.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/base/resource/ResourceState.h"
 #include "render/Texture.h"
 #include "render/common/GeometryUtils.h"
 #include "render/common/Utils.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/Kiln.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Batcher.h"
 #include "render/BitmapFont.h"
 #include "render/Renderer.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/Kiln.h"
-#include "engine/utils/Maths.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/Maths.h"
+#include "utilities/base/DebugError.h"
 #include "render/Batcher.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"

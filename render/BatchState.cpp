@@ -4,7 +4,7 @@
 
 #include <source_location>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/buffers/Float32Array.h"

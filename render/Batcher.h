@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/structural/BalancedBST.h"
+#include "utilities/structural/BalancedBST.h"
 #include "platform/api/Emitter.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/geometry/Geometry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/TextError.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"

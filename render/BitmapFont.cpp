@@ -4,10 +4,10 @@
 #include <any>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/base/resource/ResourceCache.h"
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
-#include "engine/utils/unitext/Utf8Impl.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/base/resource/ResourceCache.h"
+#include "utilities/importers/bitmapfont/BitmapFontParser.h"
+#include "utilities/unitext/Utf8Impl.h"
 #include "platform/TextError.h"
 #include "platform/api/Promise.h"
 #include "platform/systems/assets/AssetText.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/utils/base/resource/Resource.h"
-#include "engine/importers/bitmapfont/FontInfo.h"
+#include "utilities/base/resource/Resource.h"
+#include "utilities/importers/bitmapfont/FontInfo.h"
 #include "render/BitmapFontOptions.h"
 #include "render/Rectangle.h"
 #include "render/Texture.h"

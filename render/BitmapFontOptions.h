@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/base/resource/ResourceState.h"
+#include "utilities/base/resource/ResourceState.h"
 
 namespace kiln {
 namespace resource {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "render/Ray.h"
 #include "render/RenderState.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine/tween/Animate.h"
+#include "utilities/tween/Animate.h"
 #include "platform/TextError.h"
 #include "platform/text/Number.h"
 #include "render/ColorHSL.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/tween/NamedValues.h"
+#include "utilities/tween/NamedValues.h"
 #include "platform/types/Json.h"
 
 namespace kiln::tween::actuators {

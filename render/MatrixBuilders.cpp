@@ -2,7 +2,7 @@
 // projections, composition and decomposition.
 #include <cmath>
 
-#include "engine/utils/Maths.h"
+#include "utilities/Maths.h"
 #include "render/Matrix.h"
 
 namespace pigment {

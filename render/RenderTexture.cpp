@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/base/resource/ResourceCache.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/base/resource/ResourceCache.h"
 #include "platform/TextError.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/embedded/Embedded.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/types/ImageData.h"

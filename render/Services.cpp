@@ -1,6 +1,6 @@
 #include "render/Services.h"
 
-#include "engine/utils/base/resource/ResourceCache.h"
+#include "utilities/base/resource/ResourceCache.h"
 #include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/systems/assets/Assets.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/systems/assets/AssetText.h"

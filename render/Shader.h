@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/utils/base/resource/Resource.h"
+#include "utilities/base/resource/Resource.h"
 #include "render/Color.h"
 #include "render/Matrix.h"
 #include "render/ShaderOptions.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/utils/base/resource/ResourceState.h"
+#include "utilities/base/resource/ResourceState.h"
 
 namespace kiln {
 namespace resource {

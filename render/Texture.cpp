@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/base/resource/Resource.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/base/resource/Resource.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/TextureOptions.h"
 #include "render/opengl/GLHandle.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/utils/base/resource/ResourceState.h"
+#include "utilities/base/resource/ResourceState.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "render/opengl/GLHandle.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/utils/Maths.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/Maths.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Matrix.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/BitmapFont.h"
 #include "render/Shader.h"
 #include "render/Texture.h"

@@ -8,7 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
-#include "engine/utils/Random.h"
+#include "utilities/Random.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 #include "platform/text/Number.h"

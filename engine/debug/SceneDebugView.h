@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Objects.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 
 namespace kiln {
 class Scene;

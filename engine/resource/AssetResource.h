@@ -6,7 +6,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/utils/base/resource/Resource.h"
+#include "utilities/base/resource/Resource.h"
 #include "engine/resource/ResourceOptions.h"
 #include "platform/api/Promise.h"
 

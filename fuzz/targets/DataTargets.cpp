@@ -6,7 +6,7 @@
 
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 #include "platform/TextError.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "render/common/Utils.h"
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
-#include "engine/utils/unitext/Utf8.h"
+#include "utilities/importers/bitmapfont/BitmapFontParser.h"
+#include "utilities/unitext/Utf8.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 #include "platform/TextError.h"

@@ -5,9 +5,9 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
-#include "engine/utils/base/resource/Resource.h"
+#include "utilities/base/resource/Resource.h"
 #include "render/common/Utils.h"
-#include "engine/utils/Pattern.h"
+#include "utilities/Pattern.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 #include "platform/api/Debug.h"

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/unitext/CodePoint.h"
-#include "engine/utils/unitext/CodePointIter.h"
-#include "engine/utils/unitext/Exception.h"
-#include "engine/utils/unitext/InternalEncoding.h"
-#include "engine/utils/unitext/InternalEncodingIter.h"
-#include "engine/utils/unitext/Unitext.h"
-#include "engine/utils/unitext/Utf8.h"
+#include "utilities/unitext/CodePoint.h"
+#include "utilities/unitext/CodePointIter.h"
+#include "utilities/unitext/Exception.h"
+#include "utilities/unitext/InternalEncoding.h"
+#include "utilities/unitext/InternalEncodingIter.h"
+#include "utilities/unitext/Unitext.h"
+#include "utilities/unitext/Utf8.h"
 #include "fuzz/targets/Input.h"
 #include "fuzz/targets/Targets.h"
 

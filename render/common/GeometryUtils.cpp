@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "platform/text/Number.h"
 
 namespace kiln::utils {

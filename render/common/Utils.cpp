@@ -5,13 +5,13 @@
 #include <map>
 #include <source_location>
 
-#include "engine/utils/base/resource/Resource.h"
-#include "engine/utils/base/resource/ResourceCache.h"
+#include "utilities/base/resource/Resource.h"
+#include "utilities/base/resource/ResourceCache.h"
 #include "render/common/GeometryUtils.h"
-#include "engine/utils/GeneralRandom.h"
-#include "engine/utils/Md5.h"
-#include "engine/utils/Pattern.h"
-#include "engine/utils/unitext/Utf8Impl.h"
+#include "utilities/GeneralRandom.h"
+#include "utilities/Md5.h"
+#include "utilities/Pattern.h"
+#include "utilities/unitext/Utf8Impl.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Timer.h"
 #include "platform/buffers/Uint8Array.h"

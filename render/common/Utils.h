@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/PosInfos.h"
-#include "engine/utils/Random.h"
-#include "engine/utils/StackFrame.h"
+#include "utilities/PosInfos.h"
+#include "utilities/Random.h"
+#include "utilities/StackFrame.h"
 #include "platform/buffers/ArrayBuffer.h"
 #include "platform/buffers/ArrayBufferView.h"
 

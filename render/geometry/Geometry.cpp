@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/Loom.h"
 #include "platform/ProcessState.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Texture.h"
 
 namespace pigment::geometry {

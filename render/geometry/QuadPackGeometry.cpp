@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/api/Debug.h"
 #include "render/Services.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/utils/Maths.h"
+#include "utilities/Maths.h"
 #include "render/geometry/RoundShape.h"
 
 namespace pigment::geometry {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/GeometryUtils.h"
 #include "render/common/Utils.h"
 #include "render/Services.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/text/Split.h"
 #include "render/BitmapFont.h"
 #include "render/Renderer.h"

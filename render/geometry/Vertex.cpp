@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 
 namespace pigment::geometry {
 

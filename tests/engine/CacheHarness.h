@@ -9,8 +9,8 @@
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/base/resource/Resource.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/base/resource/Resource.h"
 #include "render/Services.h"
 #include "tests/platform/AssetCore.h"
 

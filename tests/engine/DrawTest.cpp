@@ -9,7 +9,7 @@
 
 #include "engine/Draw.h"
 #include "engine/Kiln.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Batcher.h"
 #include "render/Color.h"
 #include "render/Rectangle.h"

@@ -8,9 +8,9 @@
 #include "engine/Emitter.h"
 #include "engine/Kiln.h"
 #include "engine/Objects.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "render/Services.h"
 #include "tests/support/CallLog.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/Camera.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
 #include "engine/Parcel.h"
@@ -15,7 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Timer.h"
-#include "engine/tween/Animate.h"
+#include "utilities/tween/Animate.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
 #include "platform/core/native/assets/Assets.h"

@@ -9,7 +9,7 @@
 #include "engine/Entity.h"
 #include "engine/Events.h"
 #include "engine/Scene.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Timer.h"
 #include "tests/engine/SceneFixture.h"
 #include "tests/support/ManualClock.h"

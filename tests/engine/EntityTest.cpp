@@ -9,7 +9,7 @@
 #include "engine/Events.h"
 #include "engine/Kiln.h"
 #include "engine/Scene.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Transform.h"
 #include "render/Vector.h"
 #include "tests/engine/SceneFixture.h"

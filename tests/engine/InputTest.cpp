@@ -7,7 +7,7 @@
 #include "engine/Emitter.h"
 #include "engine/EngineEvent.h"
 #include "engine/Input.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/systems/input/Input.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/Kiln.h"
 #include "engine/Scene.h"
 #include "engine/debug/SceneDebugView.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "tests/engine/SceneFixture.h"
 #include "tests/render/CameraFixture.h"
 #include "tests/support/Thrown.h"

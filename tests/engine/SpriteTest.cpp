@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Sprite.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Rectangle.h"
 #include "render/Vector.h"
 #include "tests/engine/VisualHarness.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "tests/support/ManualClock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Visual.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Batcher.h"
 #include "render/Color.h"
 #include "render/Quaternion.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Kiln.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/types/StartupSettings.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "engine/tween/Animate.h"
+#include "utilities/tween/Animate.h"
 #include "platform/TextError.h"
 #include "render/Color.h"
 #include "render/ColorHSL.h"

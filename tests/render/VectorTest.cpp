@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
 #include "render/Vector.h"

@@ -12,7 +12,7 @@
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
 #include "engine/Parcel.h"
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"

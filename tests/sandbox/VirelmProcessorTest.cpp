@@ -8,8 +8,8 @@
 
 #include "engine/Kiln.h"
 #include "engine/Screen.h"
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/Random.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/Random.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Uint8Array.h"
 #include "render/Batcher.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/structural/BalancedBST.h"
+#include "utilities/structural/BalancedBST.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/structural/OrderedMap.h"
+#include "utilities/structural/OrderedMap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/utils/Maths.h"
+#include "utilities/Maths.h"
 #include "platform/text/Number.h"
 
 namespace {

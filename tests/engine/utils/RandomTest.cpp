@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/utils/base/DebugError.h"
-#include "engine/utils/Random.h"
+#include "utilities/base/DebugError.h"
+#include "utilities/Random.h"
 
 namespace {
 

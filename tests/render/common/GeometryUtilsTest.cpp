@@ -8,7 +8,7 @@
 #include "engine/Kiln.h"
 #include "render/common/GeometryUtils.h"
 #include "render/common/Utils.h"
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "render/Services.h"
 #include "render/Transform.h"
 #include "render/Vector.h"

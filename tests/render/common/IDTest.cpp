@@ -6,7 +6,7 @@
 #include "engine/Kiln.h"
 #include "render/common/ID.h"
 #include "render/common/Utils.h"
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "render/Services.h"
 

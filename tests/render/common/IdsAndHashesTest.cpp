@@ -4,8 +4,8 @@
 #include <string>
 
 #include "render/common/Utils.h"
-#include "engine/utils/GeneralRandom.h"
-#include "engine/utils/Md5.h"
+#include "utilities/GeneralRandom.h"
+#include "utilities/Md5.h"
 #include "platform/api/Timer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/common/Utils.h"
-#include "engine/utils/Pattern.h"
+#include "utilities/Pattern.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/buffers/TAError.h"

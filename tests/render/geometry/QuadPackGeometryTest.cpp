@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/GeneralRandom.h"
+#include "utilities/GeneralRandom.h"
 #include "platform/api/Debug.h"
 #include "render/Color.h"
 #include "render/Rectangle.h"

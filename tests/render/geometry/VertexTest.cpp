@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/utils/base/DebugError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Color.h"
 #include "render/Vector.h"
 #include "render/geometry/TextureCoord.h"

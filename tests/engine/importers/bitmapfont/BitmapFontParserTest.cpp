@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
+#include "utilities/importers/bitmapfont/BitmapFontParser.h"
 #include "platform/TextError.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
+#include "utilities/importers/bitmapfont/BitmapFontParser.h"
 #include "platform/buffers/ArrayBuffer.h"
 #include "platform/core/native/assets/ImageDecoder.h"
 #include "platform/embedded/Embedded.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/importers/bitmapfont/BitmapFontParser.h"
+#include "utilities/importers/bitmapfont/BitmapFontParser.h"
 
 // Real font descriptors from common generators, read in place from the shared data
 // beside the project; the expected values were read from the files by hand.

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils/unitext/CodePoint.h"
-#include "engine/utils/unitext/Exception.h"
-#include "engine/utils/unitext/InternalEncoding.h"
-#include "engine/utils/unitext/InternalEncodingIter.h"
-#include "engine/utils/unitext/StringU8.h"
-#include "engine/utils/unitext/Unicode.h"
-#include "engine/utils/unitext/Unitext.h"
-#include "engine/utils/unitext/Utf8Impl.h"
+#include "utilities/unitext/CodePoint.h"
+#include "utilities/unitext/Exception.h"
+#include "utilities/unitext/InternalEncoding.h"
+#include "utilities/unitext/InternalEncodingIter.h"
+#include "utilities/unitext/StringU8.h"
+#include "utilities/unitext/Unicode.h"
+#include "utilities/unitext/Unitext.h"
+#include "utilities/unitext/Utf8Impl.h"
 
 namespace {
 
