@@ -9,6 +9,7 @@
 #include "utilities/tween/NamedValues.h"
 #include "utilities/tween/easing/Quad.h"
 #include "platform/TextError.h"
+#include "utilities/base/DebugError.h"
 #include "render/Services.h"
 #include "render/Spatial.h"
 #include "render/common/GeometryUtils.h"
@@ -222,6 +223,7 @@ void Camera::update(double /*dt*/) {
     if (shaking) {
         const VectorPtr pos = get_pos();
         final_pos->set_xyz(pos->x(), pos->y(), pos->z());
+        DebugError::assert_not_null(pigment::Services::utils, "Kiln.utils");
         shake_vector = pigment::Services::utils->geometry->random_point_in_unit_circle();
         shake_vector->set_xyz(shake_vector->x() * shake_amount, shake_vector->y() * shake_amount,
                               shake_vector->z() * shake_amount);

@@ -10,6 +10,9 @@
 #include "engine/SizeMode.h"
 #include "tests/engine/SceneFixture.h"
 #include "tests/render/CameraFixture.h"
+#include "tests/support/Thrown.h"
+#include "utilities/base/DebugError.h"
+#include "render/Services.h"
 
 namespace {
 
@@ -162,6 +165,11 @@ TEST_F(EngineCameraTest, ShakeLastsAFixedNumberOfUpdates) {
         EXPECT_EQ(count, updates) << amount;
         EXPECT_EQ(camera->shake_amount, 0);
     }
+    // Without the utility object (after shutdown) a shake is a clear assertion, not a crash.
+    pigment::Services::utils.reset();
+    camera->shake(1);
+    EXPECT_EQ(cellarnix::test::thrown_text<kiln::DebugError>([&] { camera->update(0); }),
+              "null_assertion(Kiln.utils was null)");
 }
 
 // The focus tweens the view's center with a quadratic ease in and out, over 0.6 seconds by
