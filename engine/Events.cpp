@@ -36,13 +36,13 @@ std::string filter_source(const std::string& filter) {
 
 // The compiled filter, or the reason why it does not compile.
 struct CompiledFilter {
-    std::unique_ptr<utils::Pattern> pattern;
+    std::shared_ptr<const utils::Pattern> pattern;
     std::string error;
 };
 
 CompiledFilter compile_filter(const std::string& filter) {
     try {
-        return {std::make_unique<utils::Pattern>(filter_source(filter),
+        return {std::make_shared<const utils::Pattern>(filter_source(filter),
                                                  utils::Pattern::Options{.caseless = true}),
                 {}};
     } catch (const loom::types::Error& e) {
@@ -66,20 +66,28 @@ void Events::clear() {
     event_schedules.clear();
     event_connections.clear();
     event_filters.clear();
+    filter_patterns.clear();
     event_slots.clear();
     while (!event_queue.empty()) event_queue.pop_back();
 }
 
+std::shared_ptr<const utils::Pattern> Events::filter_pattern(const std::string& filter) const {
+    auto cached = filter_patterns.find(filter);
+    if (cached != filter_patterns.end()) return cached->second;
+    return compile_filter(filter).pattern;
+}
+
 bool Events::does_filter_event(const std::string& filter, const std::string& event_name) const {
-    CompiledFilter compiled = compile_filter(filter);
-    return compiled.pattern && compiled.pattern->search(event_name).has_value();
+    auto pattern = filter_pattern(filter);
+    return pattern && pattern->search(event_name).has_value();
 }
 
 std::string Events::listen(const std::string& event_name, EventListener listener) {
     // A null listener would only fail when its event fires, far from the caller.
     DebugError::assert_not_null(static_cast<bool>(listener), "listener");
     const bool filter = is_filter(event_name);
-    if (filter) {
+    auto known = filter_patterns.find(event_name);
+    if (filter && (known == filter_patterns.end() || !known->second)) {
         CompiledFilter compiled = compile_filter(event_name);
         if (!compiled.pattern) {
             loom::api::Debug::log(
@@ -87,6 +95,7 @@ std::string Events::listen(const std::string& event_name, EventListener listener
                 "the filter \"" + event_name +
                     "\" is not a valid pattern and matches no event: " + compiled.error);
         }
+        filter_patterns[event_name] = std::move(compiled.pattern);
     }
     std::string id = ID::fresh_id();
     auto connection =
@@ -144,7 +153,7 @@ bool Events::fire(const std::string& event_name, EventProperties properties, boo
     for (auto it = event_filters.begin(); it != event_filters.end();) {
         const std::string filter = it->first;
         const std::shared_ptr<Connections> list = it->second;
-        if (!list->empty() && does_filter_event(list->items().front()->event_name, event_name)) {
+        if (!list->empty() && does_filter_event(filter, event_name)) {
             call(list, properties, event_name, tag);
             reached = true;
         }

@@ -13,6 +13,10 @@
 
 namespace kiln {
 
+namespace utils {
+class Pattern;
+}
+
 // An event's properties: as a rule a record of named fields, or null. Shared,
 // not copied: every listener of one fire gets the same value, and tagging
 // writes into it.
@@ -51,6 +55,9 @@ public:
     std::map<std::string, std::shared_ptr<EventConnection>> event_connections;
     std::map<std::string, std::shared_ptr<Connections>> event_slots;
     std::map<std::string, std::shared_ptr<Connections>> event_filters;
+    // The compiled pattern of every key of `event_filters` (null for an invalid one), so that
+    // firing compiles nothing.
+    std::map<std::string, std::shared_ptr<const utils::Pattern>> filter_patterns;
     // The pending scheduled events; an entry goes when its event fires.
     std::map<std::string, std::shared_ptr<loom::api::Timer>> event_schedules;
     int32_t event_queue_count = 0;
@@ -92,6 +99,10 @@ public:
                                    int32_t count) const;
 
 private:
+    // The filter's compiled pattern, compiled once per filter text while the bus holds that
+    // filter; null when it does not make a valid pattern.
+    std::shared_ptr<const utils::Pattern> filter_pattern(const std::string& filter) const;
+
     // Calls every listener of `list`; `properties` is tagged first when `tag`.
     void call(const std::shared_ptr<Connections>& list, EventProperties& properties,
               const std::string& event_name, bool tag);

@@ -111,6 +111,23 @@ TEST_F(EventsTest, AnInvalidFilterWarnsOnceAndMatchesNothing) {
     EXPECT_TRUE(bus.unlisten(id));
 }
 
+// A filter is compiled when it is first registered and that pattern serves every fire and
+// every further listener of the same text, until the bus is cleared.
+TEST_F(EventsTest, AFilterIsCompiledOnceAndReusedUntilTheBusClears) {
+    bus.listen("walk*", named("a"));
+    const auto compiled = bus.filter_patterns.at("walk*");
+    ASSERT_NE(compiled, nullptr);
+    bus.listen("walk*", named("b"));
+    EXPECT_TRUE(bus.fire("walking"));
+    EXPECT_FALSE(bus.fire("run"));
+    EXPECT_TRUE(bus.does_filter_event("walk*", "WALK"));
+    EXPECT_EQ(bus.filter_patterns.at("walk*"), compiled);
+    EXPECT_EQ(bus.filter_patterns.size(), 1u) << "exact names and fired names add nothing";
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    bus.clear();
+    EXPECT_TRUE(bus.filter_patterns.empty());
+}
+
 TEST_F(EventsTest, UnlistenRemovesTheConnectionOnce) {
     std::string id = bus.listen("jump", named("a"));
     EXPECT_TRUE(bus.unlisten(id));
