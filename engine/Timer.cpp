@@ -11,6 +11,10 @@ void Timer::reset() {
     timers.clear();
 }
 
+void Timer::process() {
+    std::erase_if(timers, [](const auto& timer) { return !timer->running; });
+}
+
 std::shared_ptr<loom::api::Timer> Timer::schedule(double delay, std::function<void()> fn,
                                                   bool repeat) {
     // A null function would only fail when the timer fires, far from the caller.

@@ -21,11 +21,15 @@ public:
     Timer& operator=(const Timer&) = delete;
 
     Engine* core = nullptr;
-    // Every timer made by `schedule` and still registered, in scheduling order.
+    // Every timer made by `schedule` and still registered, in scheduling order. A timer
+    // stopped from outside (through the object `schedule` returned) stays until the next
+    // `process`.
     std::vector<std::shared_ptr<loom::api::Timer>> timers;
 
     void init() {}
-    void process() {}
+    // Once per engine update: lets go of the timers stopped since, with their functions, so a
+    // long session that schedules and cancels does not grow. Running timers keep their order.
+    void process();
     void destroy() { reset(); }
     void reset();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "utilities/base/DebugError.h"
@@ -88,6 +89,27 @@ TEST_F(TimerService, DestroyedServiceLeavesNothingToFire) {
     }  // dropping the service stops what it still holds
     tick_to(9.0);
     EXPECT_EQ(calls, 0);
+}
+
+// A timer stopped through its object leaves the list, with its function, at the next update;
+// the running ones stay in their order and fire as before.
+TEST_F(TimerService, StoppedTimersLeaveTheListAtTheNextProcess) {
+    std::vector<int> fired;
+    auto first = service.schedule(1.0, [&] { fired.push_back(1); }, true);
+    auto cancelled = service.schedule(1.0, [&] { fired.push_back(2); });
+    auto third = service.schedule(1.0, [&] { fired.push_back(3); }, true);
+    std::weak_ptr<loom::api::Timer> gone = cancelled;
+    cancelled->stop();
+    cancelled.reset();
+    EXPECT_EQ(service.timers.size(), 3u) << "kept until the next update";
+    EXPECT_FALSE(gone.expired());
+    service.process();
+    EXPECT_EQ(service.timers, (std::vector<std::shared_ptr<loom::api::Timer>>{first, third}));
+    EXPECT_TRUE(gone.expired());
+    tick_to(1.5);
+    service.process();
+    EXPECT_EQ(fired, (std::vector<int>{1, 3}));
+    EXPECT_EQ(service.timers.size(), 2u);
 }
 
 TEST_F(TimerService, NullFunctionIsRefusedWhenScheduled) {
