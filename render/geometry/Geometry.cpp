@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <source_location>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -181,6 +182,23 @@ void Geometry::add(VertexPtr vertex) {
 void Geometry::remove(const VertexPtr& vertex) {
     auto at = std::find(vertices.begin(), vertices.end(), vertex);
     if (at != vertices.end()) vertices.erase(at);
+}
+
+void Geometry::remove_each(const std::vector<VertexPtr>& gone) {
+    if (gone.empty()) return;
+    // How many first occurrences of each vertex are still to go.
+    std::unordered_map<const Vertex*, size_t> pending;
+    pending.reserve(gone.size());
+    for (const VertexPtr& vertex : gone) ++pending[vertex.get()];
+    size_t left = gone.size();
+    std::erase_if(vertices, [&](const VertexPtr& vertex) {
+        if (left == 0) return false;
+        auto at = pending.find(vertex.get());
+        if (at == pending.end() || at->second == 0) return false;
+        --at->second;
+        --left;
+        return true;
+    });
 }
 
 void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t color_start,

@@ -98,6 +98,9 @@ public:
     void add(VertexPtr vertex);
     // Removes the first occurrence, if any.
     void remove(const VertexPtr& vertex);
+    // As `remove` for each of `gone` in turn, in one pass over the list that keeps the other
+    // vertices in their order.
+    void remove_each(const std::vector<VertexPtr>& gone);
 
     // Writes the world-space streams, four floats per vertex and stream, from
     // the given float indices on. The normals are not used.

@@ -36,9 +36,16 @@ PackedQuad* QuadPackGeometry::find(int32_t uid) {
 }
 
 void QuadPackGeometry::clear() {
-    std::vector<int32_t> uids;
-    for (const auto& [uid, quad] : quads) uids.push_back(uid);
-    for (int32_t uid : uids) quad_remove(uid);
+    if (quads.empty()) return;
+    std::vector<VertexPtr> gone;
+    gone.reserve(quads.size() * 6);
+    for (const auto& entry : quads) {
+        const auto& verts = entry.second.verts;
+        gone.insert(gone.end(), verts.begin(), verts.end());
+    }
+    remove_each(gone);
+    quads.clear();
+    set_dirty(true);
 }
 
 int32_t QuadPackGeometry::quad_add(PackedQuadOptions& options) {
@@ -81,7 +88,7 @@ int32_t QuadPackGeometry::quad_add(PackedQuadOptions&& options) {
 void QuadPackGeometry::quad_remove(int32_t uid) {
     PackedQuad* quad = find(uid);
     if (!quad) return;
-    for (const VertexPtr& vertex : quad->verts) remove(vertex);
+    remove_each(quad->verts);
     quads.erase(uid);
     set_dirty(true);
 }
@@ -94,7 +101,7 @@ void QuadPackGeometry::quad_visible(int32_t uid, bool visible) {
         for (const VertexPtr& vertex : quad->verts) add(vertex);
     } else if (!visible && quad->visible) {
         quad->visible = false;
-        for (const VertexPtr& vertex : quad->verts) remove(vertex);
+        remove_each(quad->verts);
     }
     set_dirty(true);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "render/Services.h"
 #include "render/Vector.h"
 #include "render/geometry/QuadPackGeometry.h"
+#include "render/geometry/Vertex.h"
 #include "tests/render/BatcherHarness.h"
 #include "tests/render/geometry/ShapeTables.h"
 #include "tests/render/geometry/StateResources.h"
@@ -192,6 +194,43 @@ TEST_F(QuadPackGeometryTest, AnIdInUseIsDrawnAgain) {
     EXPECT_EQ(pack->quads.size(), 2u);
     pack->clear();
     EXPECT_TRUE(pack->vertices.empty());
+}
+
+// Removing, hiding and clearing take out exactly the quads' vertices and keep every other
+// vertex of the list (the pack's and any added to the geometry by hand) in its order.
+TEST_F(QuadPackGeometryTest, RemovalKeepsTheSurvivorsInTheirOrder) {
+    auto pack = QuadPackGeometry::create();
+    const auto own = [] { return pigment::geometry::Vertex::create(Vector::create(7, 7)); };
+    const VertexPtr first = own();
+    pack->add(first);
+    const int32_t a = pack->quad_add({.w = 1});
+    const VertexPtr middle = own();
+    pack->add(middle);
+    const int32_t b = pack->quad_add({.w = 2});
+    const int32_t c = pack->quad_add({.w = 3});
+    const VertexPtr last = own();
+    pack->add(last);
+    const auto verts = [&](int32_t uid) { return pack->quads.at(uid).verts; };
+    const auto joined = [](std::initializer_list<std::vector<VertexPtr>> parts) {
+        std::vector<VertexPtr> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+
+    pack->quad_remove(b);
+    EXPECT_EQ(list(*pack), joined({{first}, verts(a), {middle}, verts(c), {last}}));
+    pack->quad_visible(a, false);
+    EXPECT_EQ(list(*pack), joined({{first, middle}, verts(c), {last}}));
+    pack->quad_visible(a, true);
+    EXPECT_EQ(list(*pack), joined({{first, middle}, verts(c), {last}, verts(a)}));
+
+    pack->set_dirty(false);
+    pack->clear();
+    EXPECT_EQ(list(*pack), (std::vector<VertexPtr>{first, middle, last}));
+    EXPECT_TRUE(pack->get_dirty());
+    pack->set_dirty(false);
+    pack->clear();
+    EXPECT_FALSE(pack->get_dirty()) << "clearing an empty pack changes nothing";
 }
 
 TEST_F(QuadPackGeometryTest, ClearEmptiesThePackAndUnknownIdsChangeNothing) {
