@@ -74,6 +74,7 @@ Engine::Engine(Game* game_) : game(game_), emitter(std::make_unique<Emitter>()) 
 }
 
 Engine::~Engine() {
+    release_systems();
     if (Kiln::core == this) Kiln::core = nullptr;
 }
 
@@ -355,6 +356,7 @@ void Engine::ondestroy() {
     if (timer) timer->destroy();
     if (events) events->destroy();
     if (debug) debug->destroy();
+    release_systems();
     if (emitter) emitter->emitter_destroy();
     emitter.reset();
     input.reset();
@@ -443,6 +445,29 @@ void Engine::ongamepadup(int32_t gamepad, int32_t button, double value, double t
 void Engine::ongamepaddevice(int32_t gamepad, const std::string& id,
                              loom::types::GamepadDeviceEventType type, double timestamp) {
     if (forwards_input()) input->ongamepaddevice(gamepad, id, type, timestamp);
+}
+
+void Engine::oninputdown(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                         const TouchEvent* touch, const GamepadEvent* gamepad) {
+    if (forwards_input()) input->oninputdown(name, key, mouse, touch, gamepad);
+}
+
+void Engine::oninputup(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                       const TouchEvent* touch, const GamepadEvent* gamepad) {
+    if (forwards_input()) input->oninputup(name, key, mouse, touch, gamepad);
+}
+
+void Engine::release_systems() {
+    if (input) input->destroy();
+    if (screen) screen->core = nullptr;
+    if (io) io->core = nullptr;
+    if (draw) draw->core = nullptr;
+    if (timer) timer->core = nullptr;
+    if (physics) physics->core = nullptr;
+    if (audio) audio->core = nullptr;
+    if (debug) debug->core = nullptr;
+    // Its records keep the platform core, which goes with this engine.
+    if (platform_ && Kiln::assets == platform_->assets) Kiln::assets.reset();
 }
 
 }  // namespace kiln

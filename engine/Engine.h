@@ -86,6 +86,12 @@ public:
     void internal_pre_ready();
     void internal_ready();
     void window_event(const loom::types::WindowEvent& event);
+    // Once initialised, hand a named input and its records (each may be null) to the input
+    // system; the platform never calls these.
+    void oninputdown(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                     const TouchEvent* touch, const GamepadEvent* gamepad);
+    void oninputup(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
+                   const TouchEvent* touch, const GamepadEvent* gamepad);
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override;
@@ -127,6 +133,9 @@ private:
     // Input hooks act only while the engine is initialised and still holds its input system.
     bool forwards_input() const;
     void resized(const loom::types::WindowEvent& event, int32_t engine_event);
+    // Cuts every link from the systems this engine made back to it and to the platform core, so
+    // that the facade's systems do nothing (or assert) once the engine is gone; idempotent.
+    void release_systems();
 
     // The platform core this engine hosts; made by `run`.
     std::shared_ptr<loom::Loom> platform_;

@@ -35,7 +35,20 @@ constexpr auto any_binding = [](const auto&) { return true; };
 }  // namespace
 
 Input::Input(Engine* core, Emitter& emitter, loom::systems::input::Input* device)
-    : core(core), emitter_(emitter), device_(device) {}
+    : core(core), emitter_(&emitter), device_(device) {}
+
+void Input::destroy() {
+    destroyed_ = true;
+    core = nullptr;
+    emitter_ = nullptr;
+    device_ = nullptr;
+}
+
+template <class Record, class Hook>
+void Input::raise(int32_t event, const Record& record, Hook hook) {
+    emitter_->emit(event, &record);
+    if (auto* hooks = game()) (hooks->*hook)(record);
+}
 
 const loom::systems::input::Input& Input::device() const {
     DebugError::assert_not_null(device_, "core.app.input");
@@ -105,7 +118,7 @@ void Input::bind_gamepad(const std::string& name, int32_t button, std::optional<
 }
 
 bool Input::stopped() const {
-    return core && core->shutting_down;
+    return destroyed_ || (core && core->shutting_down);
 }
 
 Game* Input::game() const {
@@ -130,32 +143,28 @@ void Input::onmousedown(int32_t x, int32_t y, int32_t button, double timestamp, 
     if (stopped()) return;
     mouse_event.set_press(x, y, button, InteractState::down, timestamp, window_id);
     check_named_mouse(mouse_event, true);
-    emitter_.emit(EngineEvent::mousedown, static_cast<const MouseEvent*>(&mouse_event));
-    if (auto* hooks = game()) hooks->onmousedown(mouse_event);
+    raise(EngineEvent::mousedown, mouse_event, &Game::onmousedown);
 }
 
 void Input::onmouseup(int32_t x, int32_t y, int32_t button, double timestamp, int32_t window_id) {
     if (stopped()) return;
     mouse_event.set_press(x, y, button, InteractState::up, timestamp, window_id);
     check_named_mouse(mouse_event, false);
-    emitter_.emit(EngineEvent::mouseup, static_cast<const MouseEvent*>(&mouse_event));
-    if (auto* hooks = game()) hooks->onmouseup(mouse_event);
+    raise(EngineEvent::mouseup, mouse_event, &Game::onmouseup);
 }
 
 void Input::onmousemove(int32_t x, int32_t y, int32_t xrel, int32_t yrel, double timestamp,
                         int32_t window_id) {
     if (stopped()) return;
     mouse_event.set_move(x, y, xrel, yrel, timestamp, window_id);
-    emitter_.emit(EngineEvent::mousemove, static_cast<const MouseEvent*>(&mouse_event));
-    if (auto* hooks = game()) hooks->onmousemove(mouse_event);
+    raise(EngineEvent::mousemove, mouse_event, &Game::onmousemove);
 }
 
 void Input::onmousewheel(double x, double y, double timestamp, int32_t window_id) {
     if (stopped()) return;
     mouse_event.set_wheel(x, y, timestamp, window_id);
     check_named_mouse(mouse_event, false);
-    emitter_.emit(EngineEvent::mousewheel, static_cast<const MouseEvent*>(&mouse_event));
-    if (auto* hooks = game()) hooks->onmousewheel(mouse_event);
+    raise(EngineEvent::mousewheel, mouse_event, &Game::onmousewheel);
 }
 
 void Input::onkeydown(int32_t keycode, int32_t scancode, bool repeat,
@@ -165,8 +174,7 @@ void Input::onkeydown(int32_t keycode, int32_t scancode, bool repeat,
     key_event.set(keycode, scancode, repeat, std::move(mod), InteractState::down, timestamp,
                   window_id);
     check_named_keys(key_event, true);
-    emitter_.emit(EngineEvent::keydown, static_cast<const KeyEvent*>(&key_event));
-    if (auto* hooks = game()) hooks->onkeydown(key_event);
+    raise(EngineEvent::keydown, key_event, &Game::onkeydown);
 }
 
 void Input::onkeyup(int32_t keycode, int32_t scancode, bool repeat,
@@ -176,8 +184,7 @@ void Input::onkeyup(int32_t keycode, int32_t scancode, bool repeat,
     key_event.set(keycode, scancode, repeat, std::move(mod), InteractState::up, timestamp,
                   window_id);
     check_named_keys(key_event, false);
-    emitter_.emit(EngineEvent::keyup, static_cast<const KeyEvent*>(&key_event));
-    if (auto* hooks = game()) hooks->onkeyup(key_event);
+    raise(EngineEvent::keyup, key_event, &Game::onkeyup);
 }
 
 void Input::ontextinput(const std::string& text, int32_t start, int32_t length,
@@ -195,55 +202,48 @@ void Input::ontextinput(const std::string& text, int32_t start, int32_t length,
             return;
     }
     text_event.set(text, start, length, kind, timestamp, window_id);
-    emitter_.emit(EngineEvent::textinput, static_cast<const TextEvent*>(&text_event));
-    if (auto* hooks = game()) hooks->ontextinput(text_event);
+    raise(EngineEvent::textinput, text_event, &Game::ontextinput);
 }
 
 void Input::ontouchdown(double x, double y, double dx, double dy, int32_t touch_id,
                         double timestamp) {
     if (stopped()) return;
     touch_event.set(x, y, dx, dy, touch_id, InteractState::down, timestamp);
-    emitter_.emit(EngineEvent::touchdown, static_cast<const TouchEvent*>(&touch_event));
-    if (auto* hooks = game()) hooks->ontouchdown(touch_event);
+    raise(EngineEvent::touchdown, touch_event, &Game::ontouchdown);
 }
 
 void Input::ontouchup(double x, double y, double dx, double dy, int32_t touch_id,
                       double timestamp) {
     if (stopped()) return;
     touch_event.set(x, y, dx, dy, touch_id, InteractState::up, timestamp);
-    emitter_.emit(EngineEvent::touchup, static_cast<const TouchEvent*>(&touch_event));
-    if (auto* hooks = game()) hooks->ontouchup(touch_event);
+    raise(EngineEvent::touchup, touch_event, &Game::ontouchup);
 }
 
 void Input::ontouchmove(double x, double y, double dx, double dy, int32_t touch_id,
                         double timestamp) {
     if (stopped()) return;
     touch_event.set(x, y, dx, dy, touch_id, InteractState::move, timestamp);
-    emitter_.emit(EngineEvent::touchmove, static_cast<const TouchEvent*>(&touch_event));
-    if (auto* hooks = game()) hooks->ontouchmove(touch_event);
+    raise(EngineEvent::touchmove, touch_event, &Game::ontouchmove);
 }
 
 void Input::ongamepadaxis(int32_t gamepad, int32_t axis, double value, double timestamp) {
     if (stopped()) return;
     gamepad_event.set_axis(gamepad, axis, value, timestamp);
-    emitter_.emit(EngineEvent::gamepadaxis, static_cast<const GamepadEvent*>(&gamepad_event));
-    if (auto* hooks = game()) hooks->ongamepadaxis(gamepad_event);
+    raise(EngineEvent::gamepadaxis, gamepad_event, &Game::ongamepadaxis);
 }
 
 void Input::ongamepaddown(int32_t gamepad, int32_t button, double value, double timestamp) {
     if (stopped()) return;
     gamepad_event.set_button(gamepad, button, value, InteractState::down, timestamp);
     check_named_gamepad_buttons(gamepad_event, true);
-    emitter_.emit(EngineEvent::gamepaddown, static_cast<const GamepadEvent*>(&gamepad_event));
-    if (auto* hooks = game()) hooks->ongamepaddown(gamepad_event);
+    raise(EngineEvent::gamepaddown, gamepad_event, &Game::ongamepaddown);
 }
 
 void Input::ongamepadup(int32_t gamepad, int32_t button, double value, double timestamp) {
     if (stopped()) return;
     gamepad_event.set_button(gamepad, button, value, InteractState::up, timestamp);
     check_named_gamepad_buttons(gamepad_event, false);
-    emitter_.emit(EngineEvent::gamepadup, static_cast<const GamepadEvent*>(&gamepad_event));
-    if (auto* hooks = game()) hooks->ongamepadup(gamepad_event);
+    raise(EngineEvent::gamepadup, gamepad_event, &Game::ongamepadup);
 }
 
 void Input::ongamepaddevice(int32_t gamepad, const std::string& id,
@@ -265,22 +265,21 @@ void Input::ongamepaddevice(int32_t gamepad, const std::string& id,
             break;
     }
     gamepad_event.set_device(gamepad, id, kind, timestamp);
-    emitter_.emit(EngineEvent::gamepaddevice, static_cast<const GamepadEvent*>(&gamepad_event));
-    if (auto* hooks = game()) hooks->ongamepaddevice(gamepad_event);
+    raise(EngineEvent::gamepaddevice, gamepad_event, &Game::ongamepaddevice);
 }
 
 void Input::oninputdown(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
                         const TouchEvent* touch, const GamepadEvent* gamepad) {
+    if (stopped()) return;
     input_event_for(name, InteractState::down, key, mouse, touch, gamepad);
-    emitter_.emit(EngineEvent::inputdown, static_cast<const InputEvent*>(&input_event));
-    if (auto* hooks = game()) hooks->oninputdown(input_event);
+    raise(EngineEvent::inputdown, input_event, &Game::oninputdown);
 }
 
 void Input::oninputup(const std::string& name, const KeyEvent* key, const MouseEvent* mouse,
                       const TouchEvent* touch, const GamepadEvent* gamepad) {
+    if (stopped()) return;
     input_event_for(name, InteractState::up, key, mouse, touch, gamepad);
-    emitter_.emit(EngineEvent::inputup, static_cast<const InputEvent*>(&input_event));
-    if (auto* hooks = game()) hooks->oninputup(input_event);
+    raise(EngineEvent::inputup, input_event, &Game::oninputup);
 }
 
 void Input::input_event_for(const std::string& name, InteractState state, const KeyEvent* key,

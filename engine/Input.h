@@ -32,8 +32,9 @@ class Game;
 // engine emitter with a pointer to that record (`const KeyEvent*` and so on),
 // valid during the call. Named inputs have their own held, pressed and
 // released state; pressed and released last one update (see `process`).
-// While the engine shuts down every handler returns at once; otherwise it ends
-// by calling the game's hook of its name with the record.
+// While the engine shuts down, and for good once destroyed, every handler
+// returns at once; otherwise it ends by calling the game's hook of its name
+// with the record.
 class Input {
 public:
     using Codes = std::map<int32_t, bool>;
@@ -42,7 +43,7 @@ public:
 
     // `core` may be null until the engine object exists. Events are raised on
     // `emitter`; `device` is the platform input system that answers the device
-    // queries. Both outlive this.
+    // queries. All three must live until `destroy`.
     Input(Engine* core, Emitter& emitter, loom::systems::input::Input* device);
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -86,7 +87,10 @@ public:
 
     // Empties the bindings and the named state.
     void init();
-    void destroy() {}
+    // Lets go of the engine, its emitter and the device: from then on the
+    // handlers do nothing and a device query is an assertion failure. The
+    // bindings and the named state stay readable.
+    void destroy();
     // The latch, once per engine update: a named press or release is seen by
     // exactly one update.
     void process();
@@ -126,7 +130,7 @@ public:
     void check_named_gamepad_buttons(const GamepadEvent& event, bool down = false);
 
 private:
-    // True while the engine shuts down: handlers then do nothing.
+    // True while the engine shuts down and once destroyed: handlers then do nothing.
     bool stopped() const;
     // The game whose hooks the handlers call; none without an engine.
     Game* game() const;
@@ -137,8 +141,14 @@ private:
                          const GamepadEvent* gamepad);
     const loom::systems::input::Input& device() const;
 
-    Emitter& emitter_;
+    // Raises `event` on the engine emitter with `record`, then calls `hook`
+    // of the game with it.
+    template <class Record, class Hook>
+    void raise(int32_t event, const Record& record, Hook hook);
+
+    Emitter* emitter_;
     loom::systems::input::Input* device_;
+    bool destroyed_ = false;
 };
 
 }  // namespace kiln

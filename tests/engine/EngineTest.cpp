@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/Camera.h"
 #include "utilities/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
+#include "engine/Input.h"
+#include "engine/InputEvent.h"
+#include "engine/KeyEvent.h"
+#include "engine/GamepadEvent.h"
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
 #include "engine/Kiln.h"
@@ -316,6 +321,33 @@ TEST_F(EngineTest, MouseInputMovesTheCursorOnlyOnceInitialisedAndReplacesItsVect
         };
     };
     run();
+}
+
+// The engine's named input hooks hand their name and records on unchanged, once initialised.
+TEST_F(EngineTest, NamedInputReachesTheInputSystemOnlyOnceInitialised) {
+    kiln::KeyEvent key;
+    kiln::GamepadEvent pad;
+    configure = [&](RecordingGame& g) {
+        g.on_config = [&](std::shared_ptr<loom::types::StartupSettings> config) {
+            game->app->oninputdown("early", &key, nullptr, nullptr, nullptr);
+            return config;
+        };
+    };
+    script = [&](loom::Loom&) {
+        calls.push_back("-- inited");
+        game->app->oninputdown("jump", &key, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Kiln::input->input_event.name, "jump");
+        EXPECT_EQ(Kiln::input->input_event.key_event, &key);
+        EXPECT_EQ(Kiln::input->input_event.state, kiln::InteractState::down);
+        game->app->oninputup("start", nullptr, nullptr, nullptr, &pad);
+        EXPECT_EQ(Kiln::input->input_event.gamepad_event, &pad);
+        EXPECT_EQ(Kiln::input->input_event.state, kiln::InteractState::up);
+        calls.push_back("-- end");
+    };
+    run();
+    EXPECT_EQ(calls_from("-- inited"),
+              then_engine_shutdown({"-- inited", "event 15", "event 16", "-- end"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "event 15"), 1) << "none before init";
 }
 
 TEST_F(EngineTest, RunningTwiceIsAnAssertion) {
