@@ -68,6 +68,11 @@ TEST_F(ResourceCache, AFirstLoadCachesLoadsAndReportsEachStep) {
     EXPECT_EQ(take(), (Events{"1 a.txt", "3 a.txt", "1 a.txt", "4 a.txt"}));
     EXPECT_EQ(text->asset->text, "hello");
     EXPECT_EQ(text->memory_use(), 5);
+    // The text is UTF-8: its length is the bytes it occupies, two for the accented letter.
+    folder.write("u.txt", "caf\xc3\xa9");
+    EXPECT_EQ(fulfilled<std::shared_ptr<TextResource>>(cache->load_text("u.txt"))->memory_use(), 5);
+    EXPECT_TRUE(cache->destroy("u.txt"));
+    take();
     EXPECT_EQ(text->ref, 1);
     EXPECT_EQ(text->toString(), "Resource(`a.txt`, text, loaded)");
     EXPECT_EQ(cache->stats.texts, 1);
