@@ -459,6 +459,8 @@ void Engine::oninputup(const std::string& name, const KeyEvent* key, const Mouse
 
 void Engine::release_systems() {
     if (input) input->destroy();
+    // Its GL context goes with the platform core.
+    if (renderer) renderer->stop = true;
     if (screen) screen->core = nullptr;
     if (io) io->core = nullptr;
     if (draw) draw->core = nullptr;

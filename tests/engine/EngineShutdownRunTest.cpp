@@ -19,6 +19,7 @@
 #include "platform/Thrown.h"
 #include "platform/systems/io/IO.h"
 #include "render/Rectangle.h"
+#include "render/Renderer.h"
 #include "render/Vector.h"
 #include "tests/platform/LoomHarness.h"
 #include "tests/support/Thrown.h"
@@ -170,6 +171,9 @@ TEST(EngineShutdownRun, WhatTheFacadeKeepsIsInertAfterShutdownAndAfterTheEngineI
     EXPECT_EQ(screen->core, nullptr);
     EXPECT_EQ(Kiln::io->core, nullptr);
     EXPECT_EQ(Kiln::assets, nullptr) << "its records keep the platform core";
+    ASSERT_TRUE(Kiln::renderer);
+    EXPECT_TRUE(Kiln::renderer->stop) << "its GL context is gone";
+    Kiln::renderer->process();
 
     // The engine's own input hooks, the platform's and the named ones, forward nothing.
     kiln::Engine& engine = *game->app;
