@@ -48,8 +48,8 @@ void BM_ScheduleAndUnschedule(benchmark::State& state) {
     state.counters["timers_listed"] = static_cast<double>(kiln::Kiln::timer->timers.size());
     state.SetItemsProcessed(state.iterations() * per_update);
     if (growth > allowed_growth_kib) {
-        const std::string why = "the resident size grew by " +
-                                std::to_string(static_cast<long>(growth)) + " KiB";
+        const std::string why =
+            "the resident size grew by " + std::to_string(static_cast<long>(growth)) + " KiB";
         state.SkipWithError(why.c_str());
     }
     kiln::Kiln::timer.reset();

@@ -30,8 +30,8 @@ struct Pack {
         pack = QuadPackGeometry::create();
         uids.reserve(count);
         for (int i = 0; i < count; ++i) {
-            uids.push_back(pack->quad_add({.x = double(i % 100), .y = double(i / 100), .w = 1,
-                                           .h = 1}));
+            uids.push_back(
+                pack->quad_add({.x = double(i % 100), .y = double(i / 100), .w = 1, .h = 1}));
         }
     }
 };

@@ -36,7 +36,8 @@ class ShortGame : public kiln::Game {
 public:
     void ready() override {
         Kiln::input->bind_key("jump", SDLK_SPACE);
-        for (int32_t id = kiln::EngineEvent::keydown; id <= kiln::EngineEvent::gamepaddevice; ++id) {
+        for (int32_t id = kiln::EngineEvent::keydown; id <= kiln::EngineEvent::gamepaddevice;
+             ++id) {
             Kiln::on(id, Kiln::Handler([this, id](const std::any&) {
                          calls.push_back("event " + std::to_string(id));
                      }));
@@ -97,10 +98,10 @@ void expect_inert_input(kiln::Input& input) {
     input.process();
     EXPECT_EQ(thrown_text<loom::Thrown>([&] { (void)input.keydown(SDLK_SPACE); }),
               "null_assertion(core.app.input was null)");
-    for (auto query : {&kiln::Input::keypressed, &kiln::Input::keyreleased, &kiln::Input::scandown,
-                       &kiln::Input::scanpressed, &kiln::Input::scanreleased,
-                       &kiln::Input::mousepressed, &kiln::Input::mousereleased,
-                       &kiln::Input::mousedown}) {
+    for (auto query :
+         {&kiln::Input::keypressed, &kiln::Input::keyreleased, &kiln::Input::scandown,
+          &kiln::Input::scanpressed, &kiln::Input::scanreleased, &kiln::Input::mousepressed,
+          &kiln::Input::mousereleased, &kiln::Input::mousedown}) {
         EXPECT_THROW((void)(input.*query)(1), loom::Thrown);
     }
     EXPECT_THROW((void)input.gamepaddown(0, 1), loom::Thrown);
@@ -137,9 +138,9 @@ void expect_inert_events(kiln::Events& events) {
     EXPECT_TRUE(events.does_filter_event("a*", "abc"));
     EXPECT_EQ((*events.tag_properties(nullptr, "x", 2))["_event_connection_count_"], 2);
     const std::string no_utils = "null_assertion(Kiln.utils was null)";
-    EXPECT_EQ(thrown_text<loom::Thrown>(
-                  [&] { events.listen("x", [](const kiln::EventProperties&) {}); }),
-              no_utils);
+    EXPECT_EQ(
+        thrown_text<loom::Thrown>([&] { events.listen("x", [](const kiln::EventProperties&) {}); }),
+        no_utils);
     EXPECT_EQ(thrown_text<loom::Thrown>([&] { events.queue("x"); }), no_utils);
     EXPECT_EQ(thrown_text<loom::Thrown>([&] { events.schedule(0.1, "x"); }), no_utils);
     events.clear();
