@@ -8,6 +8,8 @@ void ComponentPath::addPath(BezierPathPtr path) {
 }
 
 double ComponentPath::calculate(double k) {
+    // The whole progress is the chain's end itself, whatever the rounding of the segments.
+    if (k == 1 && !paths.empty()) return paths.back()->end;
     if (paths.size() == 1) return paths.front()->calculate(start, k);
     double r = totalStrength * k;
     double s = start;
