@@ -99,11 +99,6 @@ void Animate::stop(const Target& target, std::shared_ptr<NamedValues> properties
     stop_newest_first(*library, properties, complete, sendEvent);
 }
 
-void Animate::stop(const Target& target, const std::string& name, bool complete,
-                   bool sendEvent) {
-    stop(target, names_record({name}), complete, sendEvent);
-}
-
 void Animate::stop(const Target& target, const std::vector<std::string>& names, bool complete,
                    bool sendEvent) {
     stop(target, names_record(names), complete, sendEvent);

@@ -43,11 +43,9 @@ public:
                              ActuatorClass customActuator = nullptr);
 
     // Stops the target's actuators that tween one of the names of `properties` (all of them
-    // when it is null), newest first.
+    // when it is null), or one of `names`, newest first.
     static void stop(const Target& target, std::shared_ptr<NamedValues> properties = nullptr,
                      bool complete = false, bool sendEvent = true);
-    static void stop(const Target& target, const std::string& name, bool complete = false,
-                     bool sendEvent = true);
     static void stop(const Target& target, const std::vector<std::string>& names,
                      bool complete = false, bool sendEvent = true);
     // Stops that one actuator, whatever it tweens.
