@@ -39,6 +39,13 @@ TEST_F(PropertyActuatorTest, ValuesFollowTheEasingAndEndExactly) {
         tick_at(last + 1);
         EXPECT_EQ(value(target, "x"), 0) << "nothing after the end";
     }
+
+    // The end value itself, although the start plus the change misses it in the last bit.
+    ASSERT_NE(0.7 + (0.1 - 0.7), 0.1);
+    auto target = Record::create({{"x", 0.7}});
+    Animate::tween(target, 1, Record::create({{"x", 0.1}}));
+    tick_at(10);
+    EXPECT_EQ(value(target, "x"), 0.1);
 }
 
 // Each option as the values it writes at progress 0.25, 0.5, 1 (linear easing), from 0 to 8.

@@ -46,6 +46,7 @@ void MethodActuator::initialize() {
         const double to = i < count(end_) ? as_number(end_[i]) : 0;
         propertyDetails.push_back(
             std::make_unique<PropertyDetails>(tweenProperties.get(), name, from, to - from, true));
+        propertyDetails.back()->end = to;
     }
     detailsLength = static_cast<int32_t>(propertyDetails.size());
     initialized = true;

@@ -7,7 +7,8 @@
 
 namespace kiln::tween::actuators {
 
-// One tweened value. The target is held by the actuator that owns these details.
+// One tweened value. The target is held by the actuator that owns these details. `end` is the
+// end value as given: start + change can miss it in the last bit, and a tween ends exactly on it.
 class PropertyDetails {
 public:
     PropertyDetails(NamedValues* target, std::string propertyName, double start, double change,
@@ -16,7 +17,8 @@ public:
           isField(isField),
           propertyName(std::move(propertyName)),
           start(start),
-          target(target) {}
+          target(target),
+          end(start + change) {}
     virtual ~PropertyDetails() = default;
 
     double change;
@@ -24,6 +26,7 @@ public:
     std::string propertyName;
     double start;
     NamedValues* target;
+    double end;
 };
 
 }  // namespace kiln::tween::actuators

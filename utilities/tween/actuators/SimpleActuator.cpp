@@ -188,6 +188,7 @@ void SimpleActuator::initialize() {
             const double end = as_number(getField(properties.get(), name));
             propertyDetails.push_back(
                 std::make_unique<PropertyDetails>(target_.get(), name, start, end - start, isField));
+            propertyDetails.back()->end = end;
         }
     }
     detailsLength = static_cast<int32_t>(propertyDetails.size());
@@ -223,16 +224,16 @@ bool SimpleActuator::end_cycle(double time) {
 }
 
 double SimpleActuator::value_at(const PropertyDetails& d, double e) const {
-    double change = d.change;
     if (special && smartRotation_ && is_rotation(d.propertyName)) {
-        change = std::fmod(change, 360);
-        if (change > 180) {
-            change -= 360;
-        } else if (change < -180) {
-            change += 360;
+        double turn = std::fmod(d.change, 360);
+        if (turn > 180) {
+            turn -= 360;
+        } else if (turn < -180) {
+            turn += 360;
         }
+        return d.start + turn * e;
     }
-    return d.start + change * e;
+    return e == 1 ? d.end : d.start + d.change * e;
 }
 
 void SimpleActuator::update(double time) {
