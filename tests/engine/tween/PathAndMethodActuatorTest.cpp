@@ -52,6 +52,24 @@ TEST_F(PathAndMethodActuatorTest, APathTweenStartsWhereTheValueIsAtItsFirstFrame
     EXPECT_FALSE(simple(actuator).active);
 }
 
+// A path tween repeats like the others, calling its repeat callback between its runs; with
+// reflect the second run goes back along the path.
+TEST_F(PathAndMethodActuatorTest, PathTweensRepeat) {
+    auto target = Record::create({{"x", 0}});
+    int repeats = 0;
+    Animate::motionPath(target, 1, Record::paths({{"x", MotionPath::create()->line(8, 0)->get_x()}}))
+        ->repeat(1)
+        ->reflect()
+        ->onRepeat([&] { ++repeats; });
+    std::vector<double> xs;
+    for (double t : {0.5, 1.0, 1.5, 2.0}) {
+        tick_at(t);
+        xs.push_back(value(target, "x"));
+    }
+    EXPECT_EQ(xs, (std::vector<double>{4, 8, 4, 0}));
+    EXPECT_EQ(repeats, 1);
+}
+
 // Snapped path values round half up; a stop with completion puts every value at its path's end;
 // a value that is neither a path nor null fails.
 TEST_F(PathAndMethodActuatorTest, PathOptionsStopsAndBadValues) {
