@@ -141,7 +141,8 @@ void Animate::resumeAll() {
 }
 
 void Animate::reset() {
-    for (const Library& library : every_library()) stop_newest_first(library, nullptr, false, false);
+    for (const Library& library : every_library())
+        stop_newest_first(library, nullptr, false, false);
     libraries().clear();
 }
 
@@ -177,8 +178,7 @@ Animate::ActuatorPtr Animate::timer(double duration, ActuatorClass customActuato
 }
 
 Animate::ActuatorPtr Animate::motionPath(Target target, double duration,
-                                         std::shared_ptr<NamedValues> properties,
-                                         bool overwrite) {
+                                         std::shared_ptr<NamedValues> properties, bool overwrite) {
     return tween(std::move(target), duration, std::move(properties), overwrite,
                  &actuators::MotionPathActuator::create);
 }

@@ -23,8 +23,7 @@ public:
     using ActuatorPtr = actuators::ActuatorPtr;
     using Library = std::vector<ActuatorPtr>;
     // Builds an actuator from (target, duration, properties).
-    using ActuatorClass =
-        std::function<ActuatorPtr(Target, double, std::shared_ptr<NamedValues>)>;
+    using ActuatorClass = std::function<ActuatorPtr(Target, double, std::shared_ptr<NamedValues>)>;
 
     // The property actuator, unless replaced.
     static ActuatorClass defaultActuator;

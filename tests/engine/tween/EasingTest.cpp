@@ -33,14 +33,10 @@ TEST(Easing, CalculateFollowsEachCurveWithoutClamping) {
         double k;
         double eased;
     } cases[] = {
-        {Linear::get_easeNone(), 0.3, 0.3},
-        {Quad::get_easeIn(), 0.5, 0.25},
-        {Quad::get_easeIn(), -1, 1},
-        {Quad::get_easeOut(), 0.5, 0.75},
-        {Quad::get_easeOut(), 1.5, 0.75},
-        {Quad::get_easeInOut(), 0.25, 0.125},
-        {Quad::get_easeInOut(), 0.5, 0.5},
-        {Quad::get_easeInOut(), 0.75, 0.875},
+        {Linear::get_easeNone(), 0.3, 0.3}, {Quad::get_easeIn(), 0.5, 0.25},
+        {Quad::get_easeIn(), -1, 1},        {Quad::get_easeOut(), 0.5, 0.75},
+        {Quad::get_easeOut(), 1.5, 0.75},   {Quad::get_easeInOut(), 0.25, 0.125},
+        {Quad::get_easeInOut(), 0.5, 0.5},  {Quad::get_easeInOut(), 0.75, 0.875},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.easing->calculate(c.k), c.eased) << c.k;
     for (const auto& [name, make] : easings) {

@@ -15,7 +15,8 @@ using kiln::tween::MotionPath;
 
 ComponentPath chain(std::initializer_list<std::pair<double, double>> segments) {
     ComponentPath path;
-    for (const auto& [end, strength] : segments) path.addPath(std::make_shared<LinearPath>(end, strength));
+    for (const auto& [end, strength] : segments)
+        path.addPath(std::make_shared<LinearPath>(end, strength));
     return path;
 }
 

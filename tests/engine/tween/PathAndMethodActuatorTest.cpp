@@ -41,8 +41,8 @@ protected:
 TEST_F(PathAndMethodActuatorTest, APathTweenStartsWhereTheValueIsAtItsFirstFrame) {
     auto target = Record::create({{"x", 0}, {"y", 0}});
     auto path = MotionPath::create()->line(100, 0)->line(100, 50, 0.5);
-    auto actuator = Animate::motionPath(
-        target, 2, Record::paths({{"x", path->get_x()}, {"y", path->get_y()}}));
+    auto actuator =
+        Animate::motionPath(target, 2, Record::paths({{"x", path->get_x()}, {"y", path->get_y()}}));
     target->set_property("x", 40);
     tick_at(1);
     EXPECT_NEAR(value(target, "x"), 40 + 60 * (0.5 * 1.5), 1e-12);
@@ -57,7 +57,8 @@ TEST_F(PathAndMethodActuatorTest, APathTweenStartsWhereTheValueIsAtItsFirstFrame
 TEST_F(PathAndMethodActuatorTest, PathTweensRepeat) {
     auto target = Record::create({{"x", 0}});
     int repeats = 0;
-    Animate::motionPath(target, 1, Record::paths({{"x", MotionPath::create()->line(8, 0)->get_x()}}))
+    Animate::motionPath(target, 1,
+                        Record::paths({{"x", MotionPath::create()->line(8, 0)->get_x()}}))
         ->repeat(1)
         ->reflect()
         ->onRepeat([&] { ++repeats; });
@@ -74,7 +75,8 @@ TEST_F(PathAndMethodActuatorTest, PathTweensRepeat) {
 // a value that is neither a path nor null fails.
 TEST_F(PathAndMethodActuatorTest, PathOptionsStopsAndBadValues) {
     auto snapped = Record::create({{"x", 0}});
-    Animate::motionPath(snapped, 1, Record::paths({{"x", MotionPath::create()->line(5, 0)->get_x()}}))
+    Animate::motionPath(snapped, 1,
+                        Record::paths({{"x", MotionPath::create()->line(5, 0)->get_x()}}))
         ->snapping();
     tick_at(0.5);
     EXPECT_EQ(snapped->get_property("x"), 3);

@@ -88,7 +88,7 @@ TEST_F(PropertyActuatorTest, SmartRotationTurnsTheShortWay) {
     } cases[] = {
         {"rotation", 10, 350, 0, -10},  {"rotationZ", 0, 720, 0, 0},
         {"rotationX", 0, 180, 90, 180}, {"rotationY", 0, -180, -90, -180},
-        {"rotation", 0, -350, 5, 10},  {"angle", 10, 350, 180, 350},
+        {"rotation", 0, -350, 5, 10},   {"angle", 10, 350, 180, 350},
     };
     Animate::defaultEase = Linear::get_easeNone();
     for (const auto& c : cases) {
@@ -141,7 +141,8 @@ TEST_F(PropertyActuatorTest, RepeatWithReflectRunsBackAndForth) {
         ->repeat(2)
         ->reflect()
         ->onRepeat([&] { log.push_back("repeat"); })
-        ->onUpdate([&] { log.push_back("update " + loom::types::json_text(target->get_property("x"))); })
+        ->onUpdate(
+            [&] { log.push_back("update " + loom::types::json_text(target->get_property("x"))); })
         ->onComplete([&] { log.push_back("complete"); });
     for (double t : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}) tick_at(t);
     EXPECT_EQ(log, (std::vector<std::string>{"update 2", "repeat", "update 4", "update 2", "repeat",
@@ -154,7 +155,9 @@ TEST_F(PropertyActuatorTest, ADelayedTweenReadsItsStartWhenTheDelayHasPassed) {
     Animate::defaultEase = Linear::get_easeNone();
     auto target = Record::create({{"x", 0}});
     int completed = 0;
-    Animate::tween(target, 2, Record::create({{"x", 10}}))->delay(1)->onComplete([&] { ++completed; });
+    Animate::tween(target, 2, Record::create({{"x", 10}}))->delay(1)->onComplete([&] {
+        ++completed;
+    });
     tick_at(0.5);
     EXPECT_EQ(value(target, "x"), 0);
     target->set_property("x", 6);
@@ -177,7 +180,8 @@ TEST_F(PropertyActuatorTest, PauseAndResumeActPerTarget) {
     auto twice = Record::create({{"x", 0}});
     auto other = Record::create({{"x", 0}});
     std::vector<std::string> ended;
-    for (const auto& [target, name] : {std::pair{once, "once"}, {twice, "twice"}, {other, "other"}}) {
+    for (const auto& [target, name] :
+         {std::pair{once, "once"}, {twice, "twice"}, {other, "other"}}) {
         Animate::tween(target, 2, Record::create({{"x", 10}}))->onComplete([&ended, name] {
             ended.push_back(name);
         });
@@ -227,11 +231,15 @@ TEST_F(PropertyActuatorTest, CompletionRunsTheCallbacksInOrderThenUnloads) {
     auto target = Record::create({{"x", 0}});
     std::vector<std::string> log;
     Animate::tween(target, 1, Record::create({{"x", 1}}))
-        ->onUpdate([&](const std::vector<Json>& p) { log.push_back("update " + p.at(0).get<std::string>()); },
-                   std::vector<Json>{"u"})
+        ->onUpdate(
+            [&](const std::vector<Json>& p) {
+                log.push_back("update " + p.at(0).get<std::string>());
+            },
+            std::vector<Json>{"u"})
         ->onComplete(
             [&](const std::vector<Json>& p) {
-                log.push_back("complete " + p.at(0).get<std::string>() + p.at(1).get<std::string>());
+                log.push_back("complete " + p.at(0).get<std::string>() +
+                              p.at(1).get<std::string>());
                 log.push_back(Animate::getLibrary(target, false) ? "in library" : "gone");
             },
             std::vector<Json>{"a", "b"});

@@ -189,7 +189,9 @@ TEST_F(RegistryTest, TimerRunsItsProgressToOne) {
     auto timer = Animate::timer(1);
     int completed = 0;
     timer->onComplete([&] { ++completed; });
-    auto progress = [&] { return static_cast<kiln::tween::TweenTimer&>(*timer->target()).progress; };
+    auto progress = [&] {
+        return static_cast<kiln::tween::TweenTimer&>(*timer->target()).progress;
+    };
     tick_at(0.5);
     EXPECT_EQ(progress(), 0.5);
     tick_at(0.75);

@@ -12,7 +12,8 @@ ActuatorPtr MotionPathActuator::create(Target target, double duration,
 }
 
 ComponentPathPtr MotionPathActuator::path_of(const std::string& name) const {
-    if (const auto* record = dynamic_cast<const Record*>(properties.get())) return record->path(name);
+    if (const auto* record = dynamic_cast<const Record*>(properties.get()))
+        return record->path(name);
     if (properties->get_property(name).is_null()) return nullptr;
     throw loom::TextError("Invalid Cast");
 }

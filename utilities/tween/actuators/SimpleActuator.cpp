@@ -186,8 +186,8 @@ void SimpleActuator::initialize() {
             const bool isField = target_ && target_->has(name);
             const double start = as_number(getField(target_.get(), name));
             const double end = as_number(getField(properties.get(), name));
-            propertyDetails.push_back(
-                std::make_unique<PropertyDetails>(target_.get(), name, start, end - start, isField));
+            propertyDetails.push_back(std::make_unique<PropertyDetails>(target_.get(), name, start,
+                                                                        end - start, isField));
             propertyDetails.back()->end = end;
         }
     }

@@ -38,7 +38,8 @@ public:
 
     // Reads plainly when the object holds the name, else through its getter.
     static loom::types::Json getField(const NamedValues* target, std::string_view name);
-    static void setField(NamedValues* target, std::string_view name, const loom::types::Json& value);
+    static void setField(NamedValues* target, std::string_view name,
+                         const loom::types::Json& value);
     static void setProperty(const PropertyDetails& details, const loom::types::Json& value);
     // Reads the start values; run by the first update.
     virtual void initialize();
