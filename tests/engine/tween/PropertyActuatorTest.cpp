@@ -286,6 +286,23 @@ TEST_F(PropertyActuatorTest, MissingNames) {
     }
 }
 
+// A tween started from a callback during the clock's walk is first stepped at the next tick,
+// from where the ended one left the value.
+TEST_F(PropertyActuatorTest, ATweenStartedByACallbackWaitsForTheNextTick) {
+    Animate::defaultEase = Linear::get_easeNone();
+    auto target = Record::create({{"x", 0}});
+    ActuatorPtr next;
+    Animate::tween(target, 1, Record::create({{"x", 4}}))->onComplete([&] {
+        next = Animate::tween(target, 1, Record::create({{"x", 0}}));
+    });
+    tick_at(1);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(simple(next).initialized);
+    EXPECT_EQ(value(target, "x"), 4);
+    tick_at(1.5);
+    EXPECT_EQ(value(target, "x"), 2);
+}
+
 // The clock drops an ended actuator at its next tick and keeps its count in step with its list;
 // with nothing running it still counts the frame time.
 TEST_F(PropertyActuatorTest, TheClockDropsEndedActuatorsAtItsNextTick) {
