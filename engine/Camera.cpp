@@ -7,6 +7,7 @@
 #include "engine/Kiln.h"
 #include "utilities/tween/Animate.h"
 #include "utilities/tween/NamedValues.h"
+#include "utilities/tween/Record.h"
 #include "utilities/tween/easing/Quad.h"
 #include "platform/TextError.h"
 #include "utilities/base/DebugError.h"
@@ -24,8 +25,8 @@ using pigment::Vector;
 using pigment::VectorPtr;
 
 // The x and y of a view's center as named values, read from the view at every use since the
-// view replaces its center object when it is given a new one. A focus still running when its
-// camera is destroyed moves nothing.
+// view replaces its center object when it is given a new one. Once the camera is destroyed they
+// are gone, so a focus still running then ends without moving anything.
 class CenterValues : public tween::NamedValues {
 public:
     CenterValues(std::weak_ptr<pigment::Camera> view, std::weak_ptr<Entity> owner)
@@ -42,12 +43,16 @@ public:
     void set_property(std::string_view name, const loom::types::Json& value) override {
         if (name != "x" && name != "y") throw loom::TextError("Invalid field:" + std::string(name));
         auto view = view_.lock();
-        auto owner = owner_.lock();
-        if (!view || !owner || owner->destroyed || !value.is_number()) return;
+        if (!view || !value.is_number()) return;
         if (name == "x")
             view->get_center()->set_x(value.get<double>());
         else
             view->get_center()->set_y(value.get<double>());
+    }
+
+    bool gone() const override {
+        auto owner = owner_.lock();
+        return view_.expired() || !owner || owner->destroyed;
     }
 
 private:
@@ -193,7 +198,7 @@ std::shared_ptr<tween::actuators::GenericActuator> Camera::focus(const Vector& p
     if (!center_values_) center_values_ = std::make_shared<CenterValues>(view, weak_from_this());
     auto actuator =
         tween::Animate::tween(center_values_, duration.value_or(0.6),
-                              loom::types::Json{{"x", point.x()}, {"y", point.y()}}, true);
+                              tween::Record::create({{"x", point.x()}, {"y", point.y()}}), true);
     std::weak_ptr<Entity> weak = weak_from_this();
     actuator->onComplete(std::move(oncomplete))
         ->ease(tween::easing::Quad::get_easeInOut())

@@ -19,7 +19,7 @@
 #include "engine/Screen.h"
 #include "engine/Tag.h"
 #include "engine/Timer.h"
-#include "utilities/tween/Animate.h"
+#include "utilities/tween/TickSource.h"
 #include "utilities/base/DebugError.h"
 #include "render/common/Utils.h"
 #include "platform/Loom.h"
@@ -71,6 +71,16 @@ Engine::Engine(Game* game_) : game(game_), emitter(std::make_unique<Emitter>()) 
     Kiln::core = this;
     Kiln::utils = std::make_shared<utils::Utils>(this);
     pigment::Services::utils = Kiln::utils;
+    // The tween clock listens to the tick start of whichever engine is current.
+    tween::TickSource::set({
+        .subscribe =
+            [](std::function<void()> step) {
+                if (Kiln::core == nullptr) return;
+                Kiln::on(EngineEvent::tickstart,
+                         Kiln::Handler(nullptr, "tween clock", [step](const std::any&) { step(); }));
+            },
+        .frame_delta = [] { return Kiln::core ? Kiln::core->frame_delta : 0.0; },
+    });
 }
 
 Engine::~Engine() {
@@ -294,8 +304,6 @@ void Engine::tick(double /*delta*/) {
 void Engine::ontickstart() {
     if (has_shutdown) return;
     emit(EngineEvent::tickstart);
-    // Tweens move before the game's update sees the values.
-    tween::Animate::advance(frame_delta);
 }
 
 void Engine::ontickend() {

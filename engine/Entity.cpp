@@ -17,6 +17,7 @@
 #include "engine/components/Components.h"
 #include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
+#include "platform/TextError.h"
 #include "platform/api/Timer.h"
 #include "platform/text/Number.h"
 #include "platform/types/Json.h"
@@ -485,6 +486,31 @@ pigment::Transform& live(const TransformPtr& transform) {
     return *transform;
 }
 }  // namespace
+
+namespace {
+
+// The position's setter for a tweened name; null for a name the entity does not have.
+double (pigment::Vector::*position_setter(std::string_view name))(double) {
+    if (name == "x") return &pigment::Vector::set_x;
+    if (name == "y") return &pigment::Vector::set_y;
+    if (name == "z") return &pigment::Vector::set_z;
+    return nullptr;
+}
+
+}  // namespace
+
+loom::types::Json Entity::get_property(std::string_view name) const {
+    const VectorPtr pos = get_pos();
+    if (!pos || !position_setter(name)) return nullptr;
+    return name == "x" ? pos->x() : name == "y" ? pos->y() : pos->z();
+}
+
+void Entity::set_property(std::string_view name, const loom::types::Json& value) {
+    auto setter = position_setter(name);
+    if (!setter) throw loom::TextError("Invalid field:" + std::string(name));
+    const VectorPtr pos = get_pos();
+    if (pos && value.is_number()) ((*pos).*setter)(value.get<double>());
+}
 
 VectorPtr Entity::set_pos(VectorPtr value) {
     live(transform_).set_pos(std::move(value));

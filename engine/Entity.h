@@ -14,6 +14,7 @@
 #include "render/Quaternion.h"
 #include "render/Transform.h"
 #include "render/Vector.h"
+#include "utilities/tween/NamedValues.h"
 
 namespace loom::api {
 class Timer;
@@ -54,7 +55,10 @@ struct EntityOptions {
 // shared_ptr; parent, scene and scene root are weak references. `destroy` is explicit: the C++
 // object stays, inert, for whoever still holds it. Every handler an entity registers holds it
 // weakly.
-class Entity : public Objects, public InputHooks, public std::enable_shared_from_this<Entity> {
+class Entity : public Objects,
+               public InputHooks,
+               public tween::NamedValues,
+               public std::enable_shared_from_this<Entity> {
 public:
     using ComponentPtr = std::shared_ptr<Component>;
     using ComponentMap = structural::OrderedMap<std::string, ComponentPtr>;
@@ -156,6 +160,12 @@ public:
 
     // Keeps the scene's entry in step.
     const std::string& set_name(std::string name) override;
+
+    // Named values for tweens: "x", "y" and "z" of the position. A destroyed entity is gone, so
+    // a tween still running on it ends without writing.
+    loom::types::Json get_property(std::string_view name) const override;
+    void set_property(std::string_view name, const loom::types::Json& value) override;
+    bool gone() const override { return destroyed; }
 
     // "kiln Entity: <name> / <count> components:[<names>] / id: <id>".
     std::string toString() const;

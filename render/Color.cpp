@@ -4,6 +4,7 @@
 #include <random>
 
 #include "utilities/tween/Animate.h"
+#include "utilities/tween/Record.h"
 #include "platform/TextError.h"
 #include "platform/text/Number.h"
 #include "render/ColorHSL.h"
@@ -185,15 +186,16 @@ Color::Actuator Color::tween(std::optional<double> duration, const TweenDestinat
     return start_tween(duration, end_values(dest, {"r", "g", "b", "a"}), overwrite);
 }
 
-Color::Actuator Color::start_tween(std::optional<double> duration, Json end_values,
+Color::Actuator Color::start_tween(std::optional<double> duration,
+                                   kiln::tween::RecordPtr end_values,
                                    std::optional<bool> overwrite) {
     return kiln::tween::Animate::tween(shared_from_this(), duration.value_or(0.5),
                                        std::move(end_values), overwrite.value_or(true));
 }
 
-Json Color::end_values(const TweenDestination& dest,
-                       std::initializer_list<std::string_view> names) {
-    Json record = Json::object();
+kiln::tween::RecordPtr Color::end_values(const TweenDestination& dest,
+                                         std::initializer_list<std::string_view> names) {
+    auto record = std::make_shared<kiln::tween::Record>();
     for (std::string_view name : names) {
         Json value;
         if (const auto* color = std::get_if<ColorPtr>(&dest)) {
@@ -202,7 +204,7 @@ Json Color::end_values(const TweenDestination& dest,
             auto found = fields.find(name);
             if (found != fields.end()) value = *found;
         }
-        if (!value.is_null()) record[std::string(name)] = number_of(value, name);
+        if (!value.is_null()) record->set_property(name, number_of(value, name));
     }
     return record;
 }

@@ -12,6 +12,9 @@
 #include "utilities/tween/NamedValues.h"
 #include "platform/types/Json.h"
 
+namespace kiln::tween {
+class Record;
+}
 namespace kiln::tween::actuators {
 class GenericActuator;
 }
@@ -95,10 +98,11 @@ protected:
 
     // The record of end values that `dest` holds under `names`, read by name;
     // a name whose value is null does not contribute.
-    static loom::types::Json end_values(const TweenDestination& dest,
-                                        std::initializer_list<std::string_view> names);
+    static std::shared_ptr<kiln::tween::Record> end_values(
+        const TweenDestination& dest, std::initializer_list<std::string_view> names);
 
-    Actuator start_tween(std::optional<double> duration, loom::types::Json end_values,
+    Actuator start_tween(std::optional<double> duration,
+                         std::shared_ptr<kiln::tween::Record> end_values,
                          std::optional<bool> overwrite);
 
     // "{ n1:v1 , n2:v2 , ... }"

@@ -13,6 +13,8 @@
 #include "tests/support/Thrown.h"
 #include "utilities/base/DebugError.h"
 #include "render/Services.h"
+#include "tests/support/ManualClock.h"
+#include "utilities/tween/actuators/SimpleActuator.h"
 
 namespace {
 
@@ -52,6 +54,23 @@ protected:
                     static_cast<const loom::types::WindowEvent*>(&event));
     }
 
+    // The engine's tick start at `seconds` of the platform clock: the tweens step.
+    void tick_at(double seconds) {
+        clock.set(seconds);
+        engine.emit(kiln::EngineEvent::tickstart);
+    }
+
+    // Steps land on the clock's own ticks, a little off the decimal times.
+    static void expect_near_xy(const pigment::VectorPtr& v, double x, double y) {
+        EXPECT_NEAR(v->x(), x, 1e-3);
+        EXPECT_NEAR(v->y(), y, 1e-3);
+    }
+
+    static bool active(const std::shared_ptr<kiln::tween::actuators::GenericActuator>& actuator) {
+        return std::static_pointer_cast<kiln::tween::actuators::SimpleActuator>(actuator)->active;
+    }
+
+    cellarnix::test::ManualClock clock;
     std::shared_ptr<Camera> camera;
 };
 
@@ -173,40 +192,47 @@ TEST_F(EngineCameraTest, ShakeLastsAFixedNumberOfUpdates) {
 }
 
 // The focus tweens the view's center with a quadratic ease in and out, over 0.6 seconds by
-// default; the entity follows at every step and the callback runs once at the end. A new focus
-// replaces a running one.
+// default, stepped by the engine's tick start; the entity follows at every step and the callback
+// runs once at the end, which lands exactly on the point. A new focus replaces a running one.
 TEST_F(EngineCameraTest, FocusTweensTheCenterAndTheEntityFollows) {
     int completed = 0;
     auto first = camera->focus(*Vector::create(0, 0), std::nullopt, [&completed] { ++completed; });
     auto actuator =
         camera->focus(*Vector::create(100, 50), std::nullopt, [&completed] { completed += 10; });
-    EXPECT_FALSE(first->active());
-    EXPECT_EQ(actuator->duration(), 0.6);
-    actuator->update(0.15);  // eased 0.125
-    expect_xy(camera->get_center(), 480 - 380 * 0.125, 320 - 270 * 0.125);
-    actuator->update(0.3);  // eased 0.5
-    expect_xy(camera->get_center(), 290, 185);
-    expect_xy(camera->get_pos(), 290 - 480, 185 - 320);
-    actuator->update(0.45);  // eased 0.875
-    expect_xy(camera->get_center(), 480 - 380 * 0.875, 320 - 270 * 0.875);
+    EXPECT_FALSE(active(first));
+    EXPECT_EQ(actuator->duration, 0.6);
+    tick_at(0.15);  // eased 0.125
+    expect_near_xy(camera->get_center(), 480 - 380 * 0.125, 320 - 270 * 0.125);
+    tick_at(0.3);  // eased 0.5
+    expect_near_xy(camera->get_center(), 290, 185);
+    expect_near_xy(camera->get_pos(), 290 - 480, 185 - 320);
+    tick_at(0.45);  // eased 0.875
+    expect_near_xy(camera->get_center(), 480 - 380 * 0.875, 320 - 270 * 0.875);
     EXPECT_EQ(completed, 0);
-    actuator->update(0.6);
-    expect_xy(camera->get_center(), 100, 50);
+    tick_at(0.61);
+    EXPECT_EQ(camera->get_center()->x(), 100);
+    EXPECT_EQ(camera->get_center()->y(), 50);
     expect_xy(camera->get_pos(), 100 - 480, 50 - 320);
     EXPECT_EQ(completed, 10);
-    EXPECT_FALSE(actuator->active());
+    EXPECT_FALSE(active(actuator));
+    tick_at(1);
+    EXPECT_EQ(completed, 10);
 }
 
-// A focus still running when the camera is destroyed moves neither the view nor the entity.
-TEST_F(EngineCameraTest, AFocusRunningAtDestroyMovesNothing) {
-    auto actuator = camera->focus(*Vector::create(100, 50), std::nullopt, nullptr);
-    actuator->update(0.3);
-    expect_xy(camera->get_center(), 290, 185);
+// A focus still running when the camera is destroyed ends at the next step, moving neither the
+// view nor the entity and calling nothing, and nothing of the tweens holds the camera's values.
+TEST_F(EngineCameraTest, AFocusRunningAtDestroyEndsWithoutMoving) {
+    int completed = 0;
+    auto actuator = camera->focus(*Vector::create(100, 50), std::nullopt, [&] { ++completed; });
+    tick_at(0.3);
+    expect_near_xy(camera->get_center(), 290, 185);
     camera->destroy();
-    actuator->update(0.45);
-    expect_xy(camera->view->get_center(), 290, 185);
-    actuator->update(0.6);
-    expect_xy(camera->view->get_center(), 290, 185);
+    tick_at(0.45);
+    EXPECT_FALSE(active(actuator));
+    expect_near_xy(camera->view->get_center(), 290, 185);
+    tick_at(0.6);
+    expect_near_xy(camera->view->get_center(), 290, 185);
+    EXPECT_EQ(completed, 0);
 }
 
 // Rotation and scale of the entity become the view's own objects.

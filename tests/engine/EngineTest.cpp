@@ -21,6 +21,7 @@
 #include "engine/Screen.h"
 #include "engine/Timer.h"
 #include "utilities/tween/Animate.h"
+#include "utilities/tween/Record.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
 #include "platform/core/native/assets/Assets.h"
@@ -399,28 +400,21 @@ TEST_F(EngineTest, TheIoViewKeepsStringsInSlotsAndNamesTheFolders) {
 // Tweens move with the engine's ticks: a value reaches its end after the tween's duration of
 // frames, passing through the values between, and the completion runs once.
 TEST_F(EngineTest, TheEngineAdvancesTweensAtEveryTickStart) {
-    struct Value : kiln::tween::NamedValues {
-        double x = 0;
-        loom::types::Json get_property(std::string_view) const override { return x; }
-        void set_property(std::string_view, const loom::types::Json& v) override {
-            x = v.get<double>();
-        }
-    };
-    auto value = std::make_shared<Value>();
+    auto value = kiln::tween::Record::create({{"x", 0}});
     int completed = 0;
     double halfway = -1;
     script = [&](loom::Loom& core) {
         frames_until_inited(core);
-        kiln::tween::Animate::tween(value, 0.5, loom::types::Json{{"x", 100}})
+        kiln::tween::Animate::tween(value, 0.5, kiln::tween::Record::create({{"x", 100}}))
             ->onComplete([&completed] { ++completed; });
         for (int k = 0; k < 15; ++k) frame(core, clock);
-        halfway = value->x;
+        halfway = value->get_property("x").get<double>();
         for (int k = 0; k < 30; ++k) frame(core, clock);
     };
     run();
     EXPECT_GT(halfway, 0);
     EXPECT_LT(halfway, 100);
-    EXPECT_EQ(value->x, 100);
+    EXPECT_EQ(value->get_property("x"), 100.0);
     EXPECT_EQ(completed, 1);
 }
 

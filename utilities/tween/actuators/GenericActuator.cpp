@@ -1,93 +1,142 @@
 #include "utilities/tween/actuators/GenericActuator.h"
 
+#include <utility>
+
 #include "utilities/tween/Animate.h"
 
 namespace kiln::tween::actuators {
 
 namespace {
 
-// A value read for interpolation; anything but a number or a flag counts as 0.
-double as_number(const loom::types::Json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    return 0;
+GenericActuator::Callback without_arguments(std::function<void()> handler) {
+    if (!handler) return nullptr;
+    return [handler = std::move(handler)](const GenericActuator::Params&) { handler(); };
 }
 
 }  // namespace
 
-GenericActuator::GenericActuator(std::shared_ptr<NamedValues> target, double duration,
-                                 loom::types::Json properties)
-    : target_(std::move(target)), duration_(duration), properties_(std::move(properties)) {}
+GenericActuator::GenericActuator(Target target, double duration,
+                                 std::shared_ptr<NamedValues> properties)
+    : duration(duration),
+      properties(std::move(properties)),
+      ease_(Animate::defaultEase),
+      target_(std::move(target)),
+      weak_target_(target_),
+      target_key_(target_.get()) {}
 
-void GenericActuator::update(double time) {
-    if (!active_) return;
-    // Held: completing unloads it from its library, which may own it alone.
+ActuatorPtr GenericActuator::autoVisible(bool flag) {
+    autoVisible_ = flag;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::delay(double seconds) {
+    delay_ = seconds;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::ease(easing::EasingPtr easing) {
+    if (easing) ease_ = std::move(easing);
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::onComplete(Callback handler, std::optional<Params> params) {
+    onComplete_ = std::move(handler);
+    onCompleteParams_ = std::move(params).value_or(Params{});
     auto self = shared_from_this();
-    if (!initialized_) {
-        initialized_ = true;
-        if (properties_.is_object()) {
-            for (const auto& [name, end] : properties_.items()) {
-                double start = as_number(target_->get_property(name));
-                details_.push_back({name, {start, as_number(end) - start}});
-            }
-        }
-    }
-    double p = time / duration_;
-    if (p > 1) p = 1;
-    const double eased = ease_ ? ease_(p) : p;
-    for (const auto& [name, motion] : details_) {
-        target_->set_property(name, motion.first + motion.second * eased);
-    }
-    // Copies: a callback may set new ones.
-    if (auto on_update = on_update_) on_update();
-    if (p == 1) {
-        complete();
-        if (auto on_complete = on_complete_) on_complete();
-    }
+    if (duration == 0) complete(true);
+    return self;
 }
 
-void GenericActuator::advance(double delta) {
-    if (!active_) return;
-    elapsed_ += delta;
-    update(elapsed_);
+ActuatorPtr GenericActuator::onComplete(std::function<void()> handler) {
+    return onComplete(without_arguments(std::move(handler)));
 }
 
-std::shared_ptr<GenericActuator> GenericActuator::onComplete(std::function<void()> handler) {
-    on_complete_ = std::move(handler);
+ActuatorPtr GenericActuator::onRepeat(Callback handler, std::optional<Params> params) {
+    onRepeat_ = std::move(handler);
+    onRepeatParams_ = std::move(params).value_or(Params{});
     return shared_from_this();
 }
 
-std::shared_ptr<GenericActuator> GenericActuator::ease(easing::Easing easing) {
-    ease_ = std::move(easing);
+ActuatorPtr GenericActuator::onRepeat(std::function<void()> handler) {
+    return onRepeat(without_arguments(std::move(handler)));
+}
+
+ActuatorPtr GenericActuator::onUpdate(Callback handler, std::optional<Params> params) {
+    onUpdate_ = std::move(handler);
+    onUpdateParams_ = std::move(params).value_or(Params{});
     return shared_from_this();
 }
 
-std::shared_ptr<GenericActuator> GenericActuator::onUpdate(std::function<void()> handler) {
-    on_update_ = std::move(handler);
+ActuatorPtr GenericActuator::onUpdate(std::function<void()> handler) {
+    return onUpdate(without_arguments(std::move(handler)));
+}
+
+ActuatorPtr GenericActuator::reflect(bool flag) {
+    reflect_ = flag;
+    special = true;
     return shared_from_this();
 }
 
-void GenericActuator::stop(const loom::types::Json& properties) {
-    if (!active_) return;
-    if (!properties.is_null()) {
-        bool shared = false;
-        if (properties.is_object() && properties_.is_object()) {
-            for (const auto& item : properties.items())
-                shared = shared || properties_.contains(item.key());
-        }
-        if (!shared) return;
-    }
-    complete();
+ActuatorPtr GenericActuator::repeat(int32_t times) {
+    repeat_ = times;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::reverse(bool flag) {
+    reverse_ = flag;
+    special = true;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::timescale(bool flag) {
+    timescaled = flag;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::smartRotation(bool flag) {
+    smartRotation_ = flag;
+    special = true;
+    return shared_from_this();
+}
+
+ActuatorPtr GenericActuator::snapping(bool flag) {
+    snapping_ = flag;
+    special = true;
+    return shared_from_this();
 }
 
 void GenericActuator::apply() {
-    if (!properties_.is_object()) return;
-    for (const auto& [name, end] : properties_.items()) target_->set_property(name, end);
+    if (!properties || !writable(target_.get())) return;
+    for (const std::string& name : properties->names()) {
+        target_->set_property(name, properties->get_property(name));
+    }
 }
 
-void GenericActuator::complete() {
-    active_ = false;
-    Animate::unload(shared_from_this());
+void GenericActuator::callMethod(const Callback& method, const Params* params) {
+    if (!method) return;
+    // Copies: the call may replace the callback and its parameters.
+    Callback call = method;
+    const Params arguments = params ? *params : Params{};
+    call(arguments);
+}
+
+void GenericActuator::change() {
+    if (onUpdate_) callMethod(onUpdate_, &onUpdateParams_);
+}
+
+void GenericActuator::complete(bool sendEvent) {
+    // Held: leaving the library may drop the last other reference.
+    auto self = shared_from_this();
+    if (sendEvent) {
+        change();
+        if (onComplete_) callMethod(onComplete_, &onCompleteParams_);
+    }
+    Animate::unload(self);
+    target_ = nullptr;
+}
+
+Target GenericActuator::target() const {
+    return target_ ? target_ : weak_target_.lock();
 }
 
 }  // namespace kiln::tween::actuators

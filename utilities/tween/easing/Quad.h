@@ -1,24 +1,19 @@
 #pragma once
 
-#include <functional>
+#include <memory>
+
+#include "utilities/tween/easing/QuadEaseIn.h"
+#include "utilities/tween/easing/QuadEaseInOut.h"
+#include "utilities/tween/easing/QuadEaseOut.h"
 
 namespace kiln::tween::easing {
 
-// An easing: the eased progress for a progress k from 0 to 1.
-using Easing = std::function<double(double k)>;
-
-// Quadratic easings.
+// Every read makes a new easing.
 class Quad {
 public:
-    // Slow at both ends, fastest in the middle.
-    static Easing get_easeInOut() {
-        return [](double k) {
-            k *= 2;
-            if (k < 1) return 0.5 * k * k;
-            k -= 1;
-            return -0.5 * (k * (k - 2) - 1);
-        };
-    }
+    static EasingPtr get_easeIn() { return std::make_shared<QuadEaseIn>(); }
+    static EasingPtr get_easeInOut() { return std::make_shared<QuadEaseInOut>(); }
+    static EasingPtr get_easeOut() { return std::make_shared<QuadEaseOut>(); }
 };
 
 }  // namespace kiln::tween::easing

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "utilities/tween/easing/IEasing.h"
+
+namespace kiln::tween::easing {
+
+class QuadEaseOut : public IEasing {
+public:
+    double calculate(double k) const override { return -k * (k - 2); }
+    double ease(double t, double b, double c, double d) const override {
+        const double e = t / d;
+        return -c * e * (e - 2) + b;
+    }
+};
+
+}  // namespace kiln::tween::easing
