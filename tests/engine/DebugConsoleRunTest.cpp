@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/Draw.h"
 #include "engine/Engine.h"
 #include "engine/EngineEvent.h"
 #include "engine/Game.h"
 #include "engine/Kiln.h"
+#include "engine/Resources.h"
 #include "engine/Text.h"
 #include "engine/debug/Inspector.h"
 #include "engine/debug/ProfilerDebugView.h"
@@ -23,6 +25,9 @@
 #include "engine/debug/TraceDebugView.h"
 #include "platform/api/Debug.h"
 #include "platform/systems/io/IO.h"
+#include "render/Rectangle.h"
+#include "render/Texture.h"
+#include "render/TextureOptions.h"
 #include "tests/platform/LoomHarness.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SdlEvents.h"
@@ -224,6 +229,107 @@ TEST_F(DebugConsoleRun, TheTitleAveragesTheFrameTimeAndTracesAndSectionsReachThe
         EXPECT_NE(std::find(sections.begin(), sections.end(), name), sections.end()) << name;
     }
     EXPECT_EQ(bar_text.rfind("update dt (50ms) | ", 0), 0u) << bar_text;
+}
+
+// The views' texts and places for a known scene: one box in the default batcher, and a
+// texture of 256 by 128 in the cache. The "2" key adds the console's own batcher to the
+// figures; a resize moves the window, the texts and the log's area but not the memory graphs.
+// Destroying the console removes every subscription it made, touch and resize included.
+TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
+    std::string left;
+    std::string left_with_debug;
+    std::string resources;
+    std::vector<double> places;
+    std::vector<double> resized;
+    bool bound_before = false;
+    bool bound_after = true;
+    std::shared_ptr<pigment::Texture> texture;
+    run([&](int k) {
+        auto& stats = view<kiln::debug::StatsDebugView>("Statistics");
+        auto& profiler = view<kiln::debug::ProfilerDebugView>("Profiler");
+        auto& inspector = *console().inspector;
+        switch (k) {
+            case 0:
+                Kiln::draw->box({.x = 0, .y = 0, .w = 10, .h = 10});
+                texture = pigment::Texture::create(
+                    pigment::TextureOptions{.id = "t256", .width = 256, .height = 128});
+                Kiln::resources->add(texture);
+                console().set_visible(true);
+                console().switch_view();
+                break;
+            case 3: {
+                left = stats.render_stats_text->get_text();
+                resources = stats.resource_list_text->get_text();
+                const auto at = [](const pigment::VectorPtr& v) { return std::vector{v->x(), v->y()}; };
+                for (const auto& v : {inspector.get_pos(), inspector.get_size(),
+                                      inspector.version->get_pos(),
+                                      stats.render_stats_text->get_pos(),
+                                      stats.resource_list_text->get_pos(),
+                                      profiler.memgraph->pos, profiler.memtext->get_pos(),
+                                      kiln::debug::ProfilerDebugView::lists().at("update dt")->bar->pos,
+                                      kiln::debug::ProfilerDebugView::lists().at("tick dt")->bar->pos}) {
+                    for (double c : at(v)) places.push_back(c);
+                }
+                places.push_back(profiler.memgraph->segment);
+                places.push_back(profiler.memgraph->height2);
+                push_tap(SDLK_2, SDL_SCANCODE_2);
+                break;
+            }
+            case 6:
+                left_with_debug = stats.render_stats_text->get_text();
+                cellarnix::test::push_window(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 720);
+                break;
+            case 8: {
+                for (const auto& v : {inspector.get_pos(), inspector.get_size(),
+                                      inspector.version->get_pos(), profiler.memgraph->pos}) {
+                    resized.push_back(v->x());
+                    resized.push_back(v->y());
+                }
+                const auto& area = view<kiln::debug::TraceDebugView>("Log").lines->get_bounds();
+                for (double c : {area->x(), area->y(), area->w(), area->h()}) resized.push_back(c);
+                const Kiln::Handler touch(&console(), "touchdown", [](const std::any&) {});
+                const Kiln::Handler sized(&console(), "window_sized", [](const std::any&) {});
+                auto count = [&](const Kiln::Handler& h) {
+                    auto found = game->app->emitter->connections(h);
+                    return found ? found->size() : 0u;
+                };
+                bound_before = count(touch) == 1 && count(sized) == 1;
+                console().destroy();
+                bound_after = count(touch) != 0 || count(sized) != 0;
+                texture->destroy(true);
+                Kiln::shutdown();
+                break;
+            }
+            default:
+                break;
+        }
+    });
+    const std::string block =
+        "  default batcher (enabled true, layer 1)\n"
+        "    max verts/batch: 16384\n"
+        "    verts: 6\n"
+        "    visible geom: 1\n"
+        "    draw calls: 1\n"
+        "    batched: 1\n"
+        "    static: 0\n"
+        "    shader: none\n";
+    EXPECT_EQ(left,
+              "Renderer Statistics\n\ntotal geometry : 1\nvisible geometry : 1\n"
+              "dynamic batch count : 1\nstatic batch count : 0\ntotal draw calls : 1\n"
+              "total vert count : 6\nbatchers : 1\n" + block);
+    EXPECT_NE(left_with_debug.find("batchers : 2\n  debug_batcher (enabled true, layer 999)\n"
+                                   "    max verts/batch: 1048576\n"),
+              std::string::npos)
+        << left_with_debug;
+    EXPECT_NE(left_with_debug.find(block), std::string::npos);
+    EXPECT_NE(resources.find("\nTexture ("), std::string::npos) << resources;
+    EXPECT_NE(resources.find("(256x128 ~128 Kb)    t256 • "), std::string::npos) << resources;
+    EXPECT_EQ(places, (std::vector<double>{48, 32, 864, 576, 898, 38, 80, 80, 880, 80, 64, 496,
+                                           64, 448, 96, 96, 96, 116, 3.25, 96}));
+    EXPECT_EQ(resized, (std::vector<double>{64, 36, 1152, 648, 1202, 42, 64, 496, 84, 76, 1132,
+                                            608}));
+    EXPECT_TRUE(bound_before);
+    EXPECT_FALSE(bound_after);
 }
 
 }  // namespace
