@@ -90,8 +90,8 @@ void ProfilerDebugView::start(const std::string& name, std::optional<double> max
     if (!section) {
         auto bar = std::make_unique<ProfilerBar>(name, max, hex_color(0xf6007b));
         const double n = static_cast<double>(lists().size());
-        const pigment::Vector& padding = *Kiln::debug->padding;
-        bar->set_pos(pigment::Vector::create(padding.x() * 2, padding.y() * 3 + 20 * n));
+        const auto padding = Kiln::debug ? Kiln::debug->padding : pigment::Vector::create();
+        bar->set_pos(pigment::Vector::create(padding->x() * 2, padding->y() * 3 + 20 * n));
         section = std::make_shared<ProfilerValue>(name, std::move(bar));
         lists().emplace(name, section);
     }
@@ -130,20 +130,10 @@ void ProfilerDebugView::show_item(const std::string& name) {
     }
 }
 
-double ProfilerDebugView::memory(int32_t kind) {
+std::array<double, 4> ProfilerDebugView::memory() {
     const struct mallinfo2 info = mallinfo2();
-    switch (kind) {
-        case 0:
-            return static_cast<double>(info.uordblks);
-        case 1:
-            return static_cast<double>(info.arena + info.hblkhd);
-        case 2:
-            return static_cast<double>(info.uordblks + info.hblkhd);
-        case 3:
-            return static_cast<double>(info.hblkhd);
-        default:
-            return 0;
-    }
+    return {static_cast<double>(info.uordblks), static_cast<double>(info.arena + info.hblkhd),
+            static_cast<double>(info.uordblks + info.hblkhd), static_cast<double>(info.hblkhd)};
 }
 
 int32_t ProfilerDebugView::byte_level(double bytes) {
@@ -168,10 +158,11 @@ void ProfilerDebugView::update_graph(ProfilerGraph& graph, double bytes) {
 
 void ProfilerDebugView::process() {
     if (!memgraph) return;
-    const double u = memory(0);
-    const double c = memory(2);
-    const double l = memory(3);
-    const double r = memory(1);
+    const auto figures = memory();
+    const double u = figures[0];
+    const double c = figures[2];
+    const double l = figures[3];
+    const double r = figures[1];
     update_graph(*memgraph, u);
     update_graph(*memgraph2, c);
     update_graph(*memgraph3, l);

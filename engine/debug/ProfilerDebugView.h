@@ -79,7 +79,8 @@ public:
     static void show_item(const std::string& name);
 
     // The allocator's figures in bytes by kind: 0 in use, 1 reserved, 2 allocated now, 3 large.
-    static double memory(int32_t kind);
+    // One reading gives all four (a reading walks the allocator's arenas).
+    static std::array<double, 4> memory();
     // The power of 1024 below `bytes` (0 for 0 bytes, and for what is no size at all).
     static int32_t byte_level(double bytes);
     // The unit word of a level; "null" past the last unit.

@@ -34,7 +34,9 @@ pigment::RectanglePtr TraceDebugView::area() const {
 }
 
 void TraceDebugView::on_trace(const std::string& value, const loom::api::TracePosition& pos) {
-    add_line(pos.file + ":" + std::to_string(pos.line) + " " + value);
+    // A position without a file name reads "null".
+    add_line((pos.file.empty() ? std::string("null") : pos.file) + ":" + std::to_string(pos.line) +
+             " " + value);
 }
 
 void TraceDebugView::add_line(const std::string& text) {

@@ -66,7 +66,7 @@ TEST_F(DebugConsoleTest, TracesPassThroughTheHookToTheLogView) {
     EXPECT_EQ(printed[0].where.file, "Main");
     EXPECT_EQ(log().logged.back(), "Main:12 3.5");
     loom::api::Debug::trace("x", {});
-    EXPECT_EQ(log().logged.back(), ":0 x");
+    EXPECT_EQ(log().logged.back(), "null:0 x");
 
     Debug::trace_callbacks().push_back([](const std::string&, const loom::api::TracePosition&) {
         loom::api::Debug::trace("again", {});
@@ -146,7 +146,8 @@ TEST_F(DebugConsoleTest, MemoryFiguresFindTheirUnitAndTheScaleOnlyRises) {
     view.update_graph(graph, 0);
     EXPECT_EQ(graph.ping, 0);
     // (Under the address sanitizer's allocator the C library counts nothing: no figure here.)
-    EXPECT_GE(ProfilerDebugView::memory(1), ProfilerDebugView::memory(3));
+    const auto figures = ProfilerDebugView::memory();
+    EXPECT_GE(figures[1], figures[3]);
 }
 
 // A graph's newest point is at the right: 0 draws one unit above the bottom in green, a value
