@@ -79,8 +79,8 @@ class ConsoleGame : public kiln::Game {
 public:
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
-        config->window.width = width;
-        config->window.height = height;
+        config->window.width = window_width;
+        config->window.height = window_height;
         return config;
     }
     void update(double /*dt*/) override {
@@ -88,6 +88,8 @@ public:
     }
 
     int updates = 0;
+    int32_t window_width = width;
+    int32_t window_height = height;
 };
 
 class DebugConsoleRun : public testing::Test {
@@ -101,8 +103,11 @@ protected:
     void TearDown() override { loom::systems::io::IO::set_module_factory(nullptr); }
 
     // Runs the game; `step(frame)` runs at the end of every frame, after the console drew.
-    void run(std::function<void(int)> step) {
+    void run(std::function<void(int)> step, int32_t window_width = width,
+             int32_t window_height = height) {
         game = std::make_shared<ConsoleGame>();
+        game->window_width = window_width;
+        game->window_height = window_height;
         game->app = std::make_shared<kiln::Engine>(game.get());
         auto frame = std::make_shared<int>(0);
         Kiln::on(kiln::EngineEvent::tickend, Kiln::Handler([this, frame, step](const std::any&) {
@@ -215,7 +220,8 @@ TEST_F(DebugConsoleRun, TheTitleAveragesTheFrameTimeAndTracesAndSectionsReachThe
             bar_text = kiln::debug::ProfilerDebugView::lists().at("update dt")->bar->text_item->get_text();
         }
         if (k == 130) Kiln::shutdown();
-    });
+    // A small window: nothing here reads pixels, and the frames draw faster.
+    }, 320, 240);
     ASSERT_GE(titles.size(), 2u);
     EXPECT_EQ(titles[0], "[Log] / 61 / 0.01666 / 0.01638");
     // The second average comes after the views were switched to the profiler.
