@@ -15,6 +15,7 @@
 #include "engine/debug/StatsDebugView.h"
 #include "engine/debug/TraceDebugView.h"
 #include "engine/resource/BytesResource.h"
+#include "platform/TextError.h"
 #include "platform/api/Debug.h"
 #include "render/geometry/Vertex.h"
 #include "utilities/base/DebugError.h"
@@ -148,6 +149,19 @@ TEST_F(DebugConsoleTest, MemoryFiguresFindTheirUnitAndTheScaleOnlyRises) {
     // (Under the address sanitizer's allocator the C library counts nothing: no figure here.)
     const auto figures = ProfilerDebugView::memory();
     EXPECT_GE(figures[1], figures[3]);
+}
+
+// Ending a section that was never started fails with its text; an offset between sections that
+// do not exist only traces.
+TEST_F(DebugConsoleTest, UnknownSectionsFailToEndAndOffsetsBetweenThemOnlyTrace) {
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::TextError>([] { ProfilerDebugView::end("nope"); }),
+              "Debug / profile end called for nope but no start called");
+    printed.clear();
+    ProfilerDebugView::add_offset("a", "b");
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].value, "not found for a or b");
+    EXPECT_EQ(printed[1].value, "null / null");
+    EXPECT_TRUE(ProfilerDebugView::lists().empty());
 }
 
 // A graph's newest point is at the right: 0 draws one unit above the bottom in green, a value
