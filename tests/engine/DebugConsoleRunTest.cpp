@@ -249,6 +249,7 @@ TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
     std::vector<double> resized;
     bool bound_before = false;
     bool bound_after = true;
+    double probe = 0;
     std::shared_ptr<pigment::Texture> texture;
     run([&](int k) {
         auto& stats = view<kiln::debug::StatsDebugView>("Statistics");
@@ -278,6 +279,13 @@ TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
                 }
                 places.push_back(profiler.memgraph->segment);
                 places.push_back(profiler.memgraph->height2);
+                // Ten measurements of 2 ms: the first average sums nine of them over ten.
+                for (int m = 0; m < 10; ++m) {
+                    console().start("probe");
+                    clock.advance(0.002);
+                    console().end("probe");
+                }
+                probe = kiln::debug::ProfilerDebugView::lists().at("probe")->bar->value;
                 push_tap(SDLK_2, SDL_SCANCODE_2);
                 break;
             }
@@ -336,6 +344,7 @@ TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
                                             608}));
     EXPECT_TRUE(bound_before);
     EXPECT_FALSE(bound_after);
+    EXPECT_NEAR(probe, 0.0018, 1e-5);
 }
 
 }  // namespace
