@@ -111,7 +111,13 @@ void Debug::init() {
              std::make_shared<debug::ProfilerDebugView>(this),
              std::make_shared<debug::SceneDebugView>(this)};
     current_view = views.empty() ? nullptr : views.front();
-    printer() = loom::api::Debug::get_trace();
+    // A console made after another one (a second engine in the process) keeps printing where
+    // the first did, rather than handing its lines to the first's hook, and takes callbacks again.
+    using Output = void (*)(const std::string&, const loom::api::TracePosition&);
+    auto installed = loom::api::Debug::get_trace();
+    const Output* output = installed ? installed.target<Output>() : nullptr;
+    if (!output || *output != &Debug::internal_trace) printer() = installed;
+    shut_down = false;
     loom::api::Debug::set_trace(&Debug::internal_trace);
 }
 

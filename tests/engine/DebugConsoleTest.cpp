@@ -85,6 +85,21 @@ TEST_F(DebugConsoleTest, TracesPassThroughTheHookToTheLogView) {
     EXPECT_EQ(log().logged.size(), lines);
 }
 
+// A second console (a second engine in the same process) prints where the first did, once per
+// trace, and its log view receives the lines although the first console was destroyed.
+TEST_F(DebugConsoleTest, ASecondConsolePrintsWhereTheFirstDidAndTakesCallbacksAgain) {
+    console->destroy();
+    auto second = std::make_shared<Debug>(&engine);
+    kiln::Kiln::debug = second;
+    second->init();
+    printed.clear();
+    loom::api::Debug::trace("again", {"Main", 3, "", ""});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].value, "again");
+    auto& view = dynamic_cast<kiln::debug::TraceDebugView&>(*second->get_view("Log"));
+    EXPECT_EQ(view.logged.back(), "Main:3 again");
+}
+
 // The log keeps the newest lines only, so a long run does not grow it for ever, and a line
 // that arrives once the bound is reached still counts as new.
 TEST_F(DebugConsoleTest, TheLogKeepsABoundedNumberOfTheNewestLines) {
