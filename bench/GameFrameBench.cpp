@@ -1,7 +1,7 @@
 // The whole game, frame after frame, in a window of a given size: frames per second and world
 // steps per second while the game steps its world at 90 a second, the brush held down in the
 // middle of the window. The grid is a third of the window: 640 x 360 cells at 1920 x 1080,
-// 1280 x 720 at 3840 x 2160.
+// 1280 x 720 at 3840 x 2160. The third argument opens the debug console for the whole run.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -28,14 +28,20 @@ constexpr double measured = 5.0;
 
 class TimedGame : public WindowedMain {
 public:
-    TimedGame(int32_t window_width, int32_t window_height) {
+    TimedGame(int32_t window_width, int32_t window_height, bool console)
+        : console(console) {
         width = window_width;
         height = window_height;
     }
 
+    bool console = false;
+
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
         config = WindowedMain::config(config);
+        // No trace line per update on the terminal. Set before the engine starts, so that the
+        // console's trace hook hands its lines here and its log view still receives them.
+        loom::api::Debug::set_trace([](const std::string&, const loom::api::TracePosition&) {});
         kiln::Kiln::on(kiln::EngineEvent::tickend,
                        kiln::Kiln::Handler(this, "measure", [this](const std::any&) { pass(); }));
         return config;
@@ -43,9 +49,9 @@ public:
 
     void ready() override {
         Main::ready();
-        // Frames as fast as they come, and no trace line per update on the terminal.
+        // Frames as fast as they come.
         SDL_GL_SetSwapInterval(0);
-        loom::api::Debug::set_trace([](const std::string&, const loom::api::TracePosition&) {});
+        if (console) kiln::Kiln::showConsole(true);
         // Paint sand in the middle, so the world has moving cells and the brush draws.
         SDL_Event event{};
         event.type = SDL_KEYUP;
@@ -97,7 +103,7 @@ void GameFrame(benchmark::State& state) {
     const auto width = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
     for (auto _ : state) {
-        auto game = std::make_shared<TimedGame>(width, height);
+        auto game = std::make_shared<TimedGame>(width, height, state.range(2) != 0);
         kiln::Game::main(game);
         if (game->seconds <= 0) {
             state.SkipWithError("the game did not run its measured frames");
@@ -111,8 +117,10 @@ void GameFrame(benchmark::State& state) {
 }
 
 BENCHMARK(GameFrame)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

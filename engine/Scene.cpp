@@ -102,7 +102,7 @@ std::vector<std::pair<int32_t, Scene::Handler>> Scene::relays() {
 void Scene::construct() {
     for (auto& [event, handler] : relays()) Kiln::on(event, std::move(handler));
     if (Kiln::core && Kiln::core->inited) init();
-    if (auto view = scene_view()) view->add_scene(this);
+    if (auto view = scene_view()) view->add_scene(shared_from_this());
 }
 
 void Scene::handle_duplicate_warning(const std::string& name) {
@@ -243,7 +243,7 @@ void Scene::destroy() {
         for (const auto& [event, handler] : relays()) Kiln::off(event, handler);
     }
     emit(EngineEvent::destroy);
-    if (auto view = scene_view()) view->remove_scene(this);
+    if (auto view = scene_view()) view->remove_scene(*this);
 }
 
 std::string Scene::toString() const {

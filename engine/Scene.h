@@ -34,7 +34,7 @@ public:
     // Added after `init` or `reset`: initialised or reset at the next update.
     std::vector<EntityPtr> delayed_init_entities;
     std::vector<EntityPtr> delayed_reset_entities;
-    // Set by additions, removals and renames; nothing reads it.
+    // Set by additions, removals and renames; the console's scene view reads and clears it.
     bool has_changed = false;
     // Additions minus removals.
     int32_t entity_count = 0;

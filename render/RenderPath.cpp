@@ -17,12 +17,7 @@ void RenderPath::render(const std::vector<std::shared_ptr<Batcher>>& batchers,
         const std::string section = "batch." + b->name;
         if (Services::profiler) Services::profiler->start(section);
         b->draw(false);
-        stats.geometry_count += b->geometry ? b->geometry->size() : 0;
-        stats.dynamic_batched_count += b->dynamic_batched_count;
-        stats.static_batched_count += b->static_batched_count;
-        stats.visible_count += b->visible_count;
-        stats.draw_calls += b->draw_calls;
-        stats.vert_count += b->vert_count;
+        stats.add(*b);
         if (Services::profiler) Services::profiler->end(section);
     }
 }

@@ -1,8 +1,19 @@
 #include "render/RendererStats.h"
 
+#include "render/Batcher.h"
+
 #include <utility>
 
 namespace pigment {
+
+void RendererStats::add(const Batcher& b) {
+    geometry_count += b.geometry ? static_cast<int32_t>(b.geometry->size()) : 0;
+    dynamic_batched_count += b.dynamic_batched_count;
+    static_batched_count += b.static_batched_count;
+    visible_count += b.visible_count;
+    draw_calls += b.draw_calls;
+    vert_count += b.vert_count;
+}
 
 void RendererStats::reset() {
     geometry_count = 0;

@@ -5,6 +5,8 @@
 
 namespace pigment {
 
+class Batcher;
+
 // The totals of the last frame the renderer drew. The render path fills it once per frame; a
 // batcher's direct submission adds to it whenever it happens.
 class RendererStats {
@@ -19,6 +21,11 @@ public:
     int32_t vert_count = 0;
 
     virtual ~RendererStats() = default;
+
+    bool operator==(const RendererStats&) const = default;
+
+    // Adds what the batcher drew in its last walk.
+    void add(const Batcher& batcher);
 
     // Zeroes every total but `batchers`.
     virtual void reset();

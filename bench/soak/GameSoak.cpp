@@ -4,7 +4,10 @@
 // resident memory is read after frame 1,000 and at the end. Exits 1 on a GL error or when the
 // resident size at the end is more than 5% above the one after frame 1,000.
 //
-//   cellarnix_soak [FRAMES=100000] [WIDTH=960] [HEIGHT=640] [SEED=1]   (needs a display)
+//   cellarnix_soak [FRAMES=100000] [WIDTH=960] [HEIGHT=640] [SEED=1] [CONSOLE=0]
+//
+// (needs a display). With CONSOLE=1 the debug console is open all along, so its views
+// (the log among them, fed by the game's trace of every update) run and draw every frame.
 #include <GL/glew.h>
 #include <SDL.h>
 
@@ -20,6 +23,7 @@
 
 #include "tests/support/WindowedMain.h"
 #include "engine/Game.h"
+#include "engine/Kiln.h"
 #include "platform/Fatal.h"
 #include "platform/api/Debug.h"
 #include "sandbox/VirelmProcessor.h"
@@ -80,6 +84,7 @@ class SoakGame : public WindowedMain {
 public:
     long frames = 100000;
     unsigned seed = 1;
+    bool console = false;
 
     long frame = 0;
     long gl_errors = 0;
@@ -92,6 +97,7 @@ public:
 
     void ready() override {
         Main::ready();
+        if (console) kiln::Kiln::showConsole(true);
         random.seed(seed);
         x = width / 2;
         y = height / 2;
@@ -237,6 +243,7 @@ int main(int argc, char** argv) {
     game->width = static_cast<int>(argument(argc, argv, 2, game->width));
     game->height = static_cast<int>(argument(argc, argv, 3, game->height));
     game->seed = static_cast<unsigned>(argument(argc, argv, 4, game->seed));
+    game->console = argument(argc, argv, 5, 0) != 0;
     if (game->frames <= baseline_frame || game->width <= 0 || game->height <= 0) {
         std::fprintf(stderr, "usage: cellarnix_soak [FRAMES>%ld] [WIDTH] [HEIGHT] [SEED]\n",
                      baseline_frame);

@@ -1,36 +1,56 @@
 #pragma once
 
-#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/Objects.h"
-#include "utilities/base/DebugError.h"
+#include "engine/debug/DebugView.h"
 
 namespace kiln {
+class Entity;
 class Scene;
-}
+class Text;
+}  // namespace kiln
 
 namespace kiln::debug {
 
-// Stand-in for the console's scene view until the debug console is built: the list of scenes
-// that announce themselves, behind the interface the view will keep.
-class SceneDebugView : public Objects {
+// The console's "Scenes" view: every registered scene with its root entities, their
+// components and, recursively, their children, as one indented text. Scenes register when
+// made and leave when destroyed; the view holds them weakly.
+class SceneDebugView : public DebugView {
 public:
-    SceneDebugView() : Objects("Scenes") {}
+    explicit SceneDebugView(Debug* debug);
 
-    std::vector<Scene*> scenes;
+    std::shared_ptr<Text> items_list;
+    int32_t margin = 32;
+    double font_size = 15;
+    // In registration order.
+    std::vector<std::weak_ptr<Scene>> scenes;
+    bool hide_ids = true;
 
-    void add_scene(Scene* scene) {
-        DebugError::assert_that(std::find(scenes.begin(), scenes.end(), scene) == scenes.end(),
-                                "scenes.indexOf(_scene) == -1");
-        scenes.push_back(scene);
-    }
-    void remove_scene(Scene* scene) {
-        auto found = std::find(scenes.begin(), scenes.end(), scene);
-        DebugError::assert_that(found != scenes.end(), "scenes.indexOf(_scene) != -1");
-        scenes.erase(found);
-    }
+    // A scene registered already fails.
+    void add_scene(const std::shared_ptr<Scene>& scene);
+    // A scene not registered fails.
+    bool remove_scene(const Scene& scene);
+    void toggle_ids();
+    // n times four blanks.
+    static std::string tabs(int32_t n);
+    std::string list_entity(std::string list, const Entity& entity, int32_t depth = 1) const;
+    std::string get_list() const;
+    void resize();
+
+    // The live registered scenes, in order.
+    std::vector<std::shared_ptr<Scene>> listed() const;
+
+    void refresh() override;
+    void process() override;
+    void onmousewheel(const MouseEvent& e) override;
+    void onkeydown(const KeyEvent& e) override;
+    void onwindowsized(const loom::types::WindowEvent& e) override;
+    void create() override;
+    void show() override;
+    void hide() override;
 };
 
 }  // namespace kiln::debug

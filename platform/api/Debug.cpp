@@ -75,6 +75,13 @@ void Debug::set_trace(TraceOutput output) {
     trace_output() = output ? std::move(output) : print_trace;
 }
 
+Debug::TraceOutput Debug::get_trace() {
+    using Printer = void (*)(const std::string&, const TracePosition&);
+    const Printer* printer = trace_output().target<Printer>();
+    if (printer && *printer == print_trace) return nullptr;
+    return trace_output();
+}
+
 void Debug::reset_trace() {
     trace_output() = print_trace;
 }

@@ -62,6 +62,8 @@ public:
     // prints the message on standard output; the debug console installs its own.
     static void trace(const std::string& message, const TracePosition& position);
     static void set_trace(TraceOutput output);
+    // The output installed now; empty while it is the default one.
+    static TraceOutput get_trace();
     static void reset_trace();
 
     // Throws DebugError::assertion("<condition>[ ( <reason> )]") when `ok` is false.

@@ -143,27 +143,52 @@ TEST_F(SceneTest, RelaysPassOnTheRecordTheyReceived) {
     EXPECT_EQ(std::any_cast<const loom::types::WindowEvent*>(seen[4]), &window);
 }
 
-// A console whose "Scenes" view lists the scenes: a scene joins it when made and leaves when
+// The console's "Scenes" view lists the scenes: a scene joins it when made and leaves when
 // destroyed.
-class ConsoleWithSceneView : public kiln::Debug {
-public:
-    std::shared_ptr<kiln::Objects> get_view(const std::string& name) override {
-        return name == "Scenes" ? view : nullptr;
-    }
-    std::shared_ptr<kiln::debug::SceneDebugView> view =
-        std::make_shared<kiln::debug::SceneDebugView>();
-};
-
 TEST_F(SceneTest, ScenesAnnounceThemselvesToTheConsolesSceneView) {
-    auto console = std::make_shared<ConsoleWithSceneView>();
+    auto console = std::make_shared<kiln::Debug>(&engine);
     kiln::Kiln::debug = console;
+    console->init();
+    auto view = std::dynamic_pointer_cast<kiln::debug::SceneDebugView>(console->get_view("Scenes"));
+    ASSERT_TRUE(view);
     auto a = Scene::create("a");
     auto b = Scene::create("b");
-    EXPECT_EQ(console->view->scenes, (std::vector<Scene*>{a.get(), b.get()}));
+    EXPECT_EQ(view->listed(), (std::vector<std::shared_ptr<Scene>>{a, b}));
     a->destroy();
-    EXPECT_EQ(console->view->scenes, (std::vector<Scene*>{b.get()}));
-    kiln::Kiln::debug = std::make_shared<kiln::Debug>();
-    b->destroy();  // the stand-in console has no views
+    EXPECT_EQ(view->listed(), (std::vector<std::shared_ptr<Scene>>{b}));
+    EXPECT_THROW(view->add_scene(b), kiln::DebugError);
+    EXPECT_THROW(view->remove_scene(*a), kiln::DebugError);
+}
+
+// The list indents roots by one tab, their components by two and children by depth + 2 with
+// "> " before them; with ids shown every line carries them; an inactive entity says so.
+TEST_F(SceneTest, TheSceneViewListsEntitiesComponentsAndChildren) {
+    auto console = std::make_shared<kiln::Debug>(&engine);
+    kiln::Kiln::debug = console;
+    console->init();
+    auto view = std::dynamic_pointer_cast<kiln::debug::SceneDebugView>(console->get_view("Scenes"));
+    ASSERT_TRUE(view);
+    auto level = Scene::create("level");
+    auto player = entity("player", {.scene = level});
+    auto move = player->add(component("move"));
+    auto hat = entity("hat", {.parent = player});
+    auto empty = Scene::create("empty");
+    EXPECT_EQ(view->get_list(),
+              "level ( 1 )\n"
+              "     player > 1 • 1 \n"
+              "        • move\n"
+              "            >  hat > 0 • 0 \n"
+              "empty ( 0 )\n");
+    hat->active = false;
+    view->toggle_ids();
+    EXPECT_EQ(view->get_list(),
+              level->get_id() + " level ( 1 )\n" +
+              "    " + player->get_id() + " player > 1 • 1 \n" +
+              "        • " + move->id + " move\n" +
+              "            > " + hat->get_id() + " hat > 0 • 0 / inactive\n" +
+              empty->get_id() + " empty ( 0 )\n");
+    EXPECT_EQ(kiln::debug::SceneDebugView::tabs(0), "");
+    EXPECT_EQ(kiln::debug::SceneDebugView::tabs(2), "        ");
 }
 
 }  // namespace

@@ -132,12 +132,16 @@ protected:
         return true;
     }
 
-    // Update lines the game has traced so far: each update writes its elapsed time alone.
+    // Update lines the game has traced so far: each update writes its elapsed time, which the
+    // console's trace hook prints after the game's position, "Main:240: ".
     int updates() {
         std::ifstream in(output);
         int count = 0;
+        const std::string position = "Main:240: ";
         for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.find_first_not_of("0123456789.e-") == std::string::npos) {
+            if (line.rfind(position, 0) != 0) continue;
+            const std::string value = line.substr(position.size());
+            if (!value.empty() && value.find_first_not_of("0123456789.e-") == std::string::npos) {
                 ++count;
             }
         }

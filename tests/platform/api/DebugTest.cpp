@@ -34,6 +34,20 @@ TEST(Debug, LogLinesReachTheInstalledTraceWithTheirPosition) {
     EXPECT_GT(seen[0].second.line, 0);
 }
 
+// The installed output can be read back, so a later one can hand lines on to it; the default
+// printer reads as none.
+TEST(Debug, TheInstalledTraceCanBeReadBackAndTheDefaultReadsAsNone) {
+    EXPECT_FALSE(Debug::get_trace());
+    std::vector<std::string> seen;
+    Debug::set_trace([&](const std::string& m, const loom::api::TracePosition&) { seen.push_back(m); });
+    auto installed = Debug::get_trace();
+    ASSERT_TRUE(installed);
+    installed("x", {});
+    EXPECT_EQ(seen, std::vector<std::string>{"x"});
+    Debug::reset_trace();
+    EXPECT_FALSE(Debug::get_trace());
+}
+
 TEST(Debug, AssertionTexts) {
     try {
         Debug::assert_that(false, "destroyed == false", "loom / Audio / Instance being destroyed more than once");

@@ -1,0 +1,350 @@
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "engine/Draw.h"
+#include "engine/Engine.h"
+#include "engine/EngineEvent.h"
+#include "engine/Game.h"
+#include "engine/Kiln.h"
+#include "engine/Resources.h"
+#include "engine/Text.h"
+#include "engine/debug/Inspector.h"
+#include "engine/debug/ProfilerDebugView.h"
+#include "engine/debug/SceneDebugView.h"
+#include "engine/debug/StatsDebugView.h"
+#include "engine/debug/TraceDebugView.h"
+#include "platform/api/Debug.h"
+#include "platform/systems/io/IO.h"
+#include "render/Rectangle.h"
+#include "render/Texture.h"
+#include "render/TextureOptions.h"
+#include "tests/platform/LoomHarness.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/SdlEvents.h"
+
+namespace {
+
+using cellarnix::test::push_tap;
+using kiln::Kiln;
+
+constexpr int32_t width = 960;
+constexpr int32_t height = 640;
+
+// What the back buffer holds after the console drew, before the swap.
+struct Frame {
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(static_cast<size_t>(width * height * 4));
+
+    void read() { glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()); }
+    // Top-left origin.
+    std::array<int, 3> at(int x, int y) const {
+        const size_t k = (static_cast<size_t>(height - 1 - y) * width + static_cast<size_t>(x)) * 4;
+        return {rgba[k], rgba[k + 1], rgba[k + 2]};
+    }
+};
+
+struct Ink {
+    // Pixels inside the inspector window that are neither its colour nor the overlay's.
+    int inside = 0;
+    // Pixels outside it that are not `outside_color`.
+    int outside = 0;
+};
+
+Ink ink(const Frame& frame, std::array<int, 3> outside_color) {
+    Ink found;
+    const std::array<int, 3> window = {0x16, 0x16, 0x19};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool in = x >= 48 && x < 48 + 864 && y >= 32 && y < 32 + 576;
+            const auto c = frame.at(x, y);
+            if (!in && c != outside_color) ++found.outside;
+            if (in && c != window) ++found.inside;
+        }
+    }
+    return found;
+}
+
+// Plays a script of steps, one per frame, with the clock moved a sixtieth of a second per
+// frame; keys arrive as real SDL events.
+class ConsoleGame : public kiln::Game {
+public:
+    std::shared_ptr<loom::types::StartupSettings> config(
+        std::shared_ptr<loom::types::StartupSettings> config) override {
+        config->window.width = window_width;
+        config->window.height = window_height;
+        return config;
+    }
+    void update(double /*dt*/) override {
+        loom::api::Debug::trace("update " + std::to_string(updates++), {"ConsoleGame", 7, "", ""});
+    }
+
+    int updates = 0;
+    int32_t window_width = width;
+    int32_t window_height = height;
+};
+
+class DebugConsoleRun : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        loom::systems::io::IO::set_module_factory([this](loom::Loom* app) {
+            return std::make_shared<cellarnix::test::FolderIO>(app, folder.folder(), routed);
+        });
+    }
+    void TearDown() override { loom::systems::io::IO::set_module_factory(nullptr); }
+
+    // Runs the game; `step(frame)` runs at the end of every frame, after the console drew.
+    void run(std::function<void(int)> step, int32_t window_width = width,
+             int32_t window_height = height) {
+        game = std::make_shared<ConsoleGame>();
+        game->window_width = window_width;
+        game->window_height = window_height;
+        game->app = std::make_shared<kiln::Engine>(game.get());
+        auto frame = std::make_shared<int>(0);
+        Kiln::on(kiln::EngineEvent::tickend, Kiln::Handler([this, frame, step](const std::any&) {
+                     clock.advance(1.0 / 60);
+                     if (!game->app->inited || game->app->shutting_down) return;
+                     step((*frame)++);
+                 }));
+        game->app->run();
+    }
+
+    kiln::Debug& console() { return *Kiln::debug; }
+    template <class View>
+    View& view(const std::string& name) {
+        return dynamic_cast<View&>(*console().get_view(name));
+    }
+
+    cellarnix::test::ManualClock clock;
+    cellarnix::test::WorkingFolder folder;
+    cellarnix::test::Calls routed;
+    std::shared_ptr<ConsoleGame> game;
+};
+
+// The grave key shows and hides the console; shown, it darkens the window and draws only
+// inside its window; hidden, nothing of it is drawn. The 1 key cycles the views in order.
+TEST_F(DebugConsoleRun, KeysShowHideAndCycleTheViewsAndTheConsoleDrawsOnlyInItsWindow) {
+    Frame frame;
+    Ink hidden_before{-1, -1};
+    Ink shown{-1, -1};
+    Ink hidden_after{-1, -1};
+    std::vector<std::string> names;
+    bool visible_after_show = false;
+    bool visible_after_hide = true;
+    run([&](int k) {
+        switch (k) {
+            case 1:
+                frame.read();
+                hidden_before = ink(frame, {0x1a, 0x1a, 0x1a});
+                push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+                break;
+            case 3:
+                visible_after_show = console().visible;
+                frame.read();
+                // The overlay: the clear colour under black at 0.8.
+                shown = ink(frame, frame.at(2, 2));
+                EXPECT_NEAR(frame.at(2, 2)[0], 0x1a * 0.2, 1.5);
+                names.push_back(console().current_view->get_name());
+                push_tap(SDLK_1, SDL_SCANCODE_1);
+                break;
+            case 5:
+            case 7:
+            case 9:
+                names.push_back(console().current_view->get_name());
+                push_tap(SDLK_1, SDL_SCANCODE_1);
+                break;
+            case 11:
+                names.push_back(console().current_view->get_name());
+                push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+                break;
+            case 13:
+                visible_after_hide = console().visible;
+                // Hidden, the 1 key switches nothing.
+                push_tap(SDLK_1, SDL_SCANCODE_1);
+                break;
+            case 15:
+                frame.read();
+                hidden_after = ink(frame, {0x1a, 0x1a, 0x1a});
+                names.push_back(console().current_view->get_name());
+                Kiln::shutdown();
+                break;
+            default:
+                break;
+        }
+    });
+    EXPECT_EQ(hidden_before.outside, 0);
+    EXPECT_EQ(hidden_before.inside, 864 * 576);  // the clear colour, not the window's
+    EXPECT_TRUE(visible_after_show);
+    EXPECT_EQ(shown.outside, 0);
+    EXPECT_GT(shown.inside, 500);  // the title, the version line and the log's lines
+    EXPECT_FALSE(visible_after_hide);
+    EXPECT_EQ(hidden_after.outside, 0);
+    EXPECT_EQ(hidden_after.inside, 864 * 576);
+    EXPECT_EQ(names, (std::vector<std::string>{"Log", "Statistics", "Profiler", "Scenes", "Log",
+                                               "Log"}));
+}
+
+// The title line averages the frame time over 59 frames divided by 60 and carries the average
+// on: 61 first, then 60. Traces reach the log view through the console's hook; the profiler
+// measures the engine's sections and the render path's batchers by name.
+TEST_F(DebugConsoleRun, TheTitleAveragesTheFrameTimeAndTracesAndSectionsReachTheViews) {
+    std::vector<std::string> titles;
+    std::string log_text;
+    std::string bar_text;
+    std::vector<std::string> sections;
+    double last_average = 0;
+    run([&](int k) {
+        if (k == 0) push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+        if (console().dt_average != last_average) {
+            last_average = console().dt_average;
+            titles.push_back(console().inspector->title->get_text());
+        }
+        if (k == 70) {
+            log_text = view<kiln::debug::TraceDebugView>("Log").lines->get_text();
+            push_tap(SDLK_1, SDL_SCANCODE_1);
+            push_tap(SDLK_1, SDL_SCANCODE_1);
+        }
+        if (k == 90) {
+            for (const auto& [name, section] : kiln::debug::ProfilerDebugView::lists()) {
+                sections.push_back(name);
+            }
+            bar_text = kiln::debug::ProfilerDebugView::lists().at("update dt")->bar->text_item->get_text();
+        }
+        if (k == 130) Kiln::shutdown();
+    // A small window: nothing here reads pixels, and the frames draw faster.
+    }, 320, 240);
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "[Log] / 61 / 0.01666 / 0.01638");
+    // The second average comes after the views were switched to the profiler.
+    EXPECT_EQ(titles[1], "[Profiler] / 60 / 0.01666 / 0.01666");
+    // The newest lines, the game's traces among them, each once, in order.
+    EXPECT_NE(log_text.find("ConsoleGame:7 update 69\n"), std::string::npos) << log_text;
+    EXPECT_LT(log_text.find("ConsoleGame:7 update 40\n"), log_text.find("ConsoleGame:7 update 41\n"));
+    EXPECT_EQ(std::count(log_text.begin(), log_text.end(), '\n'), 35);
+    for (const char* name : {"update dt", "tick dt", "core.render", "game.update", "core.updates",
+                             "batch.default batcher", "batcher.debug_batcher"}) {
+        EXPECT_NE(std::find(sections.begin(), sections.end(), name), sections.end()) << name;
+    }
+    EXPECT_EQ(bar_text.rfind("update dt (50ms) | ", 0), 0u) << bar_text;
+}
+
+// The views' texts and places for a known scene: one box in the default batcher, and a
+// texture of 256 by 128 in the cache. The "2" key adds the console's own batcher to the
+// figures; a resize moves the window, the texts and the log's area but not the memory graphs.
+// Destroying the console removes every subscription it made, touch and resize included.
+TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
+    std::string left;
+    std::string left_with_debug;
+    std::string resources;
+    std::vector<double> places;
+    std::vector<double> resized;
+    bool bound_before = false;
+    bool bound_after = true;
+    double probe = 0;
+    std::shared_ptr<pigment::Texture> texture;
+    run([&](int k) {
+        auto& stats = view<kiln::debug::StatsDebugView>("Statistics");
+        auto& profiler = view<kiln::debug::ProfilerDebugView>("Profiler");
+        auto& inspector = *console().inspector;
+        switch (k) {
+            case 0:
+                Kiln::draw->box({.x = 0, .y = 0, .w = 10, .h = 10});
+                texture = pigment::Texture::create(
+                    pigment::TextureOptions{.id = "t256", .width = 256, .height = 128});
+                Kiln::resources->add(texture);
+                console().set_visible(true);
+                console().switch_view();
+                break;
+            case 3: {
+                left = stats.render_stats_text->get_text();
+                resources = stats.resource_list_text->get_text();
+                const auto at = [](const pigment::VectorPtr& v) { return std::vector{v->x(), v->y()}; };
+                for (const auto& v : {inspector.get_pos(), inspector.get_size(),
+                                      inspector.version->get_pos(),
+                                      stats.render_stats_text->get_pos(),
+                                      stats.resource_list_text->get_pos(),
+                                      profiler.memgraph->pos, profiler.memtext->get_pos(),
+                                      kiln::debug::ProfilerDebugView::lists().at("update dt")->bar->pos,
+                                      kiln::debug::ProfilerDebugView::lists().at("tick dt")->bar->pos}) {
+                    for (double c : at(v)) places.push_back(c);
+                }
+                places.push_back(profiler.memgraph->segment);
+                places.push_back(profiler.memgraph->height2);
+                // Ten measurements of 2 ms: the first average sums nine of them over ten.
+                for (int m = 0; m < 10; ++m) {
+                    console().start("probe");
+                    clock.advance(0.002);
+                    console().end("probe");
+                }
+                probe = kiln::debug::ProfilerDebugView::lists().at("probe")->bar->value;
+                push_tap(SDLK_2, SDL_SCANCODE_2);
+                break;
+            }
+            case 6:
+                left_with_debug = stats.render_stats_text->get_text();
+                cellarnix::test::push_window(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 720);
+                break;
+            case 8: {
+                for (const auto& v : {inspector.get_pos(), inspector.get_size(),
+                                      inspector.version->get_pos(), profiler.memgraph->pos}) {
+                    resized.push_back(v->x());
+                    resized.push_back(v->y());
+                }
+                const auto& area = view<kiln::debug::TraceDebugView>("Log").lines->get_bounds();
+                for (double c : {area->x(), area->y(), area->w(), area->h()}) resized.push_back(c);
+                const Kiln::Handler touch(&console(), "touchdown", [](const std::any&) {});
+                const Kiln::Handler sized(&console(), "window_sized", [](const std::any&) {});
+                auto count = [&](const Kiln::Handler& h) {
+                    auto found = game->app->emitter->connections(h);
+                    return found ? found->size() : 0u;
+                };
+                bound_before = count(touch) == 1 && count(sized) == 1;
+                console().destroy();
+                bound_after = count(touch) != 0 || count(sized) != 0;
+                texture->destroy(true);
+                Kiln::shutdown();
+                break;
+            }
+            default:
+                break;
+        }
+    });
+    const std::string block =
+        "  default batcher (enabled true, layer 1)\n"
+        "    max verts/batch: 16384\n"
+        "    verts: 6\n"
+        "    visible geom: 1\n"
+        "    draw calls: 1\n"
+        "    batched: 1\n"
+        "    static: 0\n"
+        "    shader: none\n";
+    EXPECT_EQ(left,
+              "Renderer Statistics\n\ntotal geometry : 1\nvisible geometry : 1\n"
+              "dynamic batch count : 1\nstatic batch count : 0\ntotal draw calls : 1\n"
+              "total vert count : 6\nbatchers : 1\n" + block);
+    EXPECT_NE(left_with_debug.find("batchers : 2\n  debug_batcher (enabled true, layer 999)\n"
+                                   "    max verts/batch: 1048576\n"),
+              std::string::npos)
+        << left_with_debug;
+    EXPECT_NE(left_with_debug.find(block), std::string::npos);
+    EXPECT_NE(resources.find("\nTexture ("), std::string::npos) << resources;
+    EXPECT_NE(resources.find("(256x128 ~128 Kb)    t256 • "), std::string::npos) << resources;
+    EXPECT_EQ(places, (std::vector<double>{48, 32, 864, 576, 898, 38, 80, 80, 880, 80, 64, 496,
+                                           64, 448, 96, 96, 96, 116, 3.25, 96}));
+    EXPECT_EQ(resized, (std::vector<double>{64, 36, 1152, 648, 1202, 42, 64, 496, 84, 76, 1132,
+                                            608}));
+    EXPECT_TRUE(bound_before);
+    EXPECT_FALSE(bound_after);
+    EXPECT_NEAR(probe, 0.0018, 1e-5);
+}
+
+}  // namespace
