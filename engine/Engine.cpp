@@ -475,7 +475,7 @@ void Engine::release_systems() {
     if (timer) timer->core = nullptr;
     if (physics) physics->core = nullptr;
     if (audio) audio->core = nullptr;
-    if (debug) debug->core = nullptr;
+    if (debug) debug->app = nullptr;
     // Its records keep the platform core, which goes with this engine.
     if (platform_ && Kiln::assets == platform_->assets) Kiln::assets.reset();
 }
