@@ -109,6 +109,16 @@ protected:
         setpgid(game, game);
     }
 
+    // Starts the game and waits for its window and its first updates.
+    void start_playing() {
+        start();
+        ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
+            << tail();
+        // No window manager gives the keyboard to the window; do what one would.
+        x11->focus(window);
+        ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
+    }
+
     // Polls `done` until it holds or `seconds` pass; fails when the game ended on the way.
     bool until(double seconds, const std::function<bool()>& done) {
         const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -160,6 +170,7 @@ protected:
     pid_t server = 0;
     std::unique_ptr<cellarnix::test::XSession> x11;
     pid_t game = 0;
+    Window window = 0;
     std::optional<int> status_;
     cellarnix::test::TemporaryFolder folder{"cellarnix-run-XXXXXX"};
     std::filesystem::path output;
@@ -168,13 +179,7 @@ protected:
 // The game starts full-screen, steps its world, paints sand where the mouse presses, lets it
 // fall, and ends with exit status 0 on Escape.
 TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
-    start();
-    Window window = 0;
-    ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
-        << tail();
-    // No window manager gives the keyboard to the window; do what one would.
-    x11->focus(window);
-    ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
+    ASSERT_NO_FATAL_FAILURE(start_playing());
 
     // Mid-width, a fifth down: clear of the buttons and the captions.
     const int x = x11->width / 2;
@@ -227,12 +232,7 @@ protected:
 };
 
 TEST_F(RealRunOnALargerDisplay, TheGameFollowsTheWindowsRealSize) {
-    start();
-    Window window = 0;
-    ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
-        << tail();
-    x11->focus(window);
-    ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
+    ASSERT_NO_FATAL_FAILURE(start_playing());
     const auto shown = x11->geometry(window);
     ASSERT_EQ(shown.w, 960) << "a window manager sized the window";
     ASSERT_EQ(shown.h, 640);
