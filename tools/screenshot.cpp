@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     stroke(x11, w * 55 / 100, h * 15 / 100, w * 60 / 100, h * 20 / 100, 2.5);
     x11.key(XK_4);
     x11.move(w / 2, h * 30 / 100);
-    pause_for(3);
+    // Long enough for the water to find its level around the heap.
+    pause_for(15);
 
     const auto pixels = x11.capture(0, 0, w, h);
     std::vector<unsigned char> rgb;
