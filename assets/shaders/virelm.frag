@@ -223,9 +223,11 @@ void main(void) {
     c = reacted(c, nc);
     d = reacted(d, nd);
 
-    // The lower row flows first, and the gap it leaves is not filled from above in the same
-    // step, so gaps cross the body of water sideways and deep water flows too.
-    flow(c, d, a.x == WATER, b.x == WATER);
+    // The lower row flows first where the mover rests, and the gap it leaves is not filled from
+    // above in the same step, so gaps cross the body of water sideways and deep water flows too.
+    if (c.x == WATER ? !sinks(c.x, at(0.0, 2.0).x) : !sinks(d.x, at(1.0, 2.0).x)) {
+        flow(c, d, a.x == WATER, b.x == WATER);
+    }
     bool flowed = c.z > 0.5;
     // Falling (and rising, for what is lighter than air).
     if (!flowed && sinks(a.x, c.x) && bytes.y < fallChance(a.x, c.x)) exchange(a, c);

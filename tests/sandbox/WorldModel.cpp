@@ -146,10 +146,11 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
         if (cell->m != Materials::WATER) cell->f = 0;
     }
 
-    // The lower row flows first, so that a gap opened under water moves sideways through it.
-    // The gap it leaves is not filled from above in the same step, so gaps cross the body of
-    // water sideways and deep water flows too.
-    flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1));
+    // The lower row flows first where the mover rests, and the gap it leaves is not filled from
+    // above in the same step, so gaps cross the body of water sideways and deep water flows too.
+    if (c.m == Materials::WATER ? !sinks(c.m, w.at(0, 2).m) : !sinks(d.m, w.at(1, 2).m)) {
+        flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1));
+    }
     const bool flowed = c.moved;
     if (!flowed && sinks(a.m, c.m) && bytes[1] < fall_chance(a.m, c.m)) exchange(a, c);
     if (!flowed && sinks(b.m, d.m) && bytes[2] < fall_chance(b.m, d.m)) exchange(b, d);

@@ -64,6 +64,8 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
         {"pressed water goes against its flow", {"ws", "<."}, {200, 0, 0}, {"ws", ".>"}},
         {"a gap beside pressed water is filled first, so water above it stays",
          {">.", "w."}, {200, 0, 0}, {">.", ".>"}},
+        {"water over air does not flow first: it falls", {"..", "w.", "..", ".."}, {200, 0, 0},
+         {"..", "w.", "..", ".."}},
         {"surface water flowing on moves one cell", {"..", ">."}, {200, 0, 0}, {"..", ".>"}},
         {"surface water does not move against its flow; blocked by the wall, it turns",
          {"..", "<."}, {200, 0, 0}, {"..", ">."}},
