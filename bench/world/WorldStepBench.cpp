@@ -327,18 +327,21 @@ void measure_levelling(const std::shared_ptr<pigment::Shader>& shader) {
         std::printf("  256 wide, orientation %d: %d steps\n", orientation, steps);
         if (orientation != 0 || steps < 0) continue;
         // The level pool, left alone: how many columns' water tops move from one step to the
-        // next, over 200 steps after a settling time of 400.
-        for (int i = 0; i < 400; ++i) processor->process(shader);
-        auto before = water_tops(upright(*processor, 0));
-        int moved = 0;
-        for (int i = 0; i < 200; ++i) {
-            processor->process(shader);
-            const auto after = water_tops(upright(*processor, 0));
-            for (size_t x = 0; x < after.size(); ++x) moved += after[x] != before[x];
-            before = after;
+        // next, over 200 steps, once 400 and once 2000 steps after it came level.
+        int rested = 0;
+        for (int settle : {400, 2000}) {
+            for (; rested < settle; ++rested) processor->process(shader);
+            auto before = water_tops(upright(*processor, 0));
+            int moved = 0;
+            for (int i = 0; i < 200; ++i, ++rested) {
+                processor->process(shader);
+                const auto after = water_tops(upright(*processor, 0));
+                for (size_t x = 0; x < after.size(); ++x) moved += after[x] != before[x];
+                before = after;
+            }
+            std::printf("  resting pool, %d steps after: %.2f %% of its surface cells change per "
+                        "step\n", settle, 100.0 * moved / (200.0 * 256));
         }
-        std::printf("  resting pool: %.2f %% of its surface cells change per step\n",
-                    100.0 * moved / (200.0 * 256));
     }
     auto wide = holding(basin(512, 0), 0);
     std::printf("  512 wide, orientation 0: %d steps\n", steps_to_level(*wide, 0, shader));
