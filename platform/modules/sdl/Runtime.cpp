@@ -222,6 +222,7 @@ void Runtime::loop() {
 
 void Runtime::follow_shown_size() {
     if (window == nullptr) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return;
     loom::sdl::Size shown{window_w, window_h};
     loom::sdl::sdl_shown_size(window, shown);
     if (shown.w <= 0 || shown.h <= 0 || (shown.w == window_w && shown.h == window_h)) return;
