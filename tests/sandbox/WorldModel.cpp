@@ -274,8 +274,8 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
             auto place = [&](int u, int v) {
                 const int U = (2 * u - 1) * sense;
                 const int V = 2 * v - 1;
-                const std::array<std::pair<int, int>, 4> turns{{{U, V}, {V, -U}, {-U, -V}, {-V, U}}};
-                const auto [X, Y] = turns[static_cast<size_t>(o)];
+                const int X = o == 0 ? U : o == 1 ? V : o == 2 ? -U : -V;
+                const int Y = o == 0 ? V : o == 1 ? -U : o == 2 ? -V : U;
                 return std::pair{bx + (X + 1) / 2, by + (Y + 1) / 2};
             };
             Window window;
