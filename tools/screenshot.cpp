@@ -50,20 +50,22 @@ int main(int argc, char** argv) {
 
     const int w = x11.width;
     const int h = x11.height;
-    // A wall basin, a plant bed on its right, sand poured on one side and water on the other.
+    // A wall basin with a plant bed on its right rim, sand poured on one side and water on the
+    // other.
     x11.key(XK_5);
     stroke(x11, w * 22 / 100, h * 70 / 100, w * 78 / 100, h * 70 / 100, 1.5);
     stroke(x11, w * 22 / 100, h * 45 / 100, w * 22 / 100, h * 70 / 100, 0.8);
     stroke(x11, w * 78 / 100, h * 45 / 100, w * 78 / 100, h * 70 / 100, 0.8);
     x11.key(XK_6);
-    stroke(x11, w * 66 / 100, h * 65 / 100, w * 75 / 100, h * 65 / 100, 0.5);
+    stroke(x11, w * 74 / 100, h * 42 / 100, w * 82 / 100, h * 42 / 100, 0.5);
     x11.key(XK_4);
     stroke(x11, w * 35 / 100, h * 15 / 100, w * 40 / 100, h * 20 / 100, 2.5);
     x11.key(XK_3);
     stroke(x11, w * 55 / 100, h * 15 / 100, w * 60 / 100, h * 20 / 100, 2.5);
     x11.key(XK_4);
     x11.move(w / 2, h * 30 / 100);
-    pause_for(3);
+    // Long enough for the water to find its level around the heap.
+    pause_for(12);
 
     const auto pixels = x11.capture(0, 0, w, h);
     std::vector<unsigned char> rgb;

@@ -1,15 +1,18 @@
 // One generation of the world.
 //
 // The grid is cut into 2x2 blocks, shifted by one cell on odd steps so that grains cross the
-// seams. Every fragment of a block reads the same four cells and the same noise (sampled at
-// the block's origin), computes the whole new block and keeps its own cell. Movement is a
-// sequence of swaps inside the block, so it never makes or loses a grain; only the reactions
-// change a cell's material.
+// seams. Every fragment of a block reads the same cells and the same noise (sampled at the
+// block's origin and the cell right of it), computes the whole new block and keeps its own
+// cell. A block may read the ring of cells around it to decide, but it only ever rearranges its
+// own four, so movement never makes or loses a grain; only the reactions change a cell's
+// material.
 //
 // Cells are ids 0..7 stored as grey id / 7 (air is also cleared as 0.25); row 0 is the top of
-// the screen. Cells outside the grid are walls. Gravity, by "orientation": 0 down, 1 right,
-// 2 up, 3 left. The block is turned so that gravity points down, mirrored when the block's
-// noise says so (no left/right preference), ruled, and turned back.
+// the screen. Water also remembers which way it flows, a few levels either side of 3/7 (the
+// palette rounds them all to water): anticlockwise of gravity above, clockwise below. Cells
+// outside the grid are walls. Gravity, by "orientation": 0 down, 1 right, 2 up, 3 left. The
+// block is turned so that gravity points down, mirrored when the block's noise says so (no
+// left/right preference), ruled, and turned back.
 
 uniform sampler2D tex0;
 uniform sampler2D noisetex;
@@ -30,9 +33,20 @@ const float WALL = 5.0;
 const float PLANT = 6.0;
 const float SMOLDER = 7.0;
 
-float cell(vec2 c) {
-    if (c.x < 0.0 || c.y < 0.0 || c.x >= size.x || c.y >= size.y) return WALL;
-    return floor(texture2D(tex0, (c + 0.5) / size).r * 7.0 + 0.5);
+// How far from water's own grey a flowing water cell is stored, in 8-bit levels.
+const float FLOW_LEVELS = 4.0;
+
+// A grid cell as (material, flow): flow is +1 anticlockwise of gravity, -1 clockwise, 0 none.
+vec2 cell(vec2 c) {
+    if (c.x < 0.0 || c.y < 0.0 || c.x >= size.x || c.y >= size.y) return vec2(WALL, 0.0);
+    float g = texture2D(tex0, (c + 0.5) / size).r;
+    float m = floor(g * 7.0 + 0.5);
+    float f = 0.0;
+    if (m == WATER) {
+        float levels = (g - m / 7.0) * 255.0;
+        f = levels > FLOW_LEVELS * 0.5 ? 1.0 : (levels < -FLOW_LEVELS * 0.5 ? -1.0 : 0.0);
+    }
+    return vec2(m, f);
 }
 
 // Fire, steam, air, water and sand move; walls, plants and smouldering matter stay put.
@@ -96,87 +110,170 @@ float react(float m, float r, float above, bool fire, bool water, bool plant, bo
     return m;
 }
 
-// The block turned so that gravity points down, as a ring a, b, d, c (clockwise from the
-// top left); the grid's block is the ring v00, v10, v11, v01.
-vec4 toCanonical(vec4 ring, float o) {
-    if (o == 1.0) return ring.wxyz;
-    if (o == 2.0) return ring.zwxy;
-    if (o == 3.0) return ring.yzwx;
-    return ring;
+// Chance out of 256 per block that one of its flowing cells on the surface turns anyway, so a
+// pool does not slosh for ever.
+const float TURN = 4.0;
+
+vec2 origin;
+float o;
+float sense;
+
+// The grid cell at (u, v) of the block turned so that gravity points down: u to the right, v
+// down, the block at 0..1 and the ring around it at -1 and 2. In doubled units from the block's
+// centre: mirrored, then turned by the orientation.
+vec2 place(float u, float v) {
+    float U = (2.0 * u - 1.0) * sense;
+    float V = 2.0 * v - 1.0;
+    vec2 t = vec2(U, V);
+    if (o == 1.0) t = vec2(V, -U);
+    if (o == 2.0) t = vec2(-U, -V);
+    if (o == 3.0) t = vec2(-V, U);
+    return origin + (t + 1.0) * 0.5;
+}
+
+// The cell at (u, v) with its flow as seen in the turned, mirrored block.
+vec2 at(float u, float v) {
+    vec2 c = cell(place(u, v));
+    return vec2(c.x, c.y * sense);
+}
+
+// Cells in the rule are (material, flow, moved this step).
+void exchange(inout vec3 x, inout vec3 y) {
+    vec3 t = x;
+    x = y;
+    y = t;
+    x.z = 1.0;
+    y.z = 1.0;
+}
+
+// Water in one of two cells side by side moving into the other, lighter one: at once where
+// water lies on it (the weight above pushes it into any gap), else only the way it flows.
+void flow(inout vec3 left, inout vec3 right, bool pressedLeft, bool pressedRight) {
+    if (left.x == WATER && sinks(WATER, right.x)) {
+        if (!pressedLeft && left.y == -1.0) return;
+        left.y = 1.0;
+    } else if (right.x == WATER && sinks(WATER, left.x)) {
+        if (!pressedRight && right.y == 1.0) return;
+        right.y = -1.0;
+    } else {
+        return;
+    }
+    exchange(left, right);
+}
+
+// Water that could not go on turns back from what does not move, or towards a lighter cell
+// behind it when what stops it is not water flowing its way; a surface cell also turns when
+// chosen by the noise.
+vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool chosen) {
+    if (w.x != WATER || w.y == 0.0) return w;
+    if (w.z < 0.5) {
+        vec2 ahead = w.y > 0.0 ? right : left;
+        vec2 behind = w.y > 0.0 ? left : right;
+        if (!sinks(WATER, ahead.x) &&
+            (!movable(ahead.x) || (ahead.y != w.y && sinks(WATER, behind.x)))) {
+            w.y = -w.y;
+        }
+    }
+    if (above != WATER && chosen) w.y = -w.y;
+    return w;
+}
+
+vec3 bytesAt(vec2 c) {
+    vec3 noise = texture2D(noisetex, fract((noisemat * vec4(c, 0.0, 1.0)).xy / noisesize)).rgb;
+    return floor(noise * 255.0 + 0.5);
+}
+
+// A reacted cell: a new material starts without a flow, and only water keeps one.
+vec3 reacted(vec3 w, float m) {
+    if (m != w.x) return vec3(m, 0.0, 0.0);
+    if (m != WATER) w.y = 0.0;
+    return w;
 }
 
 void main(void) {
     vec2 p = floor(gl_FragCoord.xy);
     float shift = evenframe == 1 ? 1.0 : 0.0;
-    vec2 origin = floor((p + shift) * 0.5) * 2.0 - shift;
-    vec2 q = p - origin;
+    origin = floor((p + shift) * 0.5) * 2.0 - shift;
 
-    vec4 ring = vec4(cell(origin), cell(origin + vec2(1.0, 0.0)), cell(origin + vec2(1.0, 1.0)),
-                     cell(origin + vec2(0.0, 1.0)));
-
-    vec3 noise = texture2D(noisetex, fract((noisemat * vec4(origin, 0.0, 1.0)).xy / noisesize)).rgb;
-    vec3 bytes = floor(noise * 255.0 + 0.5);
+    vec3 bytes = bytesAt(origin);
+    vec3 more = bytesAt(origin + vec2(1.0, 0.0));
     bool mirror = mod(bytes.x, 2.0) > 0.5;
     float slide = floor(bytes.x * 0.5);
+    o = mod(float(orientation), 4.0);
+    sense = mirror ? -1.0 : 1.0;
 
-    float o = mod(float(orientation), 4.0);
-    vec4 canon = toCanonical(ring, o);
-    if (mirror) canon = canon.yxwz;
-    float a = canon.x;
-    float b = canon.y;
-    float d = canon.z;
-    float c = canon.w;
+    vec3 a = vec3(at(0.0, 0.0), 0.0);
+    vec3 b = vec3(at(1.0, 0.0), 0.0);
+    vec3 c = vec3(at(0.0, 1.0), 0.0);
+    vec3 d = vec3(at(1.0, 1.0), 0.0);
 
     // Reactions, each cell with its own share of the block's noise.
-    bool fire = a == FIRE || b == FIRE || c == FIRE || d == FIRE;
-    bool water = a == WATER || b == WATER || c == WATER || d == WATER;
-    bool plant = a == PLANT || b == PLANT || c == PLANT || d == PLANT;
-    bool smolder = a == SMOLDER || b == SMOLDER || c == SMOLDER || d == SMOLDER;
-    bool air = a == AIR || b == AIR || c == AIR || d == AIR;
+    bool fire = a.x == FIRE || b.x == FIRE || c.x == FIRE || d.x == FIRE;
+    bool water = a.x == WATER || b.x == WATER || c.x == WATER || d.x == WATER;
+    bool plant = a.x == PLANT || b.x == PLANT || c.x == PLANT || d.x == PLANT;
+    bool smolder = a.x == SMOLDER || b.x == SMOLDER || c.x == SMOLDER || d.x == SMOLDER;
+    bool air = a.x == AIR || b.x == AIR || c.x == AIR || d.x == AIR;
     float r = bytes.y * 256.0 + bytes.z;
-    float na = react(a, r, AIR, fire, water, plant, smolder, air);
-    float nb = react(b, mod(r + 16411.0, 65536.0), AIR, fire, water, plant, smolder, air);
-    float nc = react(c, mod(r + 32822.0, 65536.0), a, fire, water, plant, smolder, air);
-    float nd = react(d, mod(r + 49233.0, 65536.0), b, fire, water, plant, smolder, air);
-    a = na;
-    b = nb;
-    c = nc;
-    d = nd;
+    float na = react(a.x, r, AIR, fire, water, plant, smolder, air);
+    float nb = react(b.x, mod(r + 16411.0, 65536.0), AIR, fire, water, plant, smolder, air);
+    float nc = react(c.x, mod(r + 32822.0, 65536.0), a.x, fire, water, plant, smolder, air);
+    float nd = react(d.x, mod(r + 49233.0, 65536.0), b.x, fire, water, plant, smolder, air);
+    a = reacted(a, na);
+    b = reacted(b, nb);
+    c = reacted(c, nc);
+    d = reacted(d, nd);
 
-    float t;
+    // The lower row flows first where the mover rests, and the gap it leaves is not filled from
+    // above in the same step, so gaps cross the body of water sideways and deep water flows too.
+    if (c.x == WATER ? !sinks(c.x, at(0.0, 2.0).x) : !sinks(d.x, at(1.0, 2.0).x)) {
+        flow(c, d, a.x == WATER, b.x == WATER);
+    }
+    bool flowed = c.z > 0.5;
     // Falling (and rising, for what is lighter than air).
-    if (sinks(a, c) && bytes.y < fallChance(a, c)) {
-        t = a; a = c; c = t;
+    if (!flowed && sinks(a.x, c.x) && bytes.y < fallChance(a.x, c.x)) exchange(a, c);
+    if (!flowed && sinks(b.x, d.x) && bytes.z < fallChance(b.x, d.x)) exchange(b, d);
+    // Sliding down a diagonal where the cell straight below holds; water only the way it flows.
+    if (sinks(a.x, d.x) && !sinks(a.x, c.x) && slide < slideChance(a.x) * 0.5 && a.y != -1.0) {
+        if (a.x == WATER) a.y = 1.0;
+        exchange(a, d);
+    } else if (sinks(b.x, c.x) && !sinks(b.x, d.x) && slide < slideChance(b.x) * 0.5 &&
+               b.y != 1.0) {
+        if (b.x == WATER) b.y = -1.0;
+        exchange(b, c);
     }
-    if (sinks(b, d) && bytes.z < fallChance(b, d)) {
-        t = b; b = d; d = t;
-    }
-    // Sliding down a diagonal where the cell straight below holds.
-    if (sinks(a, d) && !sinks(a, c) && slide < slideChance(a) * 0.5) {
-        t = a; a = d; d = t;
-    } else if (sinks(b, c) && !sinks(b, d) && slide < slideChance(b) * 0.5) {
-        t = b; b = c; c = t;
-    }
-    // Spreading sideways: the lower row, then the upper row where it rests.
+    // Other movers than water spread sideways without memory: the lower row, then the upper
+    // row where it rests.
     float heavy;
-    if (sinks(c, d) || sinks(d, c)) {
-        heavy = density(c) > density(d) ? c : d;
-        if (mod(bytes.y + bytes.z, 256.0) < spreadChance(heavy)) {
-            t = c; c = d; d = t;
-        }
+    if ((sinks(c.x, d.x) || sinks(d.x, c.x)) && c.x != WATER && d.x != WATER) {
+        heavy = density(c.x) > density(d.x) ? c.x : d.x;
+        if (mod(bytes.y + bytes.z, 256.0) < spreadChance(heavy)) exchange(c, d);
     }
-    if (sinks(a, b) || sinks(b, a)) {
-        heavy = density(a) > density(b) ? a : b;
-        bool rests = heavy == a ? !sinks(a, c) : !sinks(b, d);
+    vec2 aboveA = at(0.0, -1.0);
+    vec2 aboveB = at(1.0, -1.0);
+    if (a.x == WATER || b.x == WATER) {
+        if (a.x == WATER ? !sinks(a.x, c.x) : !sinks(b.x, d.x)) {
+            flow(a, b, aboveA.x == WATER, aboveB.x == WATER);
+        }
+    } else if (sinks(a.x, b.x) || sinks(b.x, a.x)) {
+        heavy = density(a.x) > density(b.x) ? a.x : b.x;
+        bool rests = heavy == a.x ? !sinks(a.x, c.x) : !sinks(b.x, d.x);
         if (rests && mod(bytes.y + 3.0 * bytes.z + bytes.x, 256.0) < spreadChance(heavy)) {
-            t = a; a = b; b = t;
+            exchange(a, b);
         }
     }
 
-    // Back to the grid: this fragment's place in the ring, turned and mirrored as above.
-    float k = q.y < 0.5 ? q.x : 3.0 - q.x;
-    float j = mod(k + o, 4.0);
-    if (mirror) j = j + 1.0 - 2.0 * mod(j, 2.0);
-    float m = j < 0.5 ? a : (j < 1.5 ? b : (j < 2.5 ? d : c));
-    gl_FragColor = vec4(vec3(m / 7.0), 1.0);
+    // Turns, in the order a, b, c, d, each seeing the turns before it.
+    float chosen = more.x < TURN ? mod(more.y, 4.0) : -1.0;
+    a = turn(a, at(-1.0, 0.0), b.xy, aboveA.x, chosen == 0.0);
+    b = turn(b, a.xy, at(2.0, 0.0), aboveB.x, chosen == 1.0);
+    c = turn(c, at(-1.0, 1.0), d.xy, a.x, chosen == 2.0);
+    d = turn(d, c.xy, at(2.0, 1.0), b.x, chosen == 3.0);
+
+    // Back to the grid: this fragment's own cell, its flow turned back with the block.
+    vec3 w = d;
+    if (p == place(0.0, 0.0)) w = a;
+    else if (p == place(1.0, 0.0)) w = b;
+    else if (p == place(0.0, 1.0)) w = c;
+    float g = w.x / 7.0 + w.y * sense * FLOW_LEVELS / 255.0;
+    gl_FragColor = vec4(vec3(g), 1.0);
 }

@@ -3,7 +3,13 @@
 // benchmarks. The bare loop has a hidden window and a context of its own, made current only
 // while it runs. Both finish every step (glFinish), so a step is counted once it is done.
 //
-//   cellarnix_world_bench [--benchmark_filter=...]   (needs a display; under Xvfb, DISPLAY=:N)
+//   cellarnix_world_bench [--benchmark_filter=...] [--no_measures]   (needs a display; under
+//   Xvfb, DISPLAY=:N)
+//
+// After the timings it measures how the world plays, in steps of the world shader on the GPU:
+// how long water poured against a wall takes to level, in every gravity direction and for two
+// basin widths; how evenly a pour in the middle splits; how still a level pool lies; how whole a
+// falling block of sand stays; and how soon a heap of sand settles and how steep it ends.
 //
 // On a busy machine the software rasterizer's threads make wall times swing; for a steadier
 // comparison let it draw on the calling thread and interleave the runs:
@@ -207,6 +213,224 @@ void BM_WorldStepBare(benchmark::State& state) {
 BENCHMARK(BM_WorldStepBare)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorldStepEngine)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// ---- How the world plays -------------------------------------------------------------------
+
+constexpr int AIR = 2;
+constexpr int WATER = 3;
+constexpr int SAND = 4;
+
+// A world in gravity-down form: ids, row 0 at the top.
+struct Grid {
+    int w = 0;
+    int h = 0;
+    std::vector<int> cells;
+    Grid(int w, int h) : w(w), h(h), cells(static_cast<size_t>(w) * h, AIR) {}
+    int& at(int x, int y) { return cells[static_cast<size_t>(y) * w + x]; }
+    int at(int x, int y) const { return cells[static_cast<size_t>(y) * w + x]; }
+    // A quarter turn: what fell under orientation o falls the same way under o + 1.
+    Grid turned(int quarters) const {
+        Grid out = *this;
+        for (int q = 0; q < quarters % 4; ++q) {
+            Grid next(out.h, out.w);
+            for (int y = 0; y < out.h; ++y) {
+                for (int x = 0; x < out.w; ++x) next.at(y, out.w - 1 - x) = out.at(x, y);
+            }
+            out = next;
+        }
+        return out;
+    }
+};
+
+// A processor holding the grid turned for the orientation.
+std::shared_ptr<VirelmProcessor> holding(const Grid& upright, int orientation) {
+    const Grid grid = upright.turned(orientation);
+    auto processor = VirelmProcessor::create(grid.w, grid.h);
+    auto pixels = loom::api::buffers::Uint8Array::create(grid.w * grid.h * 3);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        const auto grey = static_cast<uint8_t>(std::lround(grid.cells[i] * 255.0 / 7.0));
+        pixels->data()[i * 3] = pixels->data()[i * 3 + 1] = pixels->data()[i * 3 + 2] = grey;
+    }
+    processor->getCurrentTexture()->submit(pixels);
+    processor->orientation = orientation;
+    return processor;
+}
+
+// The processor's world turned back to gravity-down form, each grey decoded as the palette does.
+Grid upright(VirelmProcessor& processor, int orientation) {
+    auto target = processor.getCurrentTexture();
+    auto pixels = loom::api::buffers::Uint8Array::create(target->width * target->height * 4);
+    target->fetch(pixels);
+    Grid grid(target->width, target->height);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        grid.cells[i] = static_cast<int>(std::floor(pixels->data()[i * 4] / 255.0 * 7.0 + 0.5));
+    }
+    return grid.turned(4 - orientation);
+}
+
+int count(const Grid& grid, int x, int m) {
+    int n = 0;
+    for (int y = 0; y < grid.h; ++y) n += grid.at(x, y) == m;
+    return n;
+}
+
+// The largest difference between the mean water heights of 16-column bands.
+double band_spread(const Grid& grid) {
+    double lo = 1e9;
+    double hi = 0;
+    for (int band = 0; band + 16 <= grid.w; band += 16) {
+        double sum = 0;
+        for (int x = band; x < band + 16; ++x) sum += count(grid, x, WATER);
+        lo = std::min(lo, sum / 16);
+        hi = std::max(hi, sum / 16);
+    }
+    return hi - lo;
+}
+
+// A basin `width` wide and 160 high with a column of water 40 wide and 120 high at `left`.
+Grid basin(int width, int left) {
+    Grid grid(width, 160);
+    for (int y = 40; y < 160; ++y) {
+        for (int x = left; x < left + 40; ++x) grid.at(x, y) = WATER;
+    }
+    return grid;
+}
+
+constexpr int LIMIT = 20000;
+
+// Steps until the basin's water is level within 2 cells (checked every 10), or -1.
+int steps_to_level(VirelmProcessor& processor, int orientation,
+                   const std::shared_ptr<pigment::Shader>& shader) {
+    for (int step = 10; step <= LIMIT; step += 10) {
+        for (int i = 0; i < 10; ++i) processor.process(shader);
+        if (band_spread(upright(processor, orientation)) <= 2) return step;
+    }
+    return -1;
+}
+
+std::vector<int> water_tops(const Grid& grid) {
+    std::vector<int> tops(static_cast<size_t>(grid.w), grid.h);
+    for (int x = 0; x < grid.w; ++x) {
+        for (int y = grid.h - 1; y >= 0; --y) {
+            if (grid.at(x, y) == WATER) tops[static_cast<size_t>(x)] = y;
+        }
+    }
+    return tops;
+}
+
+void measure_levelling(const std::shared_ptr<pigment::Shader>& shader) {
+    std::printf("Levelling: a column of water 40 x 120 against the wall of a basin 160 high, "
+                "steps until 16-column bands differ by at most 2 (-1: not within %d)\n", LIMIT);
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        auto processor = holding(basin(256, 0), orientation);
+        const int steps = steps_to_level(*processor, orientation, shader);
+        std::printf("  256 wide, orientation %d: %d steps\n", orientation, steps);
+        if (orientation != 0 || steps < 0) continue;
+        // The level pool, left alone: how many columns' water tops move from one step to the
+        // next, over 200 steps, once 400 and once 2000 steps after it came level.
+        int rested = 0;
+        for (int settle : {400, 2000}) {
+            for (; rested < settle; ++rested) processor->process(shader);
+            auto before = water_tops(upright(*processor, 0));
+            int moved = 0;
+            for (int i = 0; i < 200; ++i, ++rested) {
+                processor->process(shader);
+                const auto after = water_tops(upright(*processor, 0));
+                for (size_t x = 0; x < after.size(); ++x) moved += after[x] != before[x];
+                before = after;
+            }
+            std::printf("  resting pool, %d steps after: %.2f %% of its surface cells change per "
+                        "step\n", settle, 100.0 * moved / (200.0 * 256));
+        }
+    }
+    auto wide = holding(basin(512, 0), 0);
+    std::printf("  512 wide, orientation 0: %d steps\n", steps_to_level(*wide, 0, shader));
+
+    std::printf("Symmetry: the same column in the middle of the 256-wide basin, water right of "
+                "the middle minus left of it after 3000 steps, in %% of all\n");
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        auto processor = holding(basin(256, 108), orientation);
+        for (int i = 0; i < 3000; ++i) processor->process(shader);
+        const Grid grid = upright(*processor, orientation);
+        int left = 0;
+        int right = 0;
+        for (int x = 0; x < grid.w; ++x) (x < grid.w / 2 ? left : right) += count(grid, x, WATER);
+        std::printf("  orientation %d: %+.1f %%\n", orientation,
+                    100.0 * (right - left) / std::max(1, left + right));
+    }
+}
+
+void measure_sand(const std::shared_ptr<pigment::Shader>& shader) {
+    // A 20 x 20 block released in the air of a world 64 wide and 240 high.
+    Grid start(64, 240);
+    for (int y = 10; y < 30; ++y) {
+        for (int x = 22; x < 42; ++x) start.at(x, y) = SAND;
+    }
+    auto processor = holding(start, 0);
+    int steps = 0;
+    double worst = 1;
+    double sum = 0;
+    for (; steps < 400; ++steps) {
+        processor->process(shader);
+        const Grid grid = upright(*processor, 0);
+        int top = grid.h;
+        int bottom = -1;
+        int full = 0;
+        for (int y = 0; y < grid.h; ++y) {
+            int n = 0;
+            for (int x = 0; x < grid.w; ++x) n += grid.at(x, y) == SAND;
+            if (n == 0) continue;
+            top = std::min(top, y);
+            bottom = y;
+        }
+        if (bottom == grid.h - 1) break;
+        for (int y = top; y <= bottom; ++y) {
+            int n = 0;
+            for (int x = 0; x < grid.w; ++x) n += grid.at(x, y) == SAND;
+            full += n >= 16;
+        }
+        const double share = static_cast<double>(full) / (bottom - top + 1);
+        worst = std::min(worst, share);
+        sum += share;
+    }
+    std::printf("Falling: a 20 x 20 block of sand reaches the floor 210 cells down in %d steps; "
+                "rows it spans that are at least 80 %% full: %.0f %% on average, %.0f %% at the "
+                "worst\n", steps, 100.0 * sum / std::max(1, steps), 100.0 * worst);
+
+    // A pour that has just stopped: a column of sand 8 wide and 100 high on the floor of a world
+    // 240 wide and 120 high. Settled: no cell changed over 20 steps.
+    Grid pour(240, 120);
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 116; x < 124; ++x) pour.at(x, y) = SAND;
+    }
+    auto heap = holding(pour, 0);
+    Grid last = pour;
+    int settled = -1;
+    int still = 0;
+    for (int step = 1; step <= 3000 && settled < 0; ++step) {
+        heap->process(shader);
+        const Grid grid = upright(*heap, 0);
+        still = grid.cells == last.cells ? still + 1 : 0;
+        if (still == 20) settled = step - 20;
+        last = grid;
+    }
+    int height = 0;
+    int first = last.w;
+    int end = 0;
+    for (int x = 0; x < last.w; ++x) {
+        const int n = count(last, x, SAND);
+        height = std::max(height, n);
+        if (n > 0) {
+            first = std::min(first, x);
+            end = x;
+        }
+    }
+    const double half = (end - first + 1) / 2.0;
+    std::printf("Settling: a column of sand 8 x 100 settles in %d steps (-1: not within 3000) to a "
+                "heap %d high and %d wide, sides at %.0f degrees\n", settled, height,
+                end - first + 1, std::atan2(height, half) * 180 / M_PI);
+}
+
 // Game assets resolve against the project's folder.
 class ProjectIO : public loom::modules::sdl::IO {
 public:
@@ -216,6 +440,9 @@ public:
 
 class BenchGame : public kiln::Game {
 public:
+    explicit BenchGame(bool measures) : measures(measures) {}
+    bool measures;
+
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
         config->window.width = 320;
@@ -235,6 +462,11 @@ public:
         // Every processor made logs its size; the report stays readable without them.
         loom::api::Debug::set_trace([](const std::string&, const loom::api::TracePosition&) {});
         benchmark::RunSpecifiedBenchmarks();
+        if (measures) {
+            auto shader = Preloaded::shader("virelm");
+            measure_levelling(shader);
+            measure_sand(shader);
+        }
         loom::api::Debug::reset_trace();
         kiln::Kiln::shutdown();
     }
@@ -243,11 +475,19 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool measures = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--no_measures") continue;
+        measures = false;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     loom::systems::io::IO::set_module_factory(
         [](loom::Loom* app) { return std::make_shared<ProjectIO>(app); });
-    kiln::Game::main(std::make_shared<BenchGame>());
+    kiln::Game::main(std::make_shared<BenchGame>(measures));
     benchmark::Shutdown();
     return 0;
 }

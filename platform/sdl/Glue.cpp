@@ -1,6 +1,7 @@
 #include "platform/sdl/Glue.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +129,23 @@ Size& sdl_gl_drawable_size(SDL_Window* window, Size& record) {
 Size& sdl_window_size(SDL_Window* window, Size& record) {
     read_pair(SDL_GetWindowSize, window, record.w, record.h);
     return record;
+}
+
+Size& sdl_shown_size(SDL_Window* window, Size& record) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+            record.w = attributes.width;
+            record.h = attributes.height;
+            return record;
+        }
+    }
+#endif
+    return sdl_gl_drawable_size(window, record);
 }
 
 Position& sdl_window_position(SDL_Window* window, Position& record) {

@@ -35,6 +35,11 @@ int32_t sdl_gl_get_attribute(int32_t attribute);
 Size& sdl_gl_drawable_size(SDL_Window* window, Size& record);
 Size& sdl_window_size(SDL_Window* window, Size& record);
 Position& sdl_window_position(SDL_Window* window, Position& record);
+// The size the window really has on the display. SDL answers with the size it asked for, which
+// nothing grants on a display with no window manager (a full-screen window keeps the size it
+// was made with); under X11 the window's own geometry tells. Elsewhere, or when X has no
+// answer, SDL's drawable size.
+Size& sdl_shown_size(SDL_Window* window, Size& record);
 
 // The program's folder and the per-user preference folder, ending in '/';
 // none when SDL has no path.

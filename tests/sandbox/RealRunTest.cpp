@@ -70,7 +70,7 @@ protected:
             if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
-                   "960x640x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -107,6 +107,16 @@ protected:
             _exit(127);
         }
         setpgid(game, game);
+    }
+
+    // Starts the game and waits for its window and its first updates.
+    void start_playing() {
+        start();
+        ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
+            << tail();
+        // No window manager gives the keyboard to the window; do what one would.
+        x11->focus(window);
+        ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
     }
 
     // Polls `done` until it holds or `seconds` pass; fails when the game ended on the way.
@@ -159,10 +169,12 @@ protected:
         return until(seconds, [&] { return updates() >= from + count; });
     }
 
+    std::string screen = "960x640x24";
     std::string display;
     pid_t server = 0;
     std::unique_ptr<cellarnix::test::XSession> x11;
     pid_t game = 0;
+    Window window = 0;
     std::optional<int> status_;
     cellarnix::test::TemporaryFolder folder{"cellarnix-run-XXXXXX"};
     std::filesystem::path output;
@@ -171,13 +183,7 @@ protected:
 // The game starts full-screen, steps its world, paints sand where the mouse presses, lets it
 // fall, and ends with exit status 0 on Escape.
 TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
-    start();
-    Window window = 0;
-    ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
-        << tail();
-    // No window manager gives the keyboard to the window; do what one would.
-    x11->focus(window);
-    ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
+    ASSERT_NO_FATAL_FAILURE(start_playing());
 
     // Mid-width, a fifth down: clear of the buttons and the captions.
     const int x = x11->width / 2;
@@ -204,6 +210,48 @@ TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
     ASSERT_TRUE(status_.has_value());
     EXPECT_TRUE(WIFEXITED(*status_)) << *status_;
     EXPECT_EQ(WEXITSTATUS(*status_), 0) << tail();
+}
+
+// On a display larger than the window the game asks for, with no window manager, the window
+// keeps that size: the game lays itself out for the window, not the display, and paint lands
+// under the pointer. When the window is then sized anew from outside (as a window manager does
+// with a full-screen window, here to the very size SDL believes it has, so SDL itself reports
+// nothing), the game follows again.
+class RealRunOnALargerDisplay : public RealRun {
+protected:
+    void SetUp() override {
+        screen = "1280x800x24";
+        RealRun::SetUp();
+    }
+
+    // Paints sand at the screen point and tells whether it shows there.
+    bool paints_under(int x, int y) {
+        const Rgb before = x11->pixel(x, y);
+        x11->move(x, y);
+        x11->button(1, true);
+        const bool shown = updates_pass(6, 30) && until(10, [&] { return x11->pixel(x, y) != before; });
+        x11->button(1, false);
+        return shown;
+    }
+};
+
+TEST_F(RealRunOnALargerDisplay, TheGameFollowsTheWindowsRealSize) {
+    ASSERT_NO_FATAL_FAILURE(start_playing());
+    const auto shown = x11->geometry(window);
+    ASSERT_EQ(shown.w, 960) << "a window manager sized the window";
+    ASSERT_EQ(shown.h, 640);
+    // The grid is a third of the window, not of the display.
+    EXPECT_NE(tail().find("Intended size: 320, 212"), std::string::npos) << tail();
+    x11->key(XK_4);
+    EXPECT_TRUE(paints_under(shown.x + 480, shown.y + 160)) << "no paint under the pointer";
+
+    x11->place(window, 0, 0, 1280, 800);
+    ASSERT_TRUE(updates_pass(4, 30)) << tail();
+    x11->key(XK_3);
+    EXPECT_TRUE(paints_under(1100, 150)) << "no paint under the pointer after the window grew";
+
+    x11->key(XK_Escape);
+    ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
 }
 
 }  // namespace

@@ -78,46 +78,134 @@ int react(int m, int r, int above, const Present& near) {
     return m;
 }
 
-// The new block in gravity-down form: a b over c d.
-void rule(int& a, int& b, int& c, int& d, const std::array<int, 3>& bytes) {
+// Chance out of 256 per block that one of its flowing cells on the surface turns anyway, so a
+// pool does not slosh for ever.
+constexpr int TURN = 4;
+
+struct Cell {
+    int m;
+    int f;
+    bool moved;
+};
+
+// The block and the ring of cells around it, turned so that gravity points down: (u, v) with
+// u to the right and v down, the block at 0..1, the ring at -1 and 2.
+struct Window {
+    std::array<Cell, 16> cells;
+    Cell& at(int u, int v) { return cells[static_cast<size_t>((v + 1) * 4 + u + 1)]; }
+};
+
+void exchange(Cell& x, Cell& y) {
+    std::swap(x, y);
+    x.moved = y.moved = true;
+}
+
+// Water in one of two cells side by side moving into the other, lighter one: at once where
+// water lies on it (the weight above pushes it into any gap), else only the way it flows.
+void flow(Cell& left, Cell& right, bool pressed_left, bool pressed_right) {
+    int s;
+    Cell* mover;
+    bool deep;
+    if (left.m == Materials::WATER && sinks(Materials::WATER, right.m)) {
+        s = 1;
+        mover = &left;
+        deep = pressed_left;
+    } else if (right.m == Materials::WATER && sinks(Materials::WATER, left.m)) {
+        s = -1;
+        mover = &right;
+        deep = pressed_right;
+    } else {
+        return;
+    }
+    if (!deep && mover->f == -s) return;
+    mover->f = s;
+    exchange(left, right);
+}
+
+bool pressed(Window& w, int u, int v) {
+    return w.at(u, v - 1).m == Materials::WATER;
+}
+
+// The new block in gravity-down form, from the window around it and two draws of noise.
+void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& more) {
+    Cell& a = w.at(0, 0);
+    Cell& b = w.at(1, 0);
+    Cell& c = w.at(0, 1);
+    Cell& d = w.at(1, 1);
     const int slide = bytes[0] / 2;
-    auto has = [&](int m) { return a == m || b == m || c == m || d == m; };
+    auto has = [&](int m) { return a.m == m || b.m == m || c.m == m || d.m == m; };
     const Present near{has(Materials::FIRE), has(Materials::WATER), has(Materials::PLANT),
                        has(Materials::SMOLDER), has(Materials::AIR)};
     const int r = bytes[1] * 256 + bytes[2];
-    const int na = react(a, r, Materials::AIR, near);
-    const int nb = react(b, (r + 16411) % 65536, Materials::AIR, near);
-    const int nc = react(c, (r + 32822) % 65536, a, near);
-    const int nd = react(d, (r + 49233) % 65536, b, near);
-    a = na;
-    b = nb;
-    c = nc;
-    d = nd;
+    const int na = react(a.m, r, Materials::AIR, near);
+    const int nb = react(b.m, (r + 16411) % 65536, Materials::AIR, near);
+    const int nc = react(c.m, (r + 32822) % 65536, a.m, near);
+    const int nd = react(d.m, (r + 49233) % 65536, b.m, near);
+    for (auto [cell, m] : {std::pair{&a, na}, {&b, nb}, {&c, nc}, {&d, nd}}) {
+        if (cell->m != m) *cell = Cell{m, 0, false};
+        if (cell->m != Materials::WATER) cell->f = 0;
+    }
 
-    if (sinks(a, c) && bytes[1] < fall_chance(a, c)) std::swap(a, c);
-    if (sinks(b, d) && bytes[2] < fall_chance(b, d)) std::swap(b, d);
-    if (sinks(a, d) && !sinks(a, c) && slide * 2 < slide_chance(a)) {
-        std::swap(a, d);
-    } else if (sinks(b, c) && !sinks(b, d) && slide * 2 < slide_chance(b)) {
-        std::swap(b, c);
+    // The lower row flows first where the mover rests, and the gap it leaves is not filled from
+    // above in the same step, so gaps cross the body of water sideways and deep water flows too.
+    if (c.m == Materials::WATER ? !sinks(c.m, w.at(0, 2).m) : !sinks(d.m, w.at(1, 2).m)) {
+        flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1));
     }
-    if (sinks(c, d) || sinks(d, c)) {
-        const int heavy = density(c) > density(d) ? c : d;
-        if ((bytes[1] + bytes[2]) % 256 < spread_chance(heavy)) std::swap(c, d);
+    const bool flowed = c.moved;
+    if (!flowed && sinks(a.m, c.m) && bytes[1] < fall_chance(a.m, c.m)) exchange(a, c);
+    if (!flowed && sinks(b.m, d.m) && bytes[2] < fall_chance(b.m, d.m)) exchange(b, d);
+    // Sliding down a diagonal where the cell straight below holds; water only the way it flows.
+    if (sinks(a.m, d.m) && !sinks(a.m, c.m) && slide * 2 < slide_chance(a.m) && a.f != -1) {
+        if (a.m == Materials::WATER) a.f = 1;
+        exchange(a, d);
+    } else if (sinks(b.m, c.m) && !sinks(b.m, d.m) && slide * 2 < slide_chance(b.m) && b.f != 1) {
+        if (b.m == Materials::WATER) b.f = -1;
+        exchange(b, c);
     }
-    if (sinks(a, b) || sinks(b, a)) {
-        const int heavy = density(a) > density(b) ? a : b;
-        const bool rests = heavy == a ? !sinks(a, c) : !sinks(b, d);
-        if (rests && (bytes[1] + 3 * bytes[2] + bytes[0]) % 256 < spread_chance(heavy)) {
-            std::swap(a, b);
+    // Other movers than water spread sideways without memory.
+    if ((sinks(c.m, d.m) || sinks(d.m, c.m)) && c.m != Materials::WATER && d.m != Materials::WATER) {
+        const int heavy = density(c.m) > density(d.m) ? c.m : d.m;
+        if ((bytes[1] + bytes[2]) % 256 < spread_chance(heavy)) exchange(c, d);
+    }
+    if (a.m == Materials::WATER || b.m == Materials::WATER) {
+        if (a.m == Materials::WATER ? !sinks(a.m, c.m) : !sinks(b.m, d.m)) {
+            flow(a, b, pressed(w, 0, 0), pressed(w, 1, 0));
         }
+    } else if (sinks(a.m, b.m) || sinks(b.m, a.m)) {
+        const int heavy = density(a.m) > density(b.m) ? a.m : b.m;
+        const bool rests = heavy == a.m ? !sinks(a.m, c.m) : !sinks(b.m, d.m);
+        if (rests && (bytes[1] + 3 * bytes[2] + bytes[0]) % 256 < spread_chance(heavy)) {
+            exchange(a, b);
+        }
+    }
+
+    // Water that could not go on turns: back from what does not move or from water flowing
+    // against it; to rest on a surface where water stands in its way; anyway, seldom.
+    const std::array<std::pair<int, int>, 4> places{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+    for (size_t k = 0; k < 4; ++k) {
+        auto [u, v] = places[k];
+        Cell& cell = w.at(u, v);
+        if (cell.m != Materials::WATER || cell.f == 0) continue;
+        if (!cell.moved) {
+            const Cell& ahead = w.at(u + cell.f, v);
+            const Cell& behind = w.at(u - cell.f, v);
+            if (!sinks(Materials::WATER, ahead.m) &&
+                (!movable(ahead.m) || (ahead.f != cell.f && sinks(Materials::WATER, behind.m)))) {
+                cell.f = -cell.f;
+            }
+        }
+        const bool surface = w.at(u, v - 1).m != Materials::WATER;
+        if (surface && more[0] < TURN && static_cast<size_t>(more[1] % 4) == k) cell.f = -cell.f;
     }
 }
 
 }  // namespace
 
 WorldModel::WorldModel(int width, int height, int fill)
-    : width(width), height(height), cells(static_cast<size_t>(width * height), fill) {}
+    : width(width),
+      height(height),
+      cells(static_cast<size_t>(width * height), fill),
+      flows(static_cast<size_t>(width * height), 0) {}
 
 WorldModel WorldModel::parse(const std::vector<std::string>& rows) {
     WorldModel world(rows.empty() ? 0 : static_cast<int>(rows[0].size()),
@@ -125,8 +213,13 @@ WorldModel WorldModel::parse(const std::vector<std::string>& rows) {
     for (int y = 0; y < world.height; ++y) {
         if (static_cast<int>(rows[y].size()) != world.width) throw std::invalid_argument("ragged rows");
         for (int x = 0; x < world.width; ++x) {
-            const char* found = std::char_traits<char>::find(symbols, 8, rows[y][x]);
-            if (!found) throw std::invalid_argument(std::string("unknown cell ") + rows[y][x]);
+            const char symbol = rows[y][x];
+            if (symbol == '>' || symbol == '<') {
+                world.set(x, y, Materials::WATER, symbol == '>' ? 1 : -1);
+                continue;
+            }
+            const char* found = std::char_traits<char>::find(symbols, 8, symbol);
+            if (!found) throw std::invalid_argument(std::string("unknown cell ") + symbol);
             world.set(x, y, static_cast<int>(found - symbols));
         }
     }
@@ -139,7 +232,12 @@ std::vector<std::string> WorldModel::rows() const {
         std::string row;
         for (int x = 0; x < width; ++x) {
             const int id = at(x, y);
-            row += id >= 0 && id < 8 ? symbols[id] : '?';
+            const int flow = flow_at(x, y);
+            if (id == Materials::WATER && flow != 0) {
+                row += flow > 0 ? '>' : '<';
+            } else {
+                row += id >= 0 && id < 8 ? symbols[id] : '?';
+            }
         }
         out.push_back(row);
     }
@@ -151,8 +249,14 @@ int WorldModel::at(int x, int y) const {
     return cells[static_cast<size_t>(y * width + x)];
 }
 
-void WorldModel::set(int x, int y, int id) {
+void WorldModel::set(int x, int y, int id, int flow) {
     cells[static_cast<size_t>(y * width + x)] = id;
+    flows[static_cast<size_t>(y * width + x)] = id == Materials::WATER ? flow : 0;
+}
+
+int WorldModel::flow_at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return flows[static_cast<size_t>(y * width + x)];
 }
 
 void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
@@ -161,27 +265,33 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
     WorldModel next = *this;
     for (int by = -shift; by < height; by += 2) {
         for (int bx = -shift; bx < width; bx += 2) {
-            // The block as a ring clockwise from the top left, and where each place of the
-            // gravity-down block lies in it.
-            const std::array<std::pair<int, int>, 4> ring{
-                {{bx, by}, {bx + 1, by}, {bx + 1, by + 1}, {bx, by + 1}}};
             const auto bytes = noise(bx, by);
+            const auto more = noise(bx + 1, by);
             const bool mirror = bytes[0] % 2 == 1;
-            // Canonical places a, b, d, c are ring places 0, 1, 2, 3 turned back by o, then
-            // mirrored (a with b, c with d).
-            auto place = [&](int canonical) {
-                const int j = mirror ? canonical ^ 1 : canonical;
-                return ring[static_cast<size_t>((j - o + 4) % 4)];
+            const int sense = mirror ? -1 : 1;
+            // The grid cell of the window's (u, v): in doubled units from the block's centre,
+            // mirrored, then turned by the orientation.
+            auto place = [&](int u, int v) {
+                const int U = (2 * u - 1) * sense;
+                const int V = 2 * v - 1;
+                const int X = o == 0 ? U : o == 1 ? V : o == 2 ? -U : -V;
+                const int Y = o == 0 ? V : o == 1 ? -U : o == 2 ? -V : U;
+                return std::pair{bx + (X + 1) / 2, by + (Y + 1) / 2};
             };
-            int a = at(place(0).first, place(0).second);
-            int b = at(place(1).first, place(1).second);
-            int d = at(place(2).first, place(2).second);
-            int c = at(place(3).first, place(3).second);
-            rule(a, b, c, d, bytes);
-            const std::array<int, 4> result{a, b, d, c};
-            for (int k = 0; k < 4; ++k) {
-                const auto [x, y] = place(k);
-                if (x >= 0 && y >= 0 && x < width && y < height) next.set(x, y, result[k]);
+            Window window;
+            for (int v = -1; v <= 2; ++v) {
+                for (int u = -1; u <= 2; ++u) {
+                    const auto [x, y] = place(u, v);
+                    window.at(u, v) = Cell{at(x, y), flow_at(x, y) * sense, false};
+                }
+            }
+            rule(window, bytes, more);
+            for (int v = 0; v <= 1; ++v) {
+                for (int u = 0; u <= 1; ++u) {
+                    const auto [x, y] = place(u, v);
+                    const Cell& cell = window.at(u, v);
+                    if (x >= 0 && y >= 0 && x < width && y < height) next.set(x, y, cell.m, cell.f * sense);
+                }
             }
         }
     }
@@ -193,7 +303,9 @@ WorldModel WorldModel::turned(int quarters) const {
     for (int q = 0; q < ((quarters % 4) + 4) % 4; ++q) {
         WorldModel next(out.height, out.width, Materials::AIR);
         for (int y = 0; y < out.height; ++y) {
-            for (int x = 0; x < out.width; ++x) next.set(y, out.width - 1 - x, out.at(x, y));
+            for (int x = 0; x < out.width; ++x) {
+                next.set(y, out.width - 1 - x, out.at(x, y), out.flow_at(x, y));
+            }
         }
         out = std::move(next);
     }

@@ -9,7 +9,8 @@
 
 namespace cellarnix::test {
 
-// The three noise bytes a block draws, given its origin (which may lie one cell off the grid).
+// The three noise bytes a block draws at a place of the grid; a block draws at its origin (which
+// may lie one cell off the grid) and at the cell right of it.
 using BlockNoise = std::function<std::array<int, 3>(int x, int y)>;
 
 // The world's block rules on the CPU, written apart from the world shader so that the two can
@@ -19,16 +20,20 @@ class WorldModel {
 public:
     WorldModel(int width, int height, int fill);
     // One character per cell: '.' air, 's' sand, 'w' water, '#' wall, '~' steam, '*' fire,
-    // 'p' plant, 'o' smouldering.
+    // 'p' plant, 'o' smouldering; water that flows is '>' (to the right while gravity points
+    // down, that is anticlockwise of gravity) or '<' (clockwise of gravity).
     static WorldModel parse(const std::vector<std::string>& rows);
     std::vector<std::string> rows() const;
 
     int width;
     int height;
     std::vector<int> cells;
+    // Which way each water cell flows: +1 anticlockwise of gravity, -1 clockwise, 0 not yet.
+    std::vector<int> flows;
 
     int at(int x, int y) const;
-    void set(int x, int y, int id);
+    void set(int x, int y, int id, int flow = 0);
+    int flow_at(int x, int y) const;
 
     // One step with the shader's inputs: "evenframe" and "orientation".
     void step(int evenframe, int orientation, const BlockNoise& noise);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +45,50 @@ TEST(WorldModel, AGrainFallsWithGravityAndStopsAtTheEdge) {
     }
 }
 
+// The water rules worked out by hand, one step of blocks on the unshifted grid with gravity
+// down: the world, the noise every block draws (the first byte's low bit mirrors the block, a
+// first byte below 4 turns the surface cell the second byte picks, modulo 4: 0 and 1 the upper
+// row, 2 and 3 the lower), and the world after. '>' and '<' are water flowing right and left.
+TEST(WorldModel, WaterRulesWorkedByHand) {
+    struct Case {
+        const char* rule;
+        std::vector<std::string> start;
+        std::array<int, 3> noise;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {"pressed water fills the gap beside it, and nothing falls into its place that step",
+         {"ws", "w."}, {200, 0, 0}, {"ws", ".>"}},
+        {"the same in a mirrored block: the flow is still to the right on screen",
+         {"ws", "w."}, {201, 0, 0}, {"ws", ".>"}},
+        {"pressed water goes against its flow", {"ws", "<."}, {200, 0, 0}, {"ws", ".>"}},
+        {"a gap beside pressed water is filled first, so water above it stays",
+         {">.", "w."}, {200, 0, 0}, {">.", ".>"}},
+        {"water over air does not flow first: it falls", {"..", "w.", "..", ".."}, {200, 0, 0},
+         {"..", "w.", "..", ".."}},
+        {"surface water flowing on moves one cell", {"..", ">."}, {200, 0, 0}, {"..", ".>"}},
+        {"surface water does not move against its flow; blocked by the wall, it turns",
+         {"..", "<."}, {200, 0, 0}, {"..", ">."}},
+        {"still surface water takes the way it moves", {"..", "w."}, {200, 0, 0}, {"..", ".>"}},
+        {"water slides down the diagonal its way", {">.", "s."}, {200, 0, 0}, {"..", "s>"}},
+        {"but not against its flow, and the wall turns it", {"<.", "s."}, {200, 0, 0},
+         {">.", "s."}},
+        {"blocked by water flowing otherwise with a gap behind, it turns to the gap",
+         {"....", "><.."}, {200, 0, 0}, {"....", ">>.."}},
+        {"blocked by water flowing its way, it keeps its flow", {"....", "w<<."}, {200, 0, 0},
+         {"....", "w<<."}},
+        {"chosen by the noise, a surface cell turns", {"....", "....", ".>..", "####"},
+         {2, 1, 0}, {"....", "....", ".<..", "####"}},
+        {"not chosen, it keeps its flow", {"....", "....", ".>..", "####"}, {2, 0, 0},
+         {"....", "....", ".>..", "####"}},
+    };
+    for (const auto& c : cases) {
+        WorldModel world = WorldModel::parse(c.start);
+        world.step(0, 0, constant_noise(c.noise[0], c.noise[1], c.noise[2]));
+        EXPECT_EQ(world.rows(), c.after) << c.rule;
+    }
+}
+
 // Sand piles, water levels out, fire burns plant and goes out, steam comes back down as water.
 TEST(WorldModel, MaterialsBehaveAsAPlayerExpects) {
     uint32_t seed = 1;
@@ -68,6 +113,54 @@ TEST(WorldModel, MovingMaterialsKeepTheirCounts) {
             world.step(step % 2, orientation, seeded_noise(random()));
         }
         EXPECT_EQ(world.counts(), counts) << "orientation " << orientation;
+    }
+}
+
+// The world mirrored across its gravity (left and right under gravity down or up, top and
+// bottom under gravity sideways), with each block drawing the noise of its mirror image and the
+// opposite mirror bit, steps to the mirrored world exactly: no side is preferred. Over 10,000
+// steps in each orientation, with moving materials only, every count also stays as it was.
+TEST(WorldModel, MirroredWorldsStepToMirroredWorldsAndKeepTheirCounts) {
+    std::mt19937 random(7);
+    WorldModel start(10, 6, Materials::AIR);
+    const int materials[] = {Materials::AIR, Materials::AIR, Materials::SAND, Materials::WATER,
+                             Materials::WATER, Materials::WALL};
+    for (int& cell : start.cells) cell = materials[random() % 6];
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        const bool sideways = orientation % 2 == 1;
+        auto mirrored = [&](const WorldModel& world) {
+            WorldModel out = world;
+            for (int y = 0; y < world.height; ++y) {
+                for (int x = 0; x < world.width; ++x) {
+                    const int mx = sideways ? x : world.width - 1 - x;
+                    const int my = sideways ? world.height - 1 - y : y;
+                    out.set(mx, my, world.at(x, y), -world.flow_at(x, y));
+                }
+            }
+            return out;
+        };
+        WorldModel plain = start;
+        WorldModel mirror = mirrored(start);
+        const auto counts = start.counts();
+        for (int step = 0; step < 10000; ++step) {
+            const BlockNoise noise = seeded_noise(static_cast<uint32_t>(step));
+            // A block's origin has the parity of the step's shift; its second draw, the other.
+            const int shift = step % 2;
+            const BlockNoise image = [&](int x, int y) {
+                const bool origin = ((x % 2) + 2) % 2 == shift;
+                auto bytes = sideways ? noise(x, start.height - 2 - y)
+                                      : noise(origin ? start.width - 2 - x : start.width - x, y);
+                if (origin) bytes[0] ^= 1;
+                return bytes;
+            };
+            plain.step(shift, orientation, noise);
+            mirror.step(shift, orientation, image);
+            if (step % 100 == 99) {
+                ASSERT_EQ(mirrored(plain).rows(), mirror.rows())
+                    << "orientation " << orientation << ", step " << step + 1;
+            }
+        }
+        EXPECT_EQ(plain.counts(), counts) << "orientation " << orientation;
     }
 }
 

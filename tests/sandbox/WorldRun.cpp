@@ -21,6 +21,7 @@
 #include "render/RenderTexture.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
+#include "sandbox/Materials.h"
 #include "tests/support/SdlEvents.h"
 
 namespace cellarnix::test {
@@ -130,6 +131,10 @@ int grey_byte(int id) {
     return static_cast<int>(std::lround(id * 255.0 / 7.0));
 }
 
+int flow_byte(int flow) {
+    return grey_byte(Materials::WATER) + 4 * flow;
+}
+
 namespace {
 
 std::shared_ptr<loom::api::buffers::ArrayBufferView> fetch_texels(pigment::RenderTexture& target) {
@@ -157,13 +162,20 @@ WorldModel read_world(pigment::RenderTexture& target, bool cleared_air) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* texel = bytes + (y * w + x) * 4;
             int id = -1;
+            int flow = 0;
             if (texel[0] == texel[1] && texel[1] == texel[2] && texel[3] == 255) {
                 for (int m = 0; m < 8; ++m) {
                     if (texel[0] == grey_byte(m)) id = m;
                 }
+                for (int f : {-1, 1}) {
+                    if (texel[0] == flow_byte(f)) {
+                        id = Materials::WATER;
+                        flow = f;
+                    }
+                }
                 if (cleared_air && texel[0] == 64) id = 2;
             }
-            world.set(x, y, id);
+            world.set(x, y, id, flow);
         }
     }
     return world;
@@ -173,7 +185,10 @@ void write_world(pigment::RenderTexture& target, const WorldModel& world) {
     auto pixels = loom::api::buffers::Uint8Array::create(world.width * world.height * 3);
     uint8_t* bytes = pixels->data();
     for (size_t i = 0; i < world.cells.size(); ++i) {
-        const auto grey = static_cast<uint8_t>(grey_byte(world.cells[i]));
+        const int id = world.cells[i];
+        const auto grey = static_cast<uint8_t>(id == Materials::WATER && world.flows[i] != 0
+                                                   ? flow_byte(world.flows[i])
+                                                   : grey_byte(id));
         bytes[i * 3] = bytes[i * 3 + 1] = bytes[i * 3 + 2] = grey;
     }
     target.submit(pixels);

@@ -43,10 +43,15 @@ public:
 // The grey byte the world stores for a material, as the shaders write it.
 int grey_byte(int id);
 
+// The grey byte the world shader stores for water flowing one way (+1 anticlockwise of gravity,
+// -1 clockwise).
+int flow_byte(int flow);
+
 // The red byte of every texel of a world target, row 0 first.
 std::vector<int> read_greys(pigment::RenderTexture& target);
 
-// The cells of a world target; a texel that is not one of the written greys (or the air that
+// The cells of a world target, with the flows of water; a texel that is not one of the written
+// greys (or the air that
 // clearing writes, byte 64, when `cleared_air` allows it) reads as -1.
 WorldModel read_world(pigment::RenderTexture& target, bool cleared_air = false);
 void write_world(pigment::RenderTexture& target, const WorldModel& world);

@@ -1,13 +1,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/buffers/Uint8Array.h"
 #include "render/RenderTexture.h"
+#include "render/Texture.h"
 #include "render/Shader.h"
 #include "sandbox/Materials.h"
 #include "sandbox/Preloaded.h"
@@ -134,6 +137,54 @@ TEST_P(WorldStep, NoiseFreeScenesMatchTheModelInEveryOrientationAndParity) {
                 for (int orientation = 1; orientation < 4; ++orientation) {
                     EXPECT_EQ(upright_results[orientation].rows(), upright_results[0].rows())
                         << scene.name << ": orientation " << orientation << " turned back";
+                }
+            }
+        }
+    };
+    run.run();
+}
+
+// A noise texture of one colour makes every block draw the same bytes whatever the step's
+// noise matrix, so the GPU's steps can be held against the model's with that noise on any
+// scene: flowing water, its memory, the turns and the reactions, in every orientation.
+void fill_noise(VirelmProcessor& processor, const std::array<int, 3>& bytes) {
+    auto pixels = loom::api::buffers::Uint8Array::create(256 * 256 * 3);
+    for (int i = 0; i < 256 * 256 * 3; ++i) pixels->data()[i] = static_cast<uint8_t>(bytes[i % 3]);
+    processor.noiseTexture->submit(pixels);
+}
+
+TEST_P(WorldStep, WithOneNoiseEverywhereTheStepIsTheModels) {
+    WorldRun run(GetParam());
+    run.ready = [] {
+        auto shader = Preloaded::shader("virelm");
+        const WorldModel start = WorldModel::parse({
+            "ww.......~....",
+            "ww..>.....s...",
+            "ww.....<......",
+            "ww..#....*p...",
+            "ww.www.......w",
+            "wwwwwww..ssw>w",
+            "wwwwwwww.###ww",
+            "wwwww<wwwwwwww",
+        });
+        // Unmirrored and mirrored blocks, a turn chosen for each place of the block or for none,
+        // falls and slides taken or not, reactions taken or not.
+        const std::vector<std::array<int, 3>> noises{
+            {0, 0, 0}, {1, 0, 0}, {2, 255, 255}, {3, 1, 2}, {100, 7, 200}, {255, 128, 64}};
+        for (const auto& bytes : noises) {
+            for (int orientation = 0; orientation < 4; ++orientation) {
+                SCOPED_TRACE("noise " + std::to_string(bytes[0]) + " " + std::to_string(bytes[1]) +
+                             " " + std::to_string(bytes[2]) + ", orientation " +
+                             std::to_string(orientation));
+                WorldModel model = start.turned(orientation);
+                auto processor = holding(model);
+                fill_noise(*processor, bytes);
+                processor->orientation = orientation;
+                for (int step = 0; step < 16; ++step) {
+                    model.step(step % 2, orientation, constant_noise(bytes[0], bytes[1], bytes[2]));
+                    processor->process(shader);
+                    ASSERT_EQ(read_world(*processor->getCurrentTexture()).rows(), model.rows())
+                        << "after step " << step + 1;
                 }
             }
         }

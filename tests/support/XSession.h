@@ -73,6 +73,30 @@ public:
     }
 
     // What a window manager does on a click: the window gets the keyboard.
+    struct Geometry {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
+    // Where the window lies on the screen and its size; all zero when X has no answer.
+    Geometry geometry(Window window) {
+        XWindowAttributes attributes;
+        Window child = 0;
+        Geometry out;
+        if (XGetWindowAttributes(display_, window, &attributes) &&
+            XTranslateCoordinates(display_, window, root_, 0, 0, &out.x, &out.y, &child)) {
+            out.w = attributes.width;
+            out.h = attributes.height;
+        }
+        return out;
+    }
+
+    // What a window manager does to a full-screen window: moves and sizes it.
+    void place(Window window, int x, int y, int w, int h) {
+        XMoveResizeWindow(display_, window, x, y, static_cast<unsigned int>(w),
+                          static_cast<unsigned int>(h));
+        XSync(display_, False);
+    }
+
     void focus(Window window) {
         XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
         XFlush(display_);

@@ -215,8 +215,23 @@ void Runtime::loop() {
         if (app->has_shutdown) break;
         SDL_PumpEvents();
     }
+    if (!app->has_shutdown) follow_shown_size();
     app->dispatch_event(SystemEventType::se_tick);
     if (!app->has_shutdown) window_swap();
+}
+
+void Runtime::follow_shown_size() {
+    if (window == nullptr) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return;
+    loom::sdl::Size shown{window_w, window_h};
+    loom::sdl::sdl_shown_size(window, shown);
+    if (shown.w <= 0 || shown.h <= 0 || (shown.w == window_w && shown.h == window_h)) return;
+    window_w = shown.w;
+    window_h = shown.h;
+    const double time = seconds(SDL_GetTicks());
+    const auto id = static_cast<int32_t>(SDL_GetWindowID(window));
+    app->dispatch_window_event(WindowEventType::we_resized, time, id, shown.w, shown.h);
+    app->dispatch_window_event(WindowEventType::we_size_changed, time, id, shown.w, shown.h);
 }
 
 int32_t Runtime::event_watch(loom::sdl::Event event) {
@@ -370,7 +385,7 @@ int32_t Runtime::window_flags(const types::WindowSettings& settings) const {
 types::WindowSettings& Runtime::update_window_config(SDL_Window* target,
                                                      types::WindowSettings& config) {
     loom::sdl::Size drawable{config.width, config.height};
-    loom::sdl::sdl_gl_drawable_size(target, drawable);
+    loom::sdl::sdl_shown_size(target, drawable);
     loom::sdl::Position position{config.x, config.y};
     loom::sdl::sdl_window_position(target, position);
 

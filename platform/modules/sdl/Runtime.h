@@ -69,6 +69,11 @@ public:
     // dispatched. Nothing installs it as an SDL event watch.
     int32_t event_watch(loom::sdl::Event event);
     void handle_window_ev(loom::sdl::Event event);
+    // A full-screen window whose real size is not the one the module holds (nothing carried out
+    // the full-screen request, while SDL reported the display's size; or a window manager sized
+    // the window to what SDL already believed, so SDL told nothing): takes the real size and
+    // dispatches it as a resize. A window that is not full-screen goes by what SDL reports.
+    void follow_shown_size();
     // Floor of the pixel ratio times `value`.
     int32_t to_pixels(double value) const;
     void create_window();
