@@ -290,3 +290,50 @@ TEST(AudioFormat, ComesFromTheLastExtensionExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OggBinding, RoutesEachStreamsCallsToItsOwnUserData) {
+    using loom::ogg::Helper;
+    std::vector<std::string> calls;
+    auto callbacks_for = [&](std::string name, int32_t seek_answer) {
+        return loom::ogg::Callbacks{
+            .read_fn = [&calls, name](void*, int32_t size, int32_t count,
+                                      loom::api::buffers::ArrayBufferView&) {
+                calls.push_back(name + " read " + std::to_string(size * count));
+                return 0;
+            },
+            .seek_fn = [seek_answer](void*, int64_t, int32_t) { return seek_answer; },
+            .close_fn = nullptr,
+            .tell_fn = [](void*) { return int64_t{5}; }};
+    };
+    // Nothing to decode: each open fails, but its entry stays until it is released.
+    int32_t first = 0, second = 0;
+    std::vector<char> state_a(4096), state_b(4096);
+    EXPECT_LT(Helper::ov_open_callbacks(nullptr, state_a.data(), nullptr, 0,
+                                        callbacks_for("a", 0), &first),
+              0);
+    EXPECT_LT(Helper::ov_open_callbacks(nullptr, state_b.data(), nullptr, 0,
+                                        callbacks_for("b", -1), &second),
+              0);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(calls.front(), "a read 2048");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "b read 2048"), calls.end());
+    auto into = loom::api::buffers::Uint8Array::create(8);
+    EXPECT_EQ(Helper::seek_callback(first, 1, 0), 0);
+    // A failed seek reaches the decoder as a failure; offsets keep 64 bits.
+    EXPECT_EQ(Helper::seek_callback(second, int64_t{1} << 40, 0), -1);
+    EXPECT_EQ(Helper::tell_callback(first), 5);
+    EXPECT_EQ(Helper::close_callback(first), 0);  // no close function: harmless
+
+    Helper::release(first);
+    Helper::release(second);
+    EXPECT_TRUE(Helper::callbacks.empty());
+    EXPECT_EQ(Helper::read_callback(first, 1, 8, *into), 0);
+    EXPECT_EQ(Helper::seek_callback(first, 0, 0), -1);
+    EXPECT_EQ(Helper::tell_callback(first), -1);
+    EXPECT_EQ(Helper::close_callback(first), 0);
+}
+
+}  // namespace
