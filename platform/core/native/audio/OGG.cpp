@@ -56,15 +56,19 @@ void AudioDataOGG::destroy() {
 
 bool AudioDataOGG::seek(int32_t to) {
     if (!oggfile || !opened || to < 0) return false;
-    return ov_pcm_seek(decoder(oggfile), to / frame_bytes()) == 0;
+    if (ov_pcm_seek(decoder(oggfile), to / frame_bytes()) != 0) return false;
+    position = to - to % frame_bytes();
+    return true;
 }
 
 AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t length,
                                             Result& into_result) {
     if (!oggfile || !opened) return settle(into_result, 0, true);
     if (start != -1) seek(start);
-    // Whole sample frames, and never past the destination.
-    int64_t room = std::min<int64_t>(length, static_cast<int64_t>(into.window().size()));
+    int64_t remaining = static_cast<int64_t>(this->length) - position;
+    if (remaining <= 0) return settle(into_result, 0, true);
+    // Whole sample frames, never past the destination nor the data's length.
+    int64_t room = std::min<int64_t>({length, static_cast<int64_t>(into.window().size()), remaining});
     int32_t wanted = static_cast<int32_t>(room - room % frame_bytes());
     int32_t delivered = 0;
     int32_t holes = 0;
@@ -85,6 +89,7 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
         holes = 0;
         delivered += read;
     }
+    position += delivered;
     return settle(into_result, delivered, complete);
 }
 

@@ -24,6 +24,9 @@ public:
     int32_t binding = 0;
     // Whether the decoder was opened (and so must be cleared).
     bool opened = false;
+    // Bytes delivered since the last seek, counted from the start of the data: reads stop at
+    // `length`, whatever more the stream would decode.
+    int64_t position = 0;
 
     // A byte of the decoded samples, taken to its sample frame.
     bool seek(int32_t to) override;
