@@ -106,6 +106,8 @@ WAV::Chunk WAV::read_chunk(Loom* app, FileHandle handle, bool is_stream) {
     chunk.data_length = u32_at(*header, 4);
     chunk.offset = files.file_tell(handle);
     if (!chunk.complete || chunk.offset < 0) {
+        // A header cut short names no chunk.
+        chunk.id.clear();
         chunk.complete = false;
         return chunk;
     }
