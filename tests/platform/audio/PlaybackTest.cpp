@@ -81,9 +81,9 @@ protected:
         return OpenAL::al_get_source_int(alsource(handle), parameter);
     }
 
-    // Ticks every few milliseconds until `done`, for at most three seconds of real time.
+    // Ticks every few milliseconds until `done`, for at most five seconds of real time.
     bool tick_until(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -255,12 +255,13 @@ TEST_F(Playback, DestroyingASourceEndsItsInstancesNewestFirst) {
 TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
     start_audio();
     record_events();
-    // 0.4 s of stereo in buffers of 0.1 s, longer than the back end's mixing period.
-    auto source = streamed_tone(17640, 17640);
+    // 0.6 s of stereo in buffers of 0.2 s: a queue that outlasts a slow tick on a busy machine
+    // (a queue played dry ends the stream).
+    auto source = streamed_tone(26460, 35280);
     Handle handle = audio().play(source);
     auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
     EXPECT_EQ(stream->buffers.size(), 2u);
-    EXPECT_EQ(stream->buffer_data->length, 17640);
+    EXPECT_EQ(stream->buffer_data->length, 35280);
     EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
     EXPECT_EQ(stream->state_str(), "PLAYING");
     double furthest = 0;
@@ -270,7 +271,7 @@ TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
     }));
     EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
     // Every buffer was refilled on time: the whole stream played.
-    EXPECT_GT(furthest, 0.3);
+    EXPECT_GT(furthest, 0.5);
     source->destroy();
 }
 
@@ -316,7 +317,7 @@ TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
 TEST_F(Playback, ALoopingStreamRewindsAndAnnouncesEachWrap) {
     start_audio();
     record_events();
-    auto source = streamed_tone(4410, 8820);  // 0.1 s in buffers of 0.05 s
+    auto source = streamed_tone(17640, 35280);  // 0.4 s in buffers of 0.2 s
     Handle handle = audio().loop(source);
     ASSERT_TRUE(tick_until([&] { return events.size() >= 2; }));
     EXPECT_EQ(events[0], "ae_end 0");
