@@ -337,3 +337,32 @@ TEST(OggBinding, RoutesEachStreamsCallsToItsOwnUserData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream whose setup header holds a codebook of no dimensions: the decoder accepts it and
+// then divides by zero while decoding, so the reader refuses it first.
+TEST_F(Decoders, AStreamWithACodebookWithoutDimensionsIsRefused) {
+    std::string path = std::string(CELLARNIX_TEST_DATA) + "/audio/codebook_without_dimensions.ogg";
+    for (bool is_stream : {false, true}) {
+        traces.clear();
+        EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
+        EXPECT_EQ(traces, std::vector<std::string>{
+                              "i / audiodataogg / / loom / ogg file has a codebook without "
+                              "dimensions!?"});
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+    // Streams of every shape the encoder makes pass the check.
+    for (int channels : {1, 2}) {
+        for (float quality : {-0.1f, 0.4f, 1.0f}) {
+            Bytes file = ogg_file(tone(3000, channels, 32000), channels, 32000, quality);
+            auto record = OGG::from_bytes(app, "q.ogg", view_of(file));
+            ASSERT_TRUE(record) << channels << " " << quality;
+            EXPECT_EQ(view_bytes(*record->samples), ogg_reference(file));
+            record->destroy();
+        }
+    }
+}
+
+}  // namespace

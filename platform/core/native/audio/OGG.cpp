@@ -1,8 +1,10 @@
 #include "platform/core/native/audio/OGG.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -30,6 +32,114 @@ void fail_line(const std::string& message) {
 
 AudioDataOGG& record_of(void* userdata) {
     return *static_cast<AudioDataOGG*>(userdata);
+}
+
+int32_t ilog(uint32_t value) {
+    int32_t bits = 0;
+    for (; value; value >>= 1) ++bits;
+    return bits;
+}
+
+// The largest r with r^dim <= entries.
+int64_t lookup1_values(int64_t entries, int64_t dim) {
+    int64_t r = static_cast<int64_t>(std::floor(std::pow(static_cast<double>(entries), 1.0 / dim)));
+    auto fits = [&](int64_t base) {
+        int64_t power = 1;
+        for (int64_t k = 0; k < dim; ++k) {
+            power *= base;
+            if (power > entries) return false;
+        }
+        return true;
+    };
+    while (r > 0 && !fits(r)) --r;
+    while (fits(r + 1)) ++r;
+    return r;
+}
+
+// Whether every codebook of a setup header has at least one dimension. The decoder takes a
+// codebook of none, and then divides by zero while decoding with it.
+bool codebooks_have_dimensions(ogg_packet& setup) {
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, setup.packet, static_cast<int>(setup.bytes));
+    if (oggpack_read(&bits, 8) != 5) return false;
+    for (int k = 0; k < 6; ++k) oggpack_read(&bits, 8);
+    long books = oggpack_read(&bits, 8) + 1;
+    for (long book = 0; book < books; ++book) {
+        if (oggpack_read(&bits, 24) != 0x564342) return false;
+        long dim = oggpack_read(&bits, 16);
+        long entries = oggpack_read(&bits, 24);
+        if (dim < 1 || entries < 0) return false;
+        if (oggpack_read(&bits, 1)) {
+            long length = oggpack_read(&bits, 5) + 1;
+            for (long entry = 0; entry < entries; ++length) {
+                long count = oggpack_read(&bits, ilog(static_cast<uint32_t>(entries - entry)));
+                if (count < 0 || length > 32 || count > entries - entry) return false;
+                entry += count;
+            }
+        } else {
+            bool sparse = oggpack_read(&bits, 1) == 1;
+            for (long entry = 0; entry < entries; ++entry) {
+                long used = sparse ? oggpack_read(&bits, 1) : 1;
+                if (used < 0) return false;
+                if (used == 1 && oggpack_read(&bits, 5) < 0) return false;
+            }
+        }
+        long map = oggpack_read(&bits, 4);
+        if (map == 1 || map == 2) {
+            oggpack_read(&bits, 32);
+            oggpack_read(&bits, 32);
+            int64_t quant_bits = oggpack_read(&bits, 4) + 1;
+            oggpack_read(&bits, 1);
+            int64_t values = map == 1 ? lookup1_values(entries, dim) : int64_t{entries} * dim;
+            int64_t skip = quant_bits * values;
+            if (skip > static_cast<int64_t>(setup.bytes) * 8) return false;
+            for (; skip > 0; skip -= std::min<int64_t>(skip, 24)) {
+                if (oggpack_read(&bits, static_cast<int>(std::min<int64_t>(skip, 24))) < 0) return false;
+            }
+        } else if (map != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the stream's first three packets again from its start and checks the setup header;
+// the stream's position is left where it was.
+bool setup_is_safe(AudioDataOGG& record) {
+    io::IO& files = files_of(record.app);
+    int32_t at = files.file_tell(record.handle);
+    if (at < 0 || files.file_seek(record.handle, 0, 0) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    bool stream_open = false;
+    int packets = 0;
+    bool safe = false;
+    auto chunk = api::buffers::Uint8Array::create(4096);
+    for (int reads = 0; reads < 1024 && packets < 3; ++reads) {
+        ogg_page page;
+        while (packets < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+            if (!stream_open) {
+                ogg_stream_init(&stream, ogg_page_serialno(&page));
+                stream_open = true;
+            }
+            if (ogg_stream_pagein(&stream, &page) != 0) continue;
+            ogg_packet packet;
+            while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+                if (++packets == 3) safe = codebooks_have_dimensions(packet);
+            }
+        }
+        if (packets >= 3) break;
+        int32_t read = files.file_read(record.handle, *chunk, 1, chunk->length);
+        if (read <= 0) break;
+        char* into = ogg_sync_buffer(&sync, read);
+        std::memcpy(into, chunk->data(), static_cast<size_t>(read));
+        ogg_sync_wrote(&sync, read);
+    }
+    if (stream_open) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    files.file_seek(record.handle, at, 0);
+    return safe;
 }
 
 }  // namespace
@@ -132,6 +242,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
                       " code: " + code(result));
     }
     record->opened = true;
+    if (!setup_is_safe(*record)) return refuse("ogg file has a codebook without dimensions!?");
 
     OggVorbis_File* file = decoder(record->oggfile);
     vorbis_info* info = ov_info(file, -1);
