@@ -14,6 +14,9 @@ std::span<const Target> targets() {
         {"paths_patterns", fuzz_paths_patterns},
         {"string_slot", fuzz_string_slot},
         {"parcel_description", fuzz_parcel_description},
+        {"wav_bytes", fuzz_wav_bytes},
+        {"ogg_bytes", fuzz_ogg_bytes},
+        {"pcm_dispatch", fuzz_pcm_dispatch},
     };
     return all;
 }

@@ -32,6 +32,13 @@ int fuzz_paths_patterns(const uint8_t* data, size_t size);
 int fuzz_string_slot(const uint8_t* data, size_t size);
 // A parcel description as JSON text.
 int fuzz_parcel_description(const uint8_t* data, size_t size);
+// WAV file bytes, read whole and as a stream.
+int fuzz_wav_bytes(const uint8_t* data, size_t size);
+// Ogg Vorbis bytes, decoded whole and as a stream.
+int fuzz_ogg_bytes(const uint8_t* data, size_t size);
+// Bytes through the decoder dispatch: raw PCM by the id's extension, or the format of the
+// first byte.
+int fuzz_pcm_dispatch(const uint8_t* data, size_t size);
 
 struct Target {
     // Also the folder of its inputs and, after "fuzz_", its executable's name.

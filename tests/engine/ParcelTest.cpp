@@ -1,5 +1,9 @@
 #include "render/Services.h"
 #include "engine/Parcel.h"
+#include "engine/resource/AudioResource.h"
+#include "platform/systems/audio/Audio.h"
+#include "platform/types/AudioData.h"
+#include "tests/support/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +286,27 @@ TEST_F(ParcelTest, DescriptionsAppendTheirItems) {
     // The elements before the failing one stay appended.
     EXPECT_EQ(parcel->list.shaders->size(), 2u);
     EXPECT_EQ(parcel->list.shaders->back().id, "s2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParcelTest, AParcelPreloadsASoundThatThenPlays) {
+    core->audio = std::make_shared<loom::systems::audio::Audio>(app);
+    auto samples = cellarnix::test::bytes_of(cellarnix::test::tone(441));
+    auto file = cellarnix::test::wav_file(samples);
+    folder.write("blip.wav", std::string(file.begin(), file.end()));
+    auto parcel = recorded({.id = "sounds", .sounds = items({"blip.wav"}), .load_start_delay = 0});
+    parcel->load();
+    for (double t = 0.01; t < 1 && parcel->state != ParcelState::complete; t += 0.05) tick_to(t);
+    EXPECT_EQ(take_reports(), (Events{"start", "progress blip.wav 1/1 sounds", "complete"}));
+    auto sound = cache->audio("blip.wav");
+    ASSERT_TRUE(sound && sound->source);
+    EXPECT_EQ(sound->source->data->length, static_cast<int32_t>(samples.size()));
+    EXPECT_EQ(core->audio->play(sound->source), 0);
+    sound->invalidate();
+    core->audio->shutdown();
 }
 
 }  // namespace

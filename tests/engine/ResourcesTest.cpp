@@ -11,6 +11,8 @@
 #include "engine/resource/JSONResource.h"
 #include "engine/resource/TextResource.h"
 #include "platform/systems/assets/AssetAudio.h"
+#include "platform/systems/audio/Audio.h"
+#include "tests/support/Sound.h"
 #include "platform/types/AudioData.h"
 #include "tests/engine/CacheHarness.h"
 
@@ -265,7 +267,7 @@ TEST_F(ResourceCache, AStaleLoadIsDropped) {
     EXPECT_EQ(take(), (Events{"1 a.txt", "3 a.txt", "1 a.txt", "3 a.txt", "1 a.txt", "4 a.txt"}));
 }
 
-TEST_F(ResourceCache, SoundsLoadThroughTheStandInAsset) {
+TEST_F(ResourceCache, SoundsLoadThroughTheAudioModule) {
     kiln::resource::ResourceOptions options{.id = "s.ogg"};
     auto sound = AudioResource::create(options);
     EXPECT_EQ(options.resource_type, ResourceType::audio);
@@ -274,12 +276,25 @@ TEST_F(ResourceCache, SoundsLoadThroughTheStandInAsset) {
     EXPECT_EQ(sound->type_string(), "8");
     EXPECT_EQ(sound->source, nullptr);
 
+    core->audio = std::make_shared<loom::systems::audio::Audio>(app);
     folder.write("s.ogg", "not decoded");
     EXPECT_EQ(rejection(cache->load_audio("s.ogg", {.is_stream = true})),
-              "error(failed to load `s.ogg` as audio. reason: `no audio module`)");
+              "error(failed to load `s.ogg` as `af_ogg` audio.)");
     auto cached = cache->audio("s.ogg");
     EXPECT_TRUE(cached->is_stream);
     EXPECT_EQ(cached->state, ResourceState::failed);
+
+    auto samples = cellarnix::test::bytes_of(cellarnix::test::tone(441));
+    auto file = cellarnix::test::wav_file(samples);
+    folder.write("t.wav", std::string(file.begin(), file.end()));
+    auto loaded = fulfilled<std::shared_ptr<AudioResource>>(cache->load_audio("t.wav", {}));
+    ASSERT_TRUE(loaded && loaded->source);
+    EXPECT_EQ(loaded->state, ResourceState::loaded);
+    EXPECT_EQ(loaded->source->data->length, static_cast<int32_t>(samples.size()));
+    EXPECT_EQ(loaded->source->app, app);
+    loaded->invalidate();
+    EXPECT_EQ(loaded->source, nullptr);
+    core->audio->shutdown();
 }
 
 // The sound asset and its source share one sound record, which is released once.

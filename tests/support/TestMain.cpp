@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     keep_system_libraries_loaded();
     // An uncaught-error message box would block an unattended run.
     setenv("CELLARNIX_NO_ERROR_BOX", "1", 1);
+    // Sound goes to OpenAL's silent back end, never to the machine's sound server, unless the
+    // caller chose another back end.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetProcessState);
     return RUN_ALL_TESTS();

@@ -1,8 +1,11 @@
 #include "platform/systems/assets/AssetAudio.h"
 
+#include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
-#include "platform/systems/io/IO.h"
+#include "platform/modules/interfaces/Audio.h"
+#include "platform/systems/assets/Assets.h"
+#include "platform/systems/audio/Audio.h"
 #include "platform/types/AudioData.h"
 #include "platform/types/Error.h"
 
@@ -10,24 +13,22 @@ namespace loom::systems::assets {
 
 namespace {
 
-types::Error no_audio_module(const std::string& id, const std::string& how) {
-    return types::Error::error("failed to load `" + id + "` " + how +
-                               ". reason: `no audio module`");
-}
-
-// STAND-IN for decoding the file that the audio module's `data_from_load`
-// reads: the file is read, and nothing decodes it.
-std::shared_ptr<api::Promise> stand_in_decode(Loom*, const std::string& path, const std::any&) {
-    return api::Promise::reject(no_audio_module(path, "as audio"));
-}
-
-// STAND-IN for the audio module's `data_from_bytes`.
-std::shared_ptr<api::Promise> stand_in_data_from_bytes(const std::string& id,
-                                                       types::AudioFormatType) {
-    return api::Promise::reject(no_audio_module(id, "from bytes"));
-}
-
 using Sound = std::shared_ptr<types::AudioData>;
+
+// The audio system's module, which decodes sounds.
+modules::interfaces::Audio& module_of(const Assets& system) {
+    api::Debug::assert_not_null(system.app, "app");
+    api::Debug::assert_not_null(system.app->audio, "app.audio");
+    return *system.app->audio->module;
+}
+
+// A module that decodes nothing gives no promise: the load fails.
+std::shared_ptr<api::Promise> or_refusal(std::shared_ptr<api::Promise> promise,
+                                         const std::string& id, const std::string& how) {
+    if (promise) return promise;
+    return api::Promise::reject(
+        types::Error::error("failed to load `" + id + "` " + how + ". reason: `no audio module`"));
+}
 
 }  // namespace
 
@@ -52,18 +53,29 @@ std::shared_ptr<api::Promise> AssetAudio::load_from_bytes(std::shared_ptr<Assets
     return std::make_shared<AssetAudio>(std::move(system), id)->reload_from_bytes(bytes, format);
 }
 
-// The audio module will take `is_stream`; the stand-in reads every file whole.
-std::shared_ptr<api::Promise> AssetAudio::reload(bool /*is_stream*/) {
+std::shared_ptr<api::Promise> AssetAudio::reload(bool is_stream) {
     loaded = false;
-    return reload_into<Sound>(from_file(&stand_in_decode), &AssetAudio::set_audio);
+    auto record = self<AssetAudio>();
+    return reload_into<Sound>(
+        [record, is_stream] {
+            const Assets& system = *record->system;
+            return or_refusal(module_of(system).data_from_load(system.path(record->id), is_stream),
+                              record->id, "as audio");
+        },
+        &AssetAudio::set_audio);
 }
 
 std::shared_ptr<api::Promise> AssetAudio::reload_from_bytes(const std::shared_ptr<View>& bytes,
                                                             types::AudioFormatType format) {
     api::Debug::assert_not_null(bytes, "_bytes");
     loaded = false;
-    return reload_into<Sound>([id = id, format] { return stand_in_data_from_bytes(id, format); },
-                              &AssetAudio::set_audio);
+    auto record = self<AssetAudio>();
+    return reload_into<Sound>(
+        [record, bytes, format] {
+            return or_refusal(module_of(*record->system).data_from_bytes(record->id, bytes, format),
+                              record->id, "from bytes");
+        },
+        &AssetAudio::set_audio);
 }
 
 void AssetAudio::destroy() {

@@ -16,12 +16,11 @@ class AudioData;
 
 namespace loom::systems::assets {
 
-// A decoded or streamed sound.
-//
-// STAND-IN decoding until the audio module exists: a load reads the file (so a
-// missing file fails as any other asset does) and then rejects with
-// "failed to load `<path>` as audio. reason: `no audio module`"; a load from
-// bytes rejects the same way with "from bytes" and the id.
+// A decoded or streamed sound, read by the audio system's module: a load
+// through its `data_from_load` of the id's path, a load from bytes through its
+// `data_from_bytes`; their rejections pass on unchanged. A module that decodes
+// nothing rejects with "failed to load `<id>` as audio. reason: `no audio
+// module`" (or "from bytes").
 class AssetAudio : public Asset {
 public:
     using View = api::buffers::ArrayBufferView;

@@ -9,7 +9,9 @@
 #include "platform/api/Promises.h"
 #include "platform/core/native/assets/Assets.h"
 #include "platform/systems/assets/Asset.h"
+#include "platform/core/Audio.h"
 #include "platform/systems/assets/AssetAudio.h"
+#include "platform/systems/audio/Audio.h"
 #include "platform/systems/assets/AssetBytes.h"
 #include "platform/systems/assets/AssetImage.h"
 #include "platform/systems/assets/AssetJSON.h"
@@ -152,9 +154,17 @@ TEST_F(AssetSystem, FailuresRejectWithTheErrorOfTheStepThatFailed) {
     EXPECT_EQ(rejection(assets->image_from_bytes("page", view_of("not a picture"))),
               "error(failed to load `page` from bytes. reason: `Image not of any known type, or "
               "corrupt`)");
-    // Sounds are read but not decoded yet.
+    // Sounds are decoded by the audio system's module.
+    core->audio = std::make_shared<loom::systems::audio::Audio>(app);
     EXPECT_EQ(rejection(assets->audio("missing.ogg")),
-              "error(data_load file cannot be opened `missing.ogg`)");
+              "error(failed to load `missing.ogg` as `af_ogg` audio.)");
+    EXPECT_EQ(rejection(assets->audio("sound.ogg")),
+              "error(failed to load `sound.ogg` as `af_ogg` audio.)");
+    EXPECT_EQ(rejection(assets->audio_from_bytes("beep", view_of("RIFF"), AudioFormatType::af_wav)),
+              "error(failed to load `beep` from bytes as af_wav.)");
+    // A module that decodes nothing refuses every sound.
+    core->audio->shutdown();
+    core->audio->module = std::make_shared<loom::core::Audio>(app);
     EXPECT_EQ(rejection(assets->audio("sound.ogg")),
               "error(failed to load `sound.ogg` as audio. reason: `no audio module`)");
     EXPECT_EQ(rejection(assets->audio_from_bytes("beep", view_of("RIFF"), AudioFormatType::af_wav)),

@@ -1,0 +1,333 @@
+#include "platform/core/native/audio/OGG.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/api/Debug.h"
+#include "platform/buffers/Uint8Array.h"
+#include "platform/ogg/Helper.h"
+
+namespace loom::core::native::audio {
+
+namespace {
+
+// Bytes asked of the decoder per call.
+constexpr int32_t read_size = 4096;
+// Holes in a row after which a damaged stream counts as ended.
+constexpr int32_t hole_limit = 64;
+
+OggVorbis_File* decoder(void* file) {
+    return static_cast<OggVorbis_File*>(file);
+}
+
+void fail_line(const std::string& message) {
+    api::Debug::log("AudioDataOGG", "audiodataogg", "/ loom / " + message);
+}
+
+AudioDataOGG& record_of(void* userdata) {
+    return *static_cast<AudioDataOGG*>(userdata);
+}
+
+int32_t ilog(uint32_t value) {
+    int32_t bits = 0;
+    for (; value; value >>= 1) ++bits;
+    return bits;
+}
+
+// The largest r with r^dim <= entries.
+int64_t lookup1_values(int64_t entries, int64_t dim) {
+    int64_t r = static_cast<int64_t>(std::floor(std::pow(static_cast<double>(entries), 1.0 / dim)));
+    auto fits = [&](int64_t base) {
+        int64_t power = 1;
+        for (int64_t k = 0; k < dim; ++k) {
+            power *= base;
+            if (power > entries) return false;
+        }
+        return true;
+    };
+    while (r > 0 && !fits(r)) --r;
+    while (fits(r + 1)) ++r;
+    return r;
+}
+
+// Whether every codebook of a setup header has at least one dimension. The decoder takes a
+// codebook of none, and then divides by zero while decoding with it.
+bool codebooks_have_dimensions(ogg_packet& setup) {
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, setup.packet, static_cast<int>(setup.bytes));
+    if (oggpack_read(&bits, 8) != 5) return false;
+    for (int k = 0; k < 6; ++k) oggpack_read(&bits, 8);
+    long books = oggpack_read(&bits, 8) + 1;
+    for (long book = 0; book < books; ++book) {
+        if (oggpack_read(&bits, 24) != 0x564342) return false;
+        long dim = oggpack_read(&bits, 16);
+        long entries = oggpack_read(&bits, 24);
+        if (dim < 1 || entries < 0) return false;
+        if (oggpack_read(&bits, 1)) {
+            long length = oggpack_read(&bits, 5) + 1;
+            for (long entry = 0; entry < entries; ++length) {
+                long count = oggpack_read(&bits, ilog(static_cast<uint32_t>(entries - entry)));
+                if (count < 0 || length > 32 || count > entries - entry) return false;
+                entry += count;
+            }
+        } else {
+            bool sparse = oggpack_read(&bits, 1) == 1;
+            for (long entry = 0; entry < entries; ++entry) {
+                long used = sparse ? oggpack_read(&bits, 1) : 1;
+                if (used < 0) return false;
+                if (used == 1 && oggpack_read(&bits, 5) < 0) return false;
+            }
+        }
+        long map = oggpack_read(&bits, 4);
+        if (map == 1 || map == 2) {
+            oggpack_read(&bits, 32);
+            oggpack_read(&bits, 32);
+            int64_t quant_bits = oggpack_read(&bits, 4) + 1;
+            oggpack_read(&bits, 1);
+            int64_t values = map == 1 ? lookup1_values(entries, dim) : int64_t{entries} * dim;
+            int64_t skip = quant_bits * values;
+            if (skip > static_cast<int64_t>(setup.bytes) * 8) return false;
+            for (; skip > 0; skip -= std::min<int64_t>(skip, 24)) {
+                if (oggpack_read(&bits, static_cast<int>(std::min<int64_t>(skip, 24))) < 0) return false;
+            }
+        } else if (map != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the stream's first three packets again from its start and checks the setup header;
+// the stream's position is left where it was.
+bool setup_is_safe(AudioDataOGG& record) {
+    io::IO& files = files_of(record.app);
+    int32_t at = files.file_tell(record.handle);
+    if (at < 0 || files.file_seek(record.handle, 0, 0) != 0) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    bool stream_open = false;
+    int packets = 0;
+    bool safe = false;
+    auto chunk = api::buffers::Uint8Array::create(4096);
+    for (int reads = 0; reads < 1024 && packets < 3; ++reads) {
+        ogg_page page;
+        while (packets < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+            if (!stream_open) {
+                ogg_stream_init(&stream, ogg_page_serialno(&page));
+                stream_open = true;
+            }
+            if (ogg_stream_pagein(&stream, &page) != 0) continue;
+            ogg_packet packet;
+            while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+                if (++packets == 3) safe = codebooks_have_dimensions(packet);
+            }
+        }
+        if (packets >= 3) break;
+        int32_t read = files.file_read(record.handle, *chunk, 1, chunk->length);
+        if (read <= 0) break;
+        char* into = ogg_sync_buffer(&sync, read);
+        std::memcpy(into, chunk->data(), static_cast<size_t>(read));
+        ogg_sync_wrote(&sync, read);
+    }
+    if (stream_open) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    files.file_seek(record.handle, at, 0);
+    return safe;
+}
+
+}  // namespace
+
+AudioDataOGG::~AudioDataOGG() {
+    // A record dropped without `destroy` still frees its decoder; its file stays the owner's.
+    if (!oggfile) return;
+    if (opened) ov_clear(decoder(oggfile));
+    delete decoder(oggfile);
+    oggfile = nullptr;
+    if (binding) ogg::Helper::release(binding);
+}
+
+void AudioDataOGG::destroy() {
+    FileAudioData::destroy();
+    if (!oggfile) return;
+    if (opened) ov_clear(decoder(oggfile));
+    delete decoder(oggfile);
+    oggfile = nullptr;
+    opened = false;
+    if (binding) ogg::Helper::release(binding);
+    binding = 0;
+}
+
+bool AudioDataOGG::seek(int32_t to) {
+    if (!oggfile || !opened || to < 0) return false;
+    if (ov_pcm_seek(decoder(oggfile), to / frame_bytes()) != 0) return false;
+    position = to - to % frame_bytes();
+    return true;
+}
+
+AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t length,
+                                            Result& into_result) {
+    if (!oggfile || !opened) return settle(into_result, 0, true);
+    if (start != -1) seek(start);
+    int64_t remaining = static_cast<int64_t>(this->length) - position;
+    if (remaining <= 0) return settle(into_result, 0, true);
+    // Whole sample frames, never past the destination nor the data's length.
+    int64_t room = std::min<int64_t>({length, static_cast<int64_t>(into.window().size()), remaining});
+    int32_t wanted = static_cast<int32_t>(room - room % frame_bytes());
+    int32_t delivered = 0;
+    int32_t holes = 0;
+    bool complete = false;
+    while (delivered < wanted) {
+        int32_t read = ogg::Helper::ov_read(oggfile, into, delivered,
+                                            std::min(read_size, wanted - delivered), false, 2, true);
+        if (read == 0) {
+            complete = true;
+            break;
+        }
+        if (read < 0) {
+            // A hole is a gap in the data, and decoding goes on after it.
+            if (read == OV_HOLE && ++holes < hole_limit) continue;
+            complete = true;
+            break;
+        }
+        holes = 0;
+        delivered += read;
+    }
+    position += delivered;
+    return settle(into_result, delivered, complete);
+}
+
+std::shared_ptr<AudioDataOGG> OGG::from_file(Loom* app, const std::string& path,
+                                             bool is_stream) {
+    return from_file_handle(app, files_of(app).file_handle(path, "rb"), path, is_stream);
+}
+
+std::shared_ptr<AudioDataOGG> OGG::from_bytes(
+    Loom* app, const std::string& id, const std::shared_ptr<api::buffers::ArrayBufferView>& bytes) {
+    return from_file_handle(app, open_bytes(app, bytes), id, false, bytes);
+}
+
+std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
+    Loom* app, FileHandle handle, const std::string& id, bool is_stream,
+    std::shared_ptr<api::buffers::ArrayBufferView> memory) {
+    if (!handle) return nullptr;
+    auto options = reader_options(id, is_stream, types::AudioFormatType::af_ogg, 0, 0);
+    auto record = std::make_shared<AudioDataOGG>(app, handle, new OggVorbis_File{}, options);
+    record->memory = std::move(memory);
+    auto refuse = [&](const std::string& message) -> std::shared_ptr<AudioDataOGG> {
+        fail_line(message);
+        record->destroy();
+        return nullptr;
+    };
+
+    ogg::Callbacks callbacks{
+        .read_fn = [](void* user, int32_t size, int32_t count,
+                      api::buffers::ArrayBufferView& into) {
+            return ogg_read(record_of(user), size, count, into);
+        },
+        .seek_fn = [](void* user, int64_t offset,
+                      int32_t whence) { return ogg_seek(record_of(user), offset, whence); },
+        .close_fn = nullptr,
+        .tell_fn = [](void* user) { return ogg_tell(record_of(user)); }};
+    int32_t result = ogg::Helper::ov_open_callbacks(record.get(), record->oggfile, nullptr, 0,
+                                                    std::move(callbacks), &record->binding);
+    if (result < 0) {
+        return refuse("ogg file failed to open!? / result:" + std::to_string(result) +
+                      " code: " + code(result));
+    }
+    record->opened = true;
+    if (!setup_is_safe(*record)) return refuse("ogg file has a codebook without dimensions!?");
+
+    OggVorbis_File* file = decoder(record->oggfile);
+    vorbis_info* info = ov_info(file, -1);
+    ogg_int64_t total = ov_pcm_total(file, -1);
+    if (!info || info->channels <= 0 || info->rate <= 0 || total < 0) {
+        return refuse("ogg file has no length!? / result:" + std::to_string(total) +
+                      " code: " + code(static_cast<int32_t>(std::max<ogg_int64_t>(total, -1000))));
+    }
+    // In 64 bits: a long stereo file is refused, never wrapped.
+    int64_t length = static_cast<int64_t>(total) * info->channels * 2;
+    if (length > std::numeric_limits<int32_t>::max() ||
+        info->rate > std::numeric_limits<int32_t>::max()) {
+        return refuse("ogg file too long!? / samples:" + std::to_string(total) +
+                      " channels: " + std::to_string(info->channels));
+    }
+    record->channels = info->channels;
+    record->rate = static_cast<int32_t>(info->rate);
+    record->length = static_cast<int32_t>(length);
+    record->seek(0);
+
+    if (!record->is_stream) {
+        // Decoded in pieces up to the stated length: a stream that claims more than it holds
+        // costs only what it holds, and the record keeps what was decoded.
+        std::vector<uint8_t> decoded;
+        auto piece = api::buffers::Uint8Array::create(std::min<int32_t>(record->length, 1 << 16));
+        types::AudioData::Result result_of_read;
+        while (static_cast<int64_t>(decoded.size()) < length && piece->length > 0) {
+            int32_t wanted = static_cast<int32_t>(
+                std::min<int64_t>(piece->length, length - static_cast<int64_t>(decoded.size())));
+            record->portion(*piece, -1, wanted, result_of_read);
+            decoded.insert(decoded.end(), piece->data(), piece->data() + result_of_read[0]);
+            if (result_of_read[1] == 1 || result_of_read[0] == 0) break;
+        }
+        auto samples = api::buffers::Uint8Array::create(static_cast<int32_t>(decoded.size()));
+        if (!decoded.empty()) std::memcpy(samples->data(), decoded.data(), decoded.size());
+        record->samples = samples;
+        record->length = samples->length;
+    }
+    return record;
+}
+
+std::string OGG::code(int32_t result) {
+    switch (result) {
+        case OV_FALSE: return "OV_FALSE";
+        case OV_EOF: return "OV_EOF";
+        case OV_HOLE: return "OV_HOLE";
+        case OV_EREAD: return "OV_EREAD";
+        case OV_EFAULT: return "OV_EFAULT";
+        case OV_EIMPL: return "OV_EIMPL";
+        case OV_EINVAL: return "OV_EINVAL";
+        case OV_ENOTVORBIS: return "OV_ENOTVORBIS";
+        case OV_EBADHEADER: return "OV_EBADHEADER";
+        case OV_EVERSION: return "OV_EVERSION";
+        case OV_ENOTAUDIO: return "OV_ENOTAUDIO";
+        case OV_EBADPACKET: return "OV_EBADPACKET";
+        case OV_EBADLINK: return "OV_EBADLINK";
+        case OV_ENOSEEK: return "OV_ENOSEEK";
+        default: return std::to_string(result);
+    }
+}
+
+int32_t OGG::ogg_read(AudioDataOGG& record, int32_t size, int32_t count,
+                      api::buffers::ArrayBufferView& into) {
+    if (!record.handle) return 0;
+    int64_t wanted = static_cast<int64_t>(size) * count;
+    int64_t n = std::min({wanted, record.bytes_left(),
+                          static_cast<int64_t>(into.window().size())});
+    if (n <= 0) return 0;
+    // The bytes actually read, also when the file gave fewer.
+    return files_of(record.app).file_read(record.handle, into, 1, static_cast<int32_t>(n));
+}
+
+int32_t OGG::ogg_seek(AudioDataOGG& record, int64_t offset, int32_t whence) {
+    if (!record.handle || offset < std::numeric_limits<int32_t>::min() ||
+        offset > std::numeric_limits<int32_t>::max()) {
+        return -1;
+    }
+    return files_of(record.app).file_seek(record.handle, static_cast<int32_t>(offset), whence) < 0
+               ? -1
+               : 0;
+}
+
+int64_t OGG::ogg_tell(AudioDataOGG& record) {
+    if (!record.handle) return -1;
+    return files_of(record.app).file_tell(record.handle);
+}
+
+}  // namespace loom::core::native::audio

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace loom::systems::audio {
+class AudioSource;
+class AudioInstance;
+}  // namespace loom::systems::audio
+
+namespace loom::modules::openal {
+
+class Audio;
+
+// One playing instance of a source held whole in memory: one OpenAL source
+// playing the source's one shared buffer, which the first play makes.
+class ALSound {
+public:
+    ALSound(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
+            std::shared_ptr<systems::audio::AudioInstance> instance);
+    virtual ~ALSound() = default;
+
+    std::shared_ptr<systems::audio::AudioInstance> instance;
+    std::shared_ptr<systems::audio::AudioSource> source;
+    Audio* module = nullptr;
+    // 0 once destroyed.
+    uint32_t alsource = 0;
+    int32_t alformat = 0;
+    double pan = 0;
+    bool looping = false;
+    // The sound's own clock in frame time.
+    double current_time = 0;
+    // Started paused and not yet unpaused: OpenAL holds it unplayed.
+    bool held = false;
+
+    // Attaches the source's buffer, making and filling it at the first play.
+    virtual void init();
+    virtual void position(double seconds);
+    virtual double position_of();
+    // Stops and deletes the OpenAL source; later calls do nothing.
+    virtual void destroy();
+    virtual void tick();
+    // A new OpenAL source with the default settings.
+    static uint32_t new_source();
+    void err(const std::string& reason);
+    // MONO16 below two channels, else STEREO16.
+    int32_t source_format() const;
+    // Bytes per sample frame of `alformat`; uploads are cut to whole frames.
+    int32_t frame_bytes() const;
+    int32_t whole_frames(int64_t bytes) const;
+};
+
+}  // namespace loom::modules::openal

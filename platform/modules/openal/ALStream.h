@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/modules/openal/ALSound.h"
+
+namespace loom::api::buffers {
+class ArrayBufferView;
+}
+
+namespace loom::modules::openal {
+
+// One playing instance of a streamed source: a small queue of OpenAL buffers
+// refilled from the data as OpenAL finishes them. A buffer is queued only
+// with data in it, so a stream that does not loop ends when its queue runs
+// dry; a looping one rewinds its data at the end.
+class ALStream : public ALSound {
+public:
+    ALStream(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
+             std::shared_ptr<systems::audio::AudioInstance> instance);
+
+    std::vector<uint32_t> buffers;
+    std::shared_ptr<api::buffers::ArrayBufferView> buffer_data;
+    // Buffers queued with data.
+    int32_t buffers_left = 0;
+    double duration = 0;
+    std::vector<int32_t> data_get_result{0, 0};
+
+    // Makes the buffers and fills the queue from the start of the data.
+    void init() override;
+    // Seeks the data to the time and refills the queue, keeping the state.
+    void position(double seconds) override;
+    // Seconds played: the offset in the queue plus what was played before it.
+    double position_of() override;
+    void destroy() override;
+    void tick() override;
+
+    std::string state_str();
+    int32_t state_now();
+    bool state_is(int32_t state);
+    // Fills and queues every buffer from `start` (-1: the current position).
+    void init_queue(int32_t start = -1);
+    // Empties the queue of a stopped source.
+    void flush_queue();
+    // True when the read reached the end of the data; the bytes it uploaded
+    // are in `last_read`.
+    bool fill_buffer(uint32_t buffer);
+    int32_t last_read = 0;
+};
+
+}  // namespace loom::modules::openal

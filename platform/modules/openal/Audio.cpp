@@ -1,0 +1,411 @@
+#include "platform/modules/openal/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "platform/Loom.h"
+#include "platform/ProcessState.h"
+#include "platform/TextError.h"
+#include "platform/api/Debug.h"
+#include "platform/buffers/ArrayBufferView.h"
+#include "platform/core/native/audio/NativeAudioData.h"
+#include "platform/modules/openal/ALSound.h"
+#include "platform/modules/openal/ALStream.h"
+#include "platform/openal/ALError.h"
+#include "platform/systems/audio/Audio.h"
+#include "platform/systems/audio/AudioSource.h"
+#include "platform/types/AudioData.h"
+#include "platform/types/SystemEvent.h"
+
+namespace loom::modules::openal {
+
+std::optional<std::string> Audio::device_name;
+
+namespace {
+
+const bool registered = (ProcessState::on_reset([] { Audio::device_name.reset(); }), true);
+
+ALCdevice* device_of(void* device) {
+    return static_cast<ALCdevice*>(device);
+}
+
+ALCcontext* context_of(void* context) {
+    return static_cast<ALCcontext*>(context);
+}
+
+systems::audio::Audio* system_of(Loom* app) {
+    return app ? app->audio.get() : nullptr;
+}
+
+}  // namespace
+
+Audio::Audio(Loom* app) {
+    (void)registered;
+    this->app = app;
+    ALCdevice* opened = alcOpenDevice(device_name ? device_name->c_str() : nullptr);
+    if (!opened) {
+        api::Debug::log("Audio", "openal", "failed / didn't create device!");
+        return;
+    }
+    ALCcontext* made = alcCreateContext(opened, nullptr);
+    if (!made || alcMakeContextCurrent(made) != ALC_TRUE) {
+        // Without a context the device is of no use: closed, and the module stays inactive.
+        if (made) alcDestroyContext(made);
+        alcCloseDevice(opened);
+        api::Debug::log("Audio", "openal", "failed / didn't create context!");
+        return;
+    }
+    device = opened;
+    context = made;
+    active = true;
+}
+
+systems::audio::Audio::HandleHandler Audio::instance_handler() {
+    return systems::audio::Audio::HandleHandler::member(this, &Audio::on_instance_destroyed,
+                                                        "on_instance_destroyed");
+}
+
+systems::audio::Audio::SourceHandler Audio::source_handler() {
+    return systems::audio::Audio::SourceHandler::member(this, &Audio::on_source_destroyed,
+                                                        "on_source_destroyed");
+}
+
+template <class Step>
+void Audio::with_context(Step step) {
+    if (!suspended_ || !context) {
+        step();
+        return;
+    }
+    alcMakeContextCurrent(context_of(context));
+    step();
+    alcMakeContextCurrent(nullptr);
+}
+
+void Audio::onevent(const types::SystemEvent& event) {
+    if (!open()) return;
+    systems::audio::Audio* system = system_of(app);
+    if (!system) return;
+    if (event.type == types::SystemEventType::se_ready && !bound_) {
+        bound_ = true;
+        system->on_handle(types::AudioEvent::ae_destroyed, instance_handler());
+        system->on_source(types::AudioEvent::ae_destroyed_source, source_handler());
+    }
+    if (event.type == types::SystemEventType::se_tick && system->active) tick_pass();
+}
+
+void Audio::tick_pass() {
+    std::vector<int32_t> handles;
+    for (const auto& entry : instances) handles.push_back(entry.first);
+    systems::audio::Audio* system = system_of(app);
+    for (int32_t handle : handles) {
+        std::shared_ptr<ALSound> sound = snd_of(handle);
+        if (!sound) continue;
+        sound->tick();
+        if (!snd_of(handle)) continue;
+        if (sound->looping && !sound->source->data->is_stream &&
+            sound->current_time >= sound->source->duration()) {
+            sound->current_time = 0;
+            system->emit_handle(types::AudioEvent::ae_end, handle);
+        }
+        // A handler of the end may have ended the sound already.
+        if (!snd_of(handle) || sound->instance->destroyed) continue;
+        if (sound->instance->has_ended()) {
+            system->emit_handle(types::AudioEvent::ae_end, handle);
+            if (!sound->instance->destroyed) sound->instance->destroy();
+        }
+    }
+}
+
+void Audio::on_instance_destroyed(Handle handle) {
+    std::shared_ptr<ALSound> sound = snd_of(handle);
+    if (!sound) return;
+    with_context([&] { sound->destroy(); });
+    instances.erase(*handle);
+}
+
+void Audio::on_source_destroyed(systems::audio::AudioSource* source) {
+    auto at = buffers.find(source);
+    if (at == buffers.end()) return;
+    uint32_t name = at->second;
+    buffers.erase(at);
+    if (name == 0 || !context) return;
+    with_context([&] {
+        // OpenAL refuses to delete a buffer that sources still hold: the source's sounds,
+        // ended right after this, let go of it first.
+        for (const auto& entry : instances) {
+            if (entry.second->source.get() != source) continue;
+            alSourceStop(entry.second->alsource);
+            alSourcei(entry.second->alsource, AL_BUFFER, 0);
+        }
+        al_delete_buffer(name);
+    });
+}
+
+void Audio::shutdown() {
+    if (!open()) return;
+    alcMakeContextCurrent(context_of(context));
+    suspended_ = false;
+    std::vector<std::shared_ptr<ALSound>> sounds;
+    for (const auto& entry : instances) sounds.push_back(entry.second);
+    for (const std::shared_ptr<ALSound>& sound : sounds) {
+        Handle handle = sound->instance->handle;
+        if (!sound->instance->destroyed) sound->instance->destroy();
+        // Also when nothing heard the instance's end.
+        sound->destroy();
+        if (handle) instances.erase(*handle);
+    }
+    for (const auto& entry : buffers) {
+        if (entry.second != 0) al_delete_buffer(entry.second);
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_of(context));
+    alcCloseDevice(device_of(device));
+    buffers.clear();
+    instances.clear();
+    device = nullptr;
+    context = nullptr;
+    if (systems::audio::Audio* system = system_of(app); system && bound_) {
+        system->off_handle(types::AudioEvent::ae_destroyed, instance_handler());
+        system->off_source(types::AudioEvent::ae_destroyed_source, source_handler());
+        bound_ = false;
+    }
+}
+
+void Audio::suspend() {
+    if (!open()) return;
+    alcSuspendContext(context_of(context));
+    alcMakeContextCurrent(nullptr);
+    suspended_ = true;
+}
+
+void Audio::resume() {
+    if (!open()) return;
+    alcProcessContext(context_of(context));
+    alcMakeContextCurrent(context_of(context));
+    suspended_ = false;
+}
+
+std::shared_ptr<ALSound> Audio::snd_of(Handle handle) const {
+    if (!handle) return nullptr;
+    auto at = instances.find(*handle);
+    return at == instances.end() ? nullptr : at->second;
+}
+
+std::shared_ptr<api::Promise> Audio::data_from_load(const std::optional<std::string>& path,
+                                                    bool is_stream,
+                                                    std::optional<types::AudioFormatType> format) {
+    return core::native::audio::NativeAudioData::data_from_load(app, path, is_stream, format);
+}
+
+std::shared_ptr<api::Promise> Audio::data_from_bytes(const std::optional<std::string>& id,
+                                                     const std::shared_ptr<View>& bytes,
+                                                     std::optional<types::AudioFormatType> format) {
+    return core::native::audio::NativeAudioData::data_from_bytes(app, id, bytes, format);
+}
+
+Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
+    api::Debug::assert_not_null(source, "_source");
+    api::Debug::assert_not_null(source->data, "_source.data");
+    if (!open()) return -1;
+    int32_t handle = handle_seq;
+    std::shared_ptr<systems::audio::AudioInstance> instance = source->instance(handle);
+    std::shared_ptr<ALSound> sound;
+    if (source->data->is_stream) {
+        sound = std::make_shared<ALStream>(this, source, instance);
+    } else {
+        sound = std::make_shared<ALSound>(this, source, instance);
+    }
+    sound->init();
+    instances[handle] = sound;
+    alSourcef(sound->alsource, AL_GAIN, static_cast<float>(volume));
+    if (paused) {
+        sound->held = true;
+    } else {
+        alSourcePlay(sound->alsource);
+    }
+    err("play");
+    ++handle_seq;
+    return handle;
+}
+
+Audio::Handle Audio::loop(const Source& source, double volume, bool paused) {
+    Handle handle = play(source, volume, paused);
+    std::shared_ptr<ALSound> sound = snd_of(handle);
+    if (!sound) return handle;
+    sound->looping = true;
+    if (!source->data->is_stream) alSourcei(sound->alsource, AL_LOOPING, 1);
+    err("loop");
+    return handle;
+}
+
+void Audio::pause(Handle handle) {
+    if (auto sound = snd_of(handle)) {
+        alSourcePause(sound->alsource);
+        err("pause");
+    }
+}
+
+void Audio::unpause(Handle handle) {
+    if (auto sound = snd_of(handle)) {
+        sound->held = false;
+        alSourcePlay(sound->alsource);
+        err("unpause");
+    }
+}
+
+void Audio::stop(Handle handle) {
+    if (auto sound = snd_of(handle)) {
+        sound->held = false;
+        alSourceStop(sound->alsource);
+        err("stop");
+    }
+}
+
+void Audio::volume(Handle handle, double value) {
+    if (auto sound = snd_of(handle)) alSourcef(sound->alsource, AL_GAIN, static_cast<float>(value));
+}
+
+void Audio::pan(Handle handle, double value) {
+    auto sound = snd_of(handle);
+    if (!sound) return;
+    sound->pan = value;
+    double x = std::cos((value - 1) * half_pi);
+    double z = std::sin((value + 1) * half_pi);
+    alSource3f(sound->alsource, AL_POSITION, static_cast<float>(x), 0.0f, static_cast<float>(z));
+}
+
+void Audio::pitch(Handle handle, double value) {
+    if (auto sound = snd_of(handle)) alSourcef(sound->alsource, AL_PITCH, static_cast<float>(value));
+}
+
+void Audio::position(Handle handle, double seconds) {
+    if (auto sound = snd_of(handle)) sound->position(seconds);
+}
+
+double Audio::volume_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound ? al_get_source_float(sound->alsource, AL_GAIN) : 0.0;
+}
+
+double Audio::pan_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound ? sound->pan : 0.0;
+}
+
+double Audio::pitch_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound ? al_get_source_float(sound->alsource, AL_PITCH) : 0.0;
+}
+
+double Audio::position_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound ? sound->position_of() : 0.0;
+}
+
+types::AudioState Audio::state_of(Handle handle) {
+    using types::AudioState;
+    auto sound = snd_of(handle);
+    systems::audio::Audio* system = system_of(app);
+    if (!sound || !system || !system->active) return AudioState::as_invalid;
+    switch (al_get_source_int(sound->alsource, AL_SOURCE_STATE)) {
+        case AL_INITIAL:
+            return sound->held ? AudioState::as_paused : AudioState::as_stopped;
+        case AL_STOPPED:
+            return AudioState::as_stopped;
+        case AL_PLAYING:
+            return AudioState::as_playing;
+        case AL_PAUSED:
+            return AudioState::as_paused;
+        default:
+            return AudioState::as_invalid;
+    }
+}
+
+bool Audio::loop_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound && sound->looping;
+}
+
+std::shared_ptr<systems::audio::AudioInstance> Audio::instance_of(Handle handle) {
+    auto sound = snd_of(handle);
+    return sound ? sound->instance : nullptr;
+}
+
+void Audio::err(const std::string& reason) {
+    ALenum code = alGetError();
+    if (code == AL_NO_ERROR) return;
+    std::string text = std::to_string(code) + " / " + reason + ": failed with " +
+                       loom::openal::ALError::desc(code);
+    api::Debug::trace(text, {"Audio", __LINE__, "loom.modules.openal.Audio", "err"});
+    throw TextError(text);
+}
+
+uint32_t Audio::al_gen_buffer() {
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    return name;
+}
+
+uint32_t Audio::al_gen_source() {
+    ALuint name = 0;
+    alGenSources(1, &name);
+    return name;
+}
+
+void Audio::al_delete_buffer(uint32_t buffer) {
+    ALuint name = buffer;
+    alDeleteBuffers(1, &name);
+}
+
+void Audio::al_delete_source(uint32_t source) {
+    ALuint name = source;
+    alDeleteSources(1, &name);
+}
+
+void Audio::al_buffer_bytes(uint32_t buffer, int32_t format, int32_t frequency,
+                            const View& bytes, int32_t offset, int32_t size) {
+    static const uint8_t empty = 0;
+    std::span<const uint8_t> window = bytes.window();
+    int64_t start = offset - bytes.byteOffset;
+    if (start < 0 || start > static_cast<int64_t>(window.size())) start = 0;
+    int64_t usable = static_cast<int64_t>(window.size()) - start;
+    int64_t count = size < 0 ? 0 : std::min<int64_t>(size, usable);
+    const uint8_t* data = count > 0 ? window.data() + start : &empty;
+    alBufferData(buffer, format, data, static_cast<ALsizei>(count), frequency);
+}
+
+int32_t Audio::al_get_buffer_int(uint32_t buffer, int32_t parameter) {
+    ALint value = 0;
+    alGetBufferi(buffer, parameter, &value);
+    return value;
+}
+
+double Audio::al_get_source_float(uint32_t source, int32_t parameter) {
+    ALfloat value = 0;
+    alGetSourcef(source, parameter, &value);
+    return value;
+}
+
+int32_t Audio::al_get_source_int(uint32_t source, int32_t parameter) {
+    ALint value = 0;
+    alGetSourcei(source, parameter, &value);
+    return value;
+}
+
+void Audio::al_queue_buffer(uint32_t source, uint32_t buffer) {
+    ALuint name = buffer;
+    alSourceQueueBuffers(source, 1, &name);
+}
+
+uint32_t Audio::al_unqueue_buffer(uint32_t source) {
+    ALuint name = 0;
+    alSourceUnqueueBuffers(source, 1, &name);
+    return name;
+}
+
+}  // namespace loom::modules::openal

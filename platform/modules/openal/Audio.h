@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/api/Handler.h"
+#include "platform/modules/interfaces/Audio.h"
+
+namespace loom::modules::openal {
+
+class ALSound;
+
+// The audio module over OpenAL: the default device and one current context,
+// one sound per handle (buffered or streamed), advanced on every tick and
+// ended at the tick after OpenAL reports it stopped, and one shared buffer
+// per buffered source. Without a device it stays inactive and never calls
+// OpenAL: every play answers -1.
+class Audio : public interfaces::Audio {
+public:
+    explicit Audio(Loom* app);
+
+    // The device opened; none is the default one. Tests name one that does
+    // not exist to run without a device.
+    static std::optional<std::string> device_name;
+
+    // The pan's factor: this decimal, not a quarter turn.
+    static constexpr double half_pi = 1.5707;
+
+    // OpenAL's device and context, opaque here.
+    void* device = nullptr;
+    void* context = nullptr;
+    int32_t handle_seq = 0;
+    std::map<int32_t, std::shared_ptr<ALSound>> instances;
+    std::map<const systems::audio::AudioSource*, uint32_t> buffers;
+
+    // Ready binds the destroy handlers on the audio system; a tick advances
+    // every sound while the system is active.
+    void onevent(const types::SystemEvent& event) override;
+    void on_instance_destroyed(Handle handle);
+    void on_source_destroyed(systems::audio::AudioSource* source);
+    void shutdown() override;
+    void suspend() override;
+    void resume() override;
+
+    std::shared_ptr<ALSound> snd_of(Handle handle) const;
+
+    std::shared_ptr<api::Promise> data_from_load(
+        const std::optional<std::string>& path, bool is_stream = false,
+        std::optional<types::AudioFormatType> format = std::nullopt) override;
+    std::shared_ptr<api::Promise> data_from_bytes(
+        const std::optional<std::string>& id, const std::shared_ptr<View>& bytes,
+        std::optional<types::AudioFormatType> format = std::nullopt) override;
+
+    // "_source was null", "_source.data was null"; -1 without a device.
+    Handle play(const Source& source, double volume, bool paused) override;
+    Handle loop(const Source& source, double volume, bool paused) override;
+    void pause(Handle handle) override;
+    void unpause(Handle handle) override;
+    void stop(Handle handle) override;
+    void volume(Handle handle, double value) override;
+    // Places the source on the unit circle from the left (-1) through the
+    // front (0) to the right (1).
+    void pan(Handle handle, double value) override;
+    void pitch(Handle handle, double value) override;
+    void position(Handle handle, double seconds) override;
+    double volume_of(Handle handle) override;
+    double pan_of(Handle handle) override;
+    double pitch_of(Handle handle) override;
+    double position_of(Handle handle) override;
+    // A sound started paused reads as paused until it is unpaused or stopped.
+    types::AudioState state_of(Handle handle) override;
+    bool loop_of(Handle handle) override;
+    std::shared_ptr<systems::audio::AudioInstance> instance_of(Handle handle) override;
+
+    // Throws (and traces) "<code> / <reason>: failed with <text>" when OpenAL
+    // holds an error.
+    void err(const std::string& reason);
+
+    // One-name OpenAL calls.
+    static uint32_t al_gen_buffer();
+    static uint32_t al_gen_source();
+    static void al_delete_buffer(uint32_t buffer);
+    static void al_delete_source(uint32_t source);
+    // Uploads `size` bytes of `bytes` from `offset`; never reads past the view.
+    static void al_buffer_bytes(uint32_t buffer, int32_t format, int32_t frequency,
+                                const View& bytes, int32_t offset, int32_t size);
+    static int32_t al_get_buffer_int(uint32_t buffer, int32_t parameter);
+    static double al_get_source_float(uint32_t source, int32_t parameter);
+    static int32_t al_get_source_int(uint32_t source, int32_t parameter);
+    static void al_queue_buffer(uint32_t source, uint32_t buffer);
+    // The name taken off the queue, or 0 when none could be taken.
+    static uint32_t al_unqueue_buffer(uint32_t source);
+
+private:
+    // Open and not shut down.
+    bool open() const { return active && context != nullptr; }
+    void tick_pass();
+    // The destroy handlers bound on the audio system.
+    api::Handler<void(Handle)> instance_handler();
+    api::Handler<void(systems::audio::AudioSource*)> source_handler();
+    // Runs `step` with the context current, also while suspended.
+    template <class Step>
+    void with_context(Step step);
+
+    bool suspended_ = false;
+    bool bound_ = false;
+};
+
+}  // namespace loom::modules::openal

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TextError.h"
+#include "platform/core/native/audio/NativeAudioData.h"
+#include "platform/modules/openal/ALSound.h"
+#include "platform/modules/openal/ALStream.h"
+#include "platform/modules/openal/Audio.h"
+#include "platform/systems/audio/AudioSource.h"
+#include "tests/platform/audio/AudioCore.h"
+
+// Playback through OpenAL Soft on its silent back end (the test environment's ALSOFT_DRIVERS),
+// which plays in real time: sounds are a few hundredths of a second long, and every wait for
+// OpenAL is bounded.
+namespace {
+
+using cellarnix::test::AudioCore;
+using cellarnix::test::Bytes;
+using cellarnix::test::bytes_of;
+using cellarnix::test::tone;
+using cellarnix::test::wav_file;
+using loom::systems::audio::AudioSource;
+using loom::types::AudioEvent;
+using loom::types::AudioState;
+using Handle = loom::systems::audio::Audio::Handle;
+using OpenAL = loom::modules::openal::Audio;
+
+class Playback : public AudioCore {
+protected:
+    // The shutdown's events reach `events` while it still exists.
+    ~Playback() override {
+        if (core->audio) core->audio->shutdown();
+    }
+
+    // A source over `frames` frames of a tone held in memory.
+    std::shared_ptr<AudioSource> held_tone(int frames, int channels = 1) {
+        Bytes data = bytes_of(tone(frames, channels));
+        auto record = std::make_shared<loom::types::AudioData>(
+            app, loom::types::AudioDataOptions{.id = "tone",
+                                               .length = static_cast<int32_t>(data.size()),
+                                               .channels = channels,
+                                               .samples = view_of(data)});
+        return std::make_shared<AudioSource>(app, record);
+    }
+
+    // A source streamed from a WAV file of the tone, in buffers of `buffer_bytes`.
+    std::shared_ptr<AudioSource> streamed_tone(int frames, int buffer_bytes) {
+        write("stream.wav", wav_file(bytes_of(tone(frames, 2)), {.channels = 2}));
+        auto record = loom::core::native::audio::NativeAudioData::data_from_load_direct(
+            app, std::string("stream.wav"), true);
+        auto source = std::make_shared<AudioSource>(app, record);
+        source->stream_buffer_length = buffer_bytes;
+        return source;
+    }
+
+    // Records every audio event as "<name> <handle>".
+    void record_events() {
+        for (AudioEvent id : {AudioEvent::ae_end, AudioEvent::ae_destroyed}) {
+            audio().on_handle(id, loom::systems::audio::Audio::HandleHandler([this, id](Handle handle) {
+                events.push_back(loom::types::to_string(id) + " " +
+                                 std::to_string(handle.value_or(-99)));
+            }));
+        }
+        audio().on_source(AudioEvent::ae_destroyed_source,
+                          loom::systems::audio::Audio::SourceHandler(
+                              [this](AudioSource*) { events.push_back("ae_destroyed_source"); }));
+    }
+
+    loom::systems::audio::Audio& audio() { return *core->audio; }
+    OpenAL& module() { return static_cast<OpenAL&>(*audio().module); }
+    uint32_t alsource(Handle handle) { return module().snd_of(handle)->alsource; }
+    int32_t al_int(Handle handle, int32_t parameter) {
+        return OpenAL::al_get_source_int(alsource(handle), parameter);
+    }
+
+    // Ticks every few milliseconds until `done`, for at most five seconds of real time.
+    bool tick_until(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            tick();
+        }
+        return true;
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
+    start_audio();
+    ASSERT_TRUE(audio().active);
+    record_events();
+    auto source = held_tone(2205);  // 50 ms
+    Handle first = audio().play(source);
+    Handle second = audio().play(source, 0.5, true);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(audio().state_of(first), AudioState::as_playing);
+    // Started paused, it stays paused across ticks instead of ending.
+    EXPECT_EQ(audio().state_of(second), AudioState::as_paused);
+    // Both plays attach the one buffer, uploaded once.
+    EXPECT_EQ(module().buffers.size(), 1u);
+    EXPECT_EQ(al_int(first, AL_BUFFER), al_int(second, AL_BUFFER));
+    EXPECT_EQ(audio().volume_of(second), 0.5);
+
+    audio().stop(first);
+    tick();
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+    EXPECT_EQ(audio().state_of(first), AudioState::as_invalid);
+    EXPECT_EQ(audio().volume_of(first), 0.0);
+    EXPECT_EQ(audio().instance_of(first), nullptr);
+    EXPECT_EQ(audio().state_of(second), AudioState::as_paused);
+    EXPECT_EQ(source->instances.size(), 1u);
+
+    audio().unpause(second);
+    EXPECT_EQ(audio().state_of(second), AudioState::as_playing);
+    ASSERT_TRUE(tick_until([&] { return !module().snd_of(second); }));
+    EXPECT_EQ(events.back(), "ae_destroyed 1");
+    EXPECT_TRUE(source->instances.empty());
+    EXPECT_EQ(audio().play(source), 2);
+    source->destroy();
+}
+
+TEST_F(Playback, SettersReachTheSourceAndUnknownHandlesAreNeutral) {
+    start_audio();
+    auto source = held_tone(44100);
+    Handle handle = audio().play(source);
+    audio().volume(handle, 0.25);
+    audio().pitch(handle, 1.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(audio().volume_of(handle)), 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<float>(audio().pitch_of(handle)), 1.5f);
+
+    audio().pan(handle, 0);
+    ALfloat x = 0, y = 0, z = 0;
+    alGetSource3f(alsource(handle), AL_POSITION, &x, &y, &z);
+    EXPECT_FLOAT_EQ(x, 0.0000963268f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(z, 1.0f);
+    audio().pan(handle, 7);
+    EXPECT_EQ(audio().pan_of(handle), 7);
+
+    audio().pause(handle);
+    audio().position(handle, 0.5);
+    EXPECT_NEAR(audio().position_of(handle), 0.5, 0.001);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_paused);
+    tick();
+    EXPECT_TRUE(module().snd_of(handle));
+
+    for (Handle unknown : {Handle(42), Handle(-1), Handle()}) {
+        audio().volume(unknown, 1);
+        audio().stop(unknown);
+        EXPECT_EQ(audio().state_of(unknown), AudioState::as_invalid);
+        EXPECT_FALSE(audio().loop_of(unknown));
+        EXPECT_EQ(audio().pitch_of(unknown), 0.0);
+    }
+    source->destroy();
+}
+
+TEST_F(Playback, ALoopingSoundWrapsOnItsOwnClock) {
+    start_audio();
+    record_events();
+    host.tick_delta = 0.02;
+    auto source = held_tone(2205);  // 50 ms
+    Handle handle = audio().loop(source);
+    EXPECT_TRUE(audio().loop_of(handle));
+    EXPECT_EQ(al_int(handle, AL_LOOPING), 1);
+    tick();
+    tick();
+    EXPECT_TRUE(events.empty());
+    tick();  // 60 ms of frame time
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0"}));
+    EXPECT_EQ(module().snd_of(handle)->current_time, 0);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
+    source->destroy();
+}
+
+TEST_F(Playback, UploadsAreWholeSampleFrames) {
+    start_audio();
+    auto mono = std::make_shared<AudioSource>(
+        app, loom::core::native::audio::NativeAudioData::data_from_bytes_direct(
+                 app, std::string("odd.pcm"), view_of(Bytes(1001, 7))));
+    Handle handle = audio().play(mono);
+    EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(handle, AL_BUFFER), AL_SIZE), 1000);
+    // Six channels go to OpenAL as stereo.
+    auto six = held_tone(11, 6);
+    Handle surround = audio().play(six);
+    EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(surround, AL_BUFFER), AL_SIZE), 11 * 12);
+    EXPECT_EQ(module().snd_of(surround)->alformat, AL_FORMAT_STEREO16);
+    mono->destroy();
+    six->destroy();
+}
+
+TEST_F(Playback, SuspensionFollowsTheWindowAndRefusesSounds) {
+    start_audio();
+    auto source = held_tone(44100);
+    Handle handle = audio().play(source);
+    window(loom::types::WindowEventType::we_minimized);
+    EXPECT_FALSE(audio().active);
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_invalid);
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>([&] { audio().volume_of(handle); }),
+              "assertion(active ( audio is suspended, queries are invalid ))");
+    for (auto type : {loom::types::WindowEventType::we_hidden,
+                      loom::types::WindowEventType::we_focus_lost,
+                      loom::types::WindowEventType::we_maximized}) {
+        window(type);
+        EXPECT_FALSE(audio().active);
+    }
+    // Ticks while suspended end nothing; the sound can still go.
+    audio().stop(handle);
+    tick();
+    window(loom::types::WindowEventType::we_restored);
+    EXPECT_TRUE(audio().active);
+    EXPECT_TRUE(module().snd_of(handle));
+    EXPECT_EQ(audio().play(source), 1);
+
+    window(loom::types::WindowEventType::we_minimized);
+    source->destroy();  // while the context is not current
+    EXPECT_TRUE(module().instances.empty());
+    window(loom::types::WindowEventType::we_restored);
+}
+
+TEST_F(Playback, DestroyingASourceEndsItsInstancesNewestFirst) {
+    start_audio();
+    record_events();
+    auto source = held_tone(44100);
+    for (int k = 0; k < 3; ++k) audio().play(source);
+    auto oldest = source->instances.front();
+    traces.clear();
+    source->destroy();
+    EXPECT_EQ(traces, std::vector<std::string>{
+                          "i / audiosource / destroy tone, stream=false, instances=3"});
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_destroyed_source", "ae_destroyed 2",
+                                                "ae_destroyed 1", "ae_destroyed 0"}));
+    EXPECT_TRUE(module().instances.empty());
+    EXPECT_TRUE(module().buffers.empty());
+    EXPECT_TRUE(oldest->destroyed);
+    EXPECT_EQ(oldest->handle, -1);
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>([&] { oldest->destroy(); }),
+              "assertion(destroyed == false ( loom / Audio / Instance being destroyed more than once ))");
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>([&] { oldest->has_ended(); }),
+              "assertion(destroyed == false ( loom / Audio / Instance has_ended queried after "
+              "being destroyed ))");
+}
+
+TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
+    start_audio();
+    record_events();
+    // 0.6 s of stereo in buffers of 0.2 s: a queue that outlasts a slow tick on a busy machine
+    // (a queue played dry ends the stream).
+    auto source = streamed_tone(26460, 35280);
+    Handle handle = audio().play(source);
+    auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+    EXPECT_EQ(stream->buffers.size(), 2u);
+    EXPECT_EQ(stream->buffer_data->length, 35280);
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+    EXPECT_EQ(stream->state_str(), "PLAYING");
+    double furthest = 0;
+    ASSERT_TRUE(tick_until([&] {
+        if (auto sound = module().snd_of(handle)) furthest = std::max(furthest, sound->position_of());
+        return !module().snd_of(handle);
+    }));
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+    // Every buffer was refilled on time: the whole stream played.
+    EXPECT_GT(furthest, 0.5);
+    source->destroy();
+}
+
+TEST_F(Playback, AShortStreamQueuesOnlyBuffersWithData) {
+    start_audio();
+    auto source = streamed_tone(100, 1764);
+    Handle handle = audio().play(source, 1, true);
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 1);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_paused);
+    auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+    EXPECT_EQ(stream->state_str(), "INITIAL");
+    source->destroy();
+}
+
+TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
+    start_audio();
+    auto source = streamed_tone(44100, 17640);  // 1 s in buffers of 0.1 s
+    Handle handle = audio().play(source);
+    audio().pause(handle);
+    audio().position(handle, 0.5);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_paused);
+    EXPECT_NEAR(audio().position_of(handle), 0.5, 1e-9);
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+    tick();
+    EXPECT_TRUE(module().snd_of(handle));
+    audio().unpause(handle);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
+
+    // Before the start it clamps to 0 and plays on; past the end, to the duration, where the
+    // stream has nothing left and ends.
+    audio().position(handle, -1);
+    EXPECT_EQ(module().snd_of(handle)->current_time, 0);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
+    tick();
+    EXPECT_TRUE(module().snd_of(handle));
+    audio().position(handle, 7);
+    EXPECT_NEAR(module().snd_of(handle)->current_time, 1.0, 1e-9);
+    tick();
+    EXPECT_FALSE(module().snd_of(handle));
+    source->destroy();
+}
+
+TEST_F(Playback, ALoopingStreamRewindsAndAnnouncesEachWrap) {
+    start_audio();
+    record_events();
+    auto source = streamed_tone(17640, 35280);  // 0.4 s in buffers of 0.2 s
+    Handle handle = audio().loop(source);
+    ASSERT_TRUE(tick_until([&] { return events.size() >= 2; }));
+    EXPECT_EQ(events[0], "ae_end 0");
+    EXPECT_EQ(events[1], "ae_end 0");
+    EXPECT_TRUE(module().snd_of(handle));
+    source->destroy();
+}
+
+TEST_F(Playback, ShutdownDestroysWhatPlaysWithoutEndingIt) {
+    start_audio();
+    record_events();
+    auto source = held_tone(44100);
+    auto streamed = streamed_tone(44100, 17640);
+    audio().play(source);
+    audio().play(streamed);
+    audio().shutdown();
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_destroyed 0", "ae_destroyed 1"}));
+    EXPECT_FALSE(audio().active);
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>([&] { audio().pan_of(0); }),
+              "assertion(active ( audio is suspended, queries are invalid ))");
+    window(loom::types::WindowEventType::we_restored);
+    EXPECT_EQ(module().device, nullptr);
+    streamed->data->destroy();
+}
+
+TEST_F(Playback, WithoutADeviceNothingReachesOpenAL) {
+    OpenAL::device_name = "no such device";
+    start_audio();
+    EXPECT_EQ(traces, std::vector<std::string>{"    i / openal / failed / didn't create device!"});
+    EXPECT_FALSE(audio().active);
+    auto source = held_tone(100);
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(audio().loop(source), -1);
+    window(loom::types::WindowEventType::we_restored);
+    EXPECT_FALSE(audio().active);
+    // Even with the flag forced on, plays answer -1 and queries stay neutral.
+    audio().active = true;
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(audio().state_of(0), AudioState::as_invalid);
+    tick();
+    source->destroy();
+}
+
+TEST_F(Playback, OpenALErrorsAreTracedAndThrownByTheNextCheck) {
+    start_audio();
+    auto source = held_tone(100);
+    Handle handle = audio().play(source);
+    audio().volume(handle, -1);  // an invalid gain, unchecked
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::TextError>([&] { audio().pause(handle); }),
+              "40963 / pause: failed with AL.INVALID_VALUE: Invalid parameter value");
+    EXPECT_EQ(traces.back(), "40963 / pause: failed with AL.INVALID_VALUE: Invalid parameter value");
+    source->destroy();
+}
+
+}  // namespace
