@@ -29,7 +29,7 @@ public:
 
     loom::types::Json get_property(std::string_view /*name*/) const override { return nullptr; }
     void set_property(std::string_view name, const loom::types::Json& /*value*/) override {
-        throw loom::TextError("Invalid field:" + std::string(name));
+        invalid_field(name);
     }
 
     std::function<void(const Arguments&)> call;

@@ -19,7 +19,7 @@ public:
         return name == "progress" ? loom::types::Json(progress) : loom::types::Json();
     }
     void set_property(std::string_view name, const loom::types::Json& value) override {
-        if (name != "progress") throw loom::TextError("Invalid field:" + std::string(name));
+        if (name != "progress") invalid_field(name);
         if (value.is_number()) progress = value.get<double>();
     }
     std::vector<std::string> names() const override { return {"progress"}; }
