@@ -9,7 +9,6 @@
 #include "utilities/tween/NamedValues.h"
 #include "utilities/tween/Record.h"
 #include "utilities/tween/easing/Quad.h"
-#include "platform/TextError.h"
 #include "render/Services.h"
 #include "render/Spatial.h"
 #include "render/VectorValues.h"

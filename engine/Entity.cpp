@@ -18,7 +18,6 @@
 #include "render/VectorValues.h"
 #include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
-#include "platform/TextError.h"
 #include "platform/api/Timer.h"
 #include "platform/text/Number.h"
 #include "platform/types/Json.h"

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/TextError.h"
 #include "platform/types/Json.h"
 #include "utilities/tween/NamedValues.h"
 

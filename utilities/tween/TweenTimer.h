@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TextError.h"
 #include "platform/types/Json.h"
 #include "utilities/tween/NamedValues.h"
 

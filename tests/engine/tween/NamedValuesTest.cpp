@@ -24,10 +24,10 @@ namespace {
 using kiln::tween::Animate;
 using kiln::tween::Record;
 using kiln::tween::Target;
+using loom::types::Json;
 using pigment::Vector;
 using pigment::VectorPtr;
 using pigment::VectorValues;
-using loom::types::Json;
 
 // Engine objects on an engine object that is made but never run; the tests raise its tick
 // start by hand, with linear easing.
@@ -59,12 +59,15 @@ TEST_F(NamedValuesTest, EngineObjectsTweenTheirValuesByName) {
     const auto entity = kiln::Entity::create(kiln::EntityOptions{.no_scene = Json(true)});
     entity->get_scale()->set_xyz(1, 1, 1);
     const Case cases[] = {
-        {"vector", [&] { return VectorValues::of(vector); },
+        {"vector",
+         [&] { return VectorValues::of(vector); },
          {{"x", 0.1}, {"y", -20}, {"z", 3.3}, {"w", 0.7}}},
         {"entity position", [&] { return entity; }, {{"x", 100.3}, {"y", -0.1}, {"z", 0.3}}},
-        {"entity scale", [&] { return VectorValues::of(entity->get_scale()); },
+        {"entity scale",
+         [&] { return VectorValues::of(entity->get_scale()); },
          {{"x", 2.2}, {"y", 0.1}, {"z", 0.7}}},
-        {"entity origin", [&] { return VectorValues::of(entity->get_origin()); },
+        {"entity origin",
+         [&] { return VectorValues::of(entity->get_origin()); },
          {{"x", 16.1}, {"y", -8.3}}},
     };
     double start = 0;
@@ -152,9 +155,9 @@ TEST_F(NamedValuesTest, AFreedVectorEndsItsTweenWithoutWriting) {
     auto actuator = Animate::tween(values, 1, Record::create({{"x", 10}}))
                         ->onUpdate([&] { ++updates; })
                         ->onComplete([&] { ++completed; });
-    auto scaling = Animate::tween(VectorValues::of(entity->get_scale()), 1,
-                                  Record::create({{"x", 3}}))
-                       ->onComplete([&] { ++completed; });
+    auto scaling =
+        Animate::tween(VectorValues::of(entity->get_scale()), 1, Record::create({{"x", 3}}))
+            ->onComplete([&] { ++completed; });
     vector->listen_x = [&](double x) { xs.push_back(x); };
     tick_at(0.5);
     EXPECT_EQ(xs, (std::vector<double>{5}));
