@@ -13,6 +13,7 @@
 #include "utilities/base/DebugError.h"
 #include "render/Services.h"
 #include "render/Spatial.h"
+#include "render/VectorValues.h"
 #include "render/common/GeometryUtils.h"
 #include "render/common/Utils.h"
 
@@ -24,35 +25,23 @@ using pigment::RectanglePtr;
 using pigment::Vector;
 using pigment::VectorPtr;
 
-// The x and y of a view's center as named values, read from the view at every use since the
-// view replaces its center object when it is given a new one. Once the camera is destroyed they
-// are gone, so a focus still running then ends without moving anything.
-class CenterValues : public tween::NamedValues {
+// The fields of a view's center as named values, the center read from the view at every use
+// since the view replaces its center object when it is given a new one. Once the camera is
+// destroyed they are gone, so a focus still running then ends without moving anything.
+class CenterValues : public pigment::VectorValues {
 public:
     CenterValues(std::weak_ptr<pigment::Camera> view, std::weak_ptr<Entity> owner)
         : view_(std::move(view)), owner_(std::move(owner)) {}
 
-    loom::types::Json get_property(std::string_view name) const override {
-        auto view = view_.lock();
-        if (!view) return nullptr;
-        if (name == "x") return view->get_center()->x();
-        if (name == "y") return view->get_center()->y();
-        return nullptr;
-    }
-
-    void set_property(std::string_view name, const loom::types::Json& value) override {
-        if (name != "x" && name != "y") throw loom::TextError("Invalid field:" + std::string(name));
-        auto view = view_.lock();
-        if (!view || !value.is_number()) return;
-        if (name == "x")
-            view->get_center()->set_x(value.get<double>());
-        else
-            view->get_center()->set_y(value.get<double>());
-    }
-
     bool gone() const override {
         auto owner = owner_.lock();
         return view_.expired() || !owner || owner->destroyed;
+    }
+
+protected:
+    VectorPtr vector() const override {
+        auto view = view_.lock();
+        return view ? view->get_center() : nullptr;
     }
 
 private:

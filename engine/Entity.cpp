@@ -15,9 +15,9 @@
 #include "engine/TextEvent.h"
 #include "engine/TouchEvent.h"
 #include "engine/components/Components.h"
+#include "render/VectorValues.h"
 #include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
-#include "platform/TextError.h"
 #include "platform/api/Timer.h"
 #include "platform/text/Number.h"
 #include "platform/types/Json.h"
@@ -490,26 +490,22 @@ pigment::Transform& live(const TransformPtr& transform) {
 namespace {
 
 // The position's setter for a tweened name; null for a name the entity does not have.
-double (pigment::Vector::*position_setter(std::string_view name))(double) {
-    if (name == "x") return &pigment::Vector::set_x;
-    if (name == "y") return &pigment::Vector::set_y;
-    if (name == "z") return &pigment::Vector::set_z;
-    return nullptr;
+bool position_name(std::string_view name) {
+    return name == "x" || name == "y" || name == "z";
 }
 
 }  // namespace
 
 loom::types::Json Entity::get_property(std::string_view name) const {
     const VectorPtr pos = get_pos();
-    if (!pos || !position_setter(name)) return nullptr;
-    return name == "x" ? pos->x() : name == "y" ? pos->y() : pos->z();
+    if (!pos || !position_name(name)) return nullptr;
+    return pigment::VectorValues::field(*pos, name);
 }
 
 void Entity::set_property(std::string_view name, const loom::types::Json& value) {
-    auto setter = position_setter(name);
-    if (!setter) throw loom::TextError("Invalid field:" + std::string(name));
+    if (!position_name(name)) invalid_field(name);
     const VectorPtr pos = get_pos();
-    if (pos && value.is_number()) ((*pos).*setter)(value.get<double>());
+    if (pos && value.is_number()) pigment::VectorValues::set_field(*pos, name, value.get<double>());
 }
 
 VectorPtr Entity::set_pos(VectorPtr value) {

@@ -252,7 +252,7 @@ void Color::set_property(std::string_view name, const Json& value) {
     } else if (name == "refreshing") {
         refreshing_ = number_of(value, name) != 0;
     } else {
-        throw loom::TextError("Invalid field:" + std::string(name));
+        invalid_field(name);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/TextError.h"
 #include "platform/types/Json.h"
 #include "utilities/tween/NamedValues.h"
 
@@ -29,7 +28,7 @@ public:
 
     loom::types::Json get_property(std::string_view /*name*/) const override { return nullptr; }
     void set_property(std::string_view name, const loom::types::Json& /*value*/) override {
-        throw loom::TextError("Invalid field:" + std::string(name));
+        invalid_field(name);
     }
 
     std::function<void(const Arguments&)> call;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextError.h"
 #include "platform/types/Json.h"
 
 namespace kiln::tween {
@@ -33,6 +34,12 @@ public:
 
     // True once the owner has destroyed the object: a tween on it then ends without writing.
     virtual bool gone() const { return false; }
+
+protected:
+    // The failure of a write to a name the class does not define.
+    [[noreturn]] static void invalid_field(std::string_view name) {
+        throw loom::TextError("Invalid field:" + std::string(name));
+    }
 };
 
 // What a tween animates, held by identity.

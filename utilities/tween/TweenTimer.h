@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TextError.h"
 #include "platform/types/Json.h"
 #include "utilities/tween/NamedValues.h"
 
@@ -19,7 +18,7 @@ public:
         return name == "progress" ? loom::types::Json(progress) : loom::types::Json();
     }
     void set_property(std::string_view name, const loom::types::Json& value) override {
-        if (name != "progress") throw loom::TextError("Invalid field:" + std::string(name));
+        if (name != "progress") invalid_field(name);
         if (value.is_number()) progress = value.get<double>();
     }
     std::vector<std::string> names() const override { return {"progress"}; }
