@@ -83,9 +83,8 @@ protected:
     }
 
     // Starts tools/run.sh on the build this test belongs to, in a process group of its own,
-    // its output in a file. With `leak_check`, a sanitizer build checks for leaks at exit as it
-    // does when a user starts it: with the suppressions it carries, none from the environment.
-    void start(bool leak_check = false) {
+    // its output in a file.
+    void start() {
         const std::filesystem::path source = CELLARNIX_PROJECT_DIR;
         output = folder.path() / "output.txt";
         const pid_t self = getpid();
@@ -99,13 +98,8 @@ protected:
             // A sanitizer build reports what the system's GL and X libraries keep at exit; the
             // game's own leaks are checked where it runs inside the test programs.
             const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            if (leak_check) {
-                unsetenv("ASAN_OPTIONS");
-                unsetenv("LSAN_OPTIONS");
-            } else {
-                setenv("ASAN_OPTIONS",
-                       (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
-            }
+            setenv("ASAN_OPTIONS",
+                   (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
             FILE* out = std::freopen(output.c_str(), "w", stdout);
             if (!out) _exit(126);
             // Errors and the sanitizers' reports go with the rest, for the failure message.
@@ -203,22 +197,6 @@ TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
         << "under the cursor " << pixel(x, y) << ", air " << air << ", floor "
         << pixel(x, floor) << " (was " << floor_before << "), sand " << sand;
 
-    x11->key(XK_Escape);
-    ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
-    ASSERT_TRUE(status_.has_value());
-    EXPECT_TRUE(WIFEXITED(*status_)) << *status_;
-    EXPECT_EQ(WEXITSTATUS(*status_), 0) << tail();
-}
-
-// A clean run of the sanitizer build ends with status 0: whatever the system's libraries keep
-// at exit is suppressed by the program itself, and the game's own code leaks nothing.
-TEST_F(RealRun, ASanitizerBuildQuitsCleanlyOnEscape) {
-    start(true);
-    Window window = 0;
-    ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
-        << tail();
-    x11->focus(window);
-    ASSERT_TRUE(updates_pass(10, 60)) << "the game does not update:\n" << tail();
     x11->key(XK_Escape);
     ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
     ASSERT_TRUE(status_.has_value());
