@@ -39,7 +39,13 @@ int run_guarded(const std::function<int()>& body) {
         std::string text = describe_error(std::current_exception());
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
-        if (error_box_enabled()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+        // The box is a second way to tell; that it could not open is said on the first.
+        if (error_box_enabled() &&
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr) != 0) {
+            std::fprintf(stderr, "the \"Error\" message box could not be shown: %s\n",
+                         SDL_GetError());
+            std::fflush(stderr);
+        }
         return 1;
     }
 }

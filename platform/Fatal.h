@@ -16,7 +16,8 @@ bool error_box_enabled();
 
 // The one top-level handler: runs `body` and returns its exit code; an error
 // that escapes it is printed to standard error, shown in the "Error" message
-// box when enabled, and gives exit code 1.
+// box when enabled (a box that cannot be shown is reported on standard error
+// too), and gives exit code 1.
 int run_guarded(const std::function<int()>& body);
 
 }  // namespace loom

@@ -249,6 +249,13 @@ void Loom::on_ready_event() {
         ->then([weak](const std::any&) {
             std::shared_ptr<Loom> self = weak.lock();
             if (!self) return;
+            // Reading a large configuration takes a while; a signal that came
+            // meanwhile ends the program before the window opens.
+            if (self->runtime->quit_requested()) {
+                log("start-up / quit requested while reading the configuration, shutting down");
+                self->shutdown();
+                return;
+            }
             self->runtime->ready();
             self->host->ready();
             self->ready = true;
@@ -299,8 +306,9 @@ std::shared_ptr<api::Promise> Loom::setup_configs() {
                 ->then([weak](const std::any& user) {
                     std::shared_ptr<Loom> self = weak.lock();
                     if (!self) return;
-                    const types::Json* json = std::any_cast<types::Json>(&user);
-                    self->config->user = json ? *json : types::Json();
+                    // Taken over, not copied: a large file's value is big.
+                    const types::JsonPtr* json = std::any_cast<types::JsonPtr>(&user);
+                    self->config->user = json && *json ? std::move(**json) : types::Json();
                 })
                 ->error([](const std::any& reason) {
                     throw types::Error::init(

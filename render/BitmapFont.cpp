@@ -9,6 +9,7 @@
 #include "utilities/importers/bitmapfont/BitmapFontParser.h"
 #include "utilities/unitext/Utf8Impl.h"
 #include "platform/TextError.h"
+#include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/systems/assets/AssetText.h"
 #include "platform/text/Path.h"
@@ -242,15 +243,31 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 asset->destroy();
                 return;
             }
+            // Every failure names the descriptor, whatever part of it was at fault.
+            auto fail_reading = [font, fail](const std::string& reason) {
+                fail(loom::types::Error::error("BitmapFont: cannot read `" + font->id +
+                                               "`: " + reason));
+            };
             try {
                 font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(asset->text)));
             } catch (const loom::TextError& error) {
-                fail(error);
+                fail_reading(error.text());
                 return;
             }
             asset->destroy();
+            // A short list still makes a usable font: what is there is kept, and said once.
+            if (auto mismatch = BitmapFontParser::count_mismatch(*font->info)) {
+                loom::api::Debug::log(
+                    "BitmapFont", "font",
+                    "`" + font->id + "` " + *mismatch + "; loading what it holds");
+            }
             std::vector<std::shared_ptr<Promise>> loads;
             for (const auto& page : font->info->pages) {
+                if (!page.file || page.file->empty()) {
+                    fail_reading("a page line names no file (page id " +
+                                 (page.id ? std::to_string(*page.id) : std::string("none")) + ")");
+                    return;
+                }
                 std::string path = loom::text::join_paths({font->texture_path, page.file});
                 loads.push_back(load_page(font->system.lock(), path));
             }
@@ -276,7 +293,9 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                     font->apply_pages(textures);
                     load->succeed();
                 },
-                fail);
+                [fail_reading](const std::any& error) {
+                    fail_reading("a page failed to load: " + loom::api::value_text(error));
+                });
         };
         loom::systems::assets::AssetText::load(Services::assets, font->id)->then(loaded, fail);
     });

@@ -1,5 +1,4 @@
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -53,11 +52,13 @@ int fuzz_string_slot(const uint8_t* data, size_t size) {
 }
 
 int fuzz_parcel_description(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    // Read as the engine reads a parcel's JSON file.
     loom::types::Json description;
     try {
-        in >> description;
+        description = loom::types::read_json_value({reinterpret_cast<const char*>(data), size});
     } catch (const loom::types::Json::exception&) {
+        return 0;
+    } catch (const loom::types::JsonTooDeep&) {
         return 0;
     }
     auto cache = std::make_shared<kiln::Resources>();

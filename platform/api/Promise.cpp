@@ -265,6 +265,7 @@ std::string value_text(const std::any& value) {
     if (auto* i = std::any_cast<int>(&value)) return std::to_string(*i);
     if (auto* i = std::any_cast<int64_t>(&value)) return std::to_string(*i);
     if (auto* j = std::any_cast<types::Json>(&value)) return types::json_text(*j);
+    if (auto* j = std::any_cast<types::JsonPtr>(&value)) return *j ? types::json_text(**j) : "null";
     if (auto* e = std::any_cast<types::Error>(&value)) return e->text();
     if (auto* e = std::any_cast<DebugError>(&value)) return e->text();
     if (auto* e = std::any_cast<PromiseError>(&value)) return e->text();

@@ -33,6 +33,9 @@ public:
     virtual int32_t window_height() = 0;
     // Shows the frame drawn into the window's back buffer; nothing without a window.
     virtual void window_swap() {}
+    // True when the program was asked to quit (a signal, say) and the request
+    // waits for the loop; start-up asks between its long steps.
+    virtual bool quit_requested() { return false; }
 };
 
 }  // namespace loom::core

@@ -44,6 +44,19 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// A visible character as it is, any other byte as \xNN, so a message never
+// carries a control or a broken character.
+std::string shown_char(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) return std::string(1, c);
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+}  // namespace
+
 std::string base64_decode(std::string_view text) {
     size_t end = text.size();
     while (end > 0 && text[end - 1] == '=') --end;
@@ -54,7 +67,7 @@ std::string base64_decode(std::string_view text) {
     for (size_t k = 0; k < end; ++k) {
         int8_t value = kDecoding[static_cast<unsigned char>(text[k])];
         if (value < 0) {
-            throw TextError("Invalid Base64 char " + std::string(1, text[k]) + " at position " +
+            throw TextError("Invalid Base64 char " + shown_char(text[k]) + " at position " +
                             std::to_string(k));
         }
         bits = (bits << 6 | static_cast<uint32_t>(value)) & 0xFFFFFF;

@@ -11,6 +11,7 @@
 #include "platform/types/Config.h"
 #include "platform/types/Error.h"
 #include "tests/platform/LoomHarness.h"
+#include "tests/support/Thrown.h"
 
 namespace {
 
@@ -204,7 +205,54 @@ INSTANTIATE_TEST_SUITE_P(LoomConfig, MalformedUserConfig,
                          testing::Values(std::string(R"({"a":)"), std::string(R"({"a":} {})"),
                                          std::string("// comment\n{}"), std::string(""),
                                          std::string("\"\xff\""), std::string("{'a': 1}"),
-                                         std::string("[1e999] [1]")));
+                                         std::string("[1e999] [1]"), std::string(1000000, '['),
+                                         std::string(100000, '[') + std::string(100000, ']')));
+
+TEST_F(LoomConfig, NestingPastTheLimitNamesTheFileAndTheDepth) {
+    folder.write("config.json", "{\"a\": " + std::string(600, '[') + std::string(600, ']') + "}");
+    core = Loom::create(&host);
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::types::Error>([&] { core->run(); }),
+              kParseFailure + "JSON `config.json` is nested deeper than 512 levels))");
+    EXPECT_FALSE(core->ready);
+}
+
+TEST_F(LoomConfig, AConfigThatIsNoRegularFileIsNamedAndSkipped) {
+    std::filesystem::create_directory(folder.path() / "config.json");
+    run();
+    EXPECT_TRUE(
+        called("     i / loom / config / user config will be null! / "
+               "error(data_load `config.json` is a folder, not a regular file)"));
+    EXPECT_TRUE(core->config->user.is_null());
+    EXPECT_TRUE(core->ready);
+}
+
+// A runtime whose queue holds a quit request (a signal) from start-up on.
+class QuitRequestedRuntime : public cellarnix::test::ScriptedRuntime {
+public:
+    using ScriptedRuntime::ScriptedRuntime;
+    bool quit_requested() override {
+        calls.push_back("runtime quit_requested");
+        return true;
+    }
+};
+
+class LoomQuitDuringStartUp : public CoreTest {
+protected:
+    cellarnix::test::RecordingParts<QuitRequestedRuntime> quitting{program_folder, calls, script};
+};
+
+TEST_F(LoomQuitDuringStartUp, AQuitRequestedWhileReadingTheConfigEndsBeforeTheWindow) {
+    folder.write("config.json", R"({"volume": 3})");
+    run();
+    // The configuration is read whole, then the request is acted on.
+    EXPECT_TRUE(called("config user=" + Json::parse(R"({"volume": 3})").dump()));
+    EXPECT_TRUE(called("runtime quit_requested"));
+    EXPECT_FALSE(called("runtime ready"));
+    EXPECT_FALSE(called("ready"));
+    EXPECT_FALSE(core->ready);
+    EXPECT_TRUE(core->has_shutdown);
+    EXPECT_TRUE(called("ondestroy"));
+}
 
 TEST_F(LoomConfig, TheTopLevelHandlerShowsTheParseFailure) {
     folder.write("config.json", "{");

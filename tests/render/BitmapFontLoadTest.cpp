@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/App.h"
 #include "platform/Loom.h"
+#include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/api/Promises.h"
 #include "platform/systems/assets/Assets.h"
@@ -151,23 +153,77 @@ TEST_P(BitmapFontLoad, FailuresLeaveTheFontFailed) {
     write("fonts/xml.fnt", "<?xml version=\"1.0\"?>\n<font/>");
     font = BitmapFont::create(BitmapFontOptions{.id = "fonts/xml.fnt"});
     EXPECT_EQ(rejection(font->reload()),
-              "BitmapFont; invalid font data specified for parser. Format should be plain ascii "
-              "text .fnt file only currently.");
+              "error(BitmapFont: cannot read `fonts/xml.fnt`: BitmapFont; invalid font data "
+              "specified for parser. Format should be plain ascii text .fnt file only currently.)");
     EXPECT_EQ(font->state, ResourceState::failed);
     EXPECT_EQ(font->info, nullptr);
+
+    // A page line cut short names no page file; the font's own folder is never read as one.
+    for (const char* page : {"page id=0\r\n", "page id=0 file=\r\n", "page id=0 file=\"\"\r\n"}) {
+        write("fonts/cut.fnt", descriptor(page));
+        font = BitmapFont::create(BitmapFontOptions{.id = "fonts/cut.fnt"});
+        EXPECT_EQ(rejection(font->reload()),
+                  "error(BitmapFont: cannot read `fonts/cut.fnt`: a page line names no file "
+                  "(page id 0))")
+            << page;
+        EXPECT_EQ(font->state, ResourceState::failed);
+    }
 
     // The descriptor is in place before the pages, which never come.
     write("fonts/lost.fnt", descriptor("page id=0 file=\"lost.png\"\r\n"));
     font = BitmapFont::create(BitmapFontOptions{.id = "fonts/lost.fnt"});
     // Teardown takes the font out of its cache, so it must be cached.
     Kiln::resources->add(font);
-    EXPECT_EQ(rejection(font->reload()).rfind("error(", 0), 0u);
+    EXPECT_EQ(rejection(font->reload()),
+              "error(BitmapFont: cannot read `fonts/lost.fnt`: a page failed to load: "
+              "error(failed to load `fonts/lost.png` as image. reason: `invalid file handle, file "
+              "not found?`))");
     EXPECT_EQ(font->state, ResourceState::failed);
     EXPECT_TRUE(font->info);
     EXPECT_TRUE(font->pages.empty());
 
     font->destroy(true);
     EXPECT_EQ(thrown_text([&] { font->reload(); }), "assertion(state != ResourceState.destroyed)");
+}
+
+TEST_P(BitmapFontLoad, ListsShorterOrLongerThanTheirCountsLoadWithOneWarning) {
+    struct Case {
+        std::string counts;
+        const char* warning;  // null: none
+    } cases[] = {
+        {"chars count=2\r\nkernings count=1\r\n", nullptr},
+        {"chars count=192\r\n", "declares 192 glyphs and holds 2"},
+        {"chars count=1\r\n", "declares 1 glyphs and holds 2"},
+        {"chars count=2\r\nkernings count=9\r\n", "declares 9 kernings and holds 1"},
+        {"chars count=3\r\nkernings count=0\r\n",
+         "declares 3 glyphs and holds 2, declares 0 kernings and holds 1"},
+        // No count to hold the lists to.
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        write("fonts/counted.fnt", descriptor("page id=0 file=\"page.png\"\r\n" + c.counts) +
+                                       "\r\nkerning first=65 second=32 amount=-1");
+        std::vector<std::string> lines;
+        loom::api::Debug::set_trace([&](const std::string& line, const loom::api::TracePosition&) {
+            if (line.find("BitmapFont") != std::string::npos ||
+                line.find("font") != std::string::npos)
+                lines.push_back(line);
+        });
+        auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/counted.fnt"});
+        Kiln::resources->add(font);
+        auto loading = font->reload();
+        settle(loading);
+        loom::api::Debug::reset_trace();
+        EXPECT_EQ(loading->state, PromiseState::fulfilled);
+        EXPECT_EQ(font->info->chars.size(), 2u);
+        std::vector<std::string> expected;
+        if (c.warning)
+            expected.push_back(std::string("i / font / `fonts/counted.fnt` ") + c.warning +
+                               "; loading what it holds");
+        EXPECT_EQ(lines, expected);
+        font->destroy(true);
+    }
 }
 
 TEST_P(BitmapFontLoad, PagesGiveBackTheirReferenceOnClear) {

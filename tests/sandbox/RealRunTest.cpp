@@ -102,6 +102,8 @@ protected:
                    (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
             FILE* out = std::freopen(output.c_str(), "w", stdout);
             if (!out) _exit(126);
+            // Errors and the sanitizers' reports go with the rest, for the failure message.
+            if (dup2(fileno(out), STDERR_FILENO) < 0) _exit(126);
             const std::string script = (source / "tools" / "run.sh").string();
             execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -48,7 +48,13 @@ std::string IO::app_path() {
 }
 
 std::optional<std::string> IO::app_path_prefs() {
-    return prefs_path_for(types::Config::app_ident);
+    std::optional<std::string> path = prefs_path_for(types::Config::app_ident);
+    if (!path) prefs_failure_ = SDL_GetError();
+    return path;
+}
+
+std::string IO::prefs_failure() {
+    return prefs_failure_;
 }
 
 std::optional<std::string> IO::prefs_path_for(std::string_view ident) {

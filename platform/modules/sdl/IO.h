@@ -22,6 +22,8 @@ public:
     // The per-user preference folder of the build's application identifier,
     // created when missing; none when SDL fails.
     std::optional<std::string> app_path_prefs() override;
+    // SDL's reason for the last preference folder it could not give.
+    std::string prefs_failure() override;
     // The same for a given reverse-domain identifier: its last piece is the
     // application, the pieces before it the organisation.
     static std::optional<std::string> prefs_path_for(std::string_view ident);
@@ -35,6 +37,9 @@ public:
     int32_t file_seek(FileHandle file, int32_t offset, int32_t whence) override;
     int32_t file_tell(FileHandle file) override;
     int32_t file_close(FileHandle file) override;
+
+private:
+    std::string prefs_failure_ = "no preference folder";
 };
 
 }  // namespace loom::modules::sdl

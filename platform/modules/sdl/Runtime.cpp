@@ -126,9 +126,7 @@ Runtime::Runtime(Loom* app) : core::native::Runtime(app) {
     if (SDL_Init(SDL_INIT_TIMER) != 0) {
         throw types::Error::init(failure("runtime / sdl / failed to init / "));
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw types::Error::init(failure("runtime / sdl / failed to init video / "));
-    }
+    init_video();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log(failure("sdl / Could not initialize controller : "));
     }
@@ -138,6 +136,37 @@ Runtime::Runtime(Loom* app) : core::native::Runtime(app) {
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
         log(failure("sdl / Could not initialize haptic : "));
     }
+}
+
+void Runtime::init_video() {
+    const std::string no_display =
+        "runtime / sdl / failed to init video / no display could be opened / ";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw types::Error::init(failure(no_display));
+    // Without a display SDL falls back on a driver that shows nothing, and the context it
+    // makes there is not one the GL loader can use. Unless that driver was asked for, it
+    // means no display could be opened: SDL is asked again with only the drivers that
+    // show windows, for its own reason.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((asked != nullptr && asked[0] != '\0') || !shows_nothing(SDL_GetCurrentVideoDriver()))
+        return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string shown;
+    for (int k = 0; k < SDL_GetNumVideoDrivers(); ++k) {
+        const char* driver = SDL_GetVideoDriver(k);
+        if (shows_nothing(driver)) continue;
+        if (!shown.empty()) shown += ",";
+        shown += driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
+    const bool opened = !shown.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string reason = shown.empty() ? "No available video device" : SDL_GetError();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!opened) throw types::Error::init(no_display + "`" + reason + "`");
+}
+
+bool Runtime::shows_nothing(const char* driver) {
+    const std::string_view name = driver == nullptr ? "" : driver;
+    return name == "offscreen" || name == "dummy" || name == "evdev";
 }
 
 void Runtime::ready() {
@@ -196,6 +225,10 @@ int32_t Runtime::window_height() {
 
 void Runtime::window_swap() {
     SDL_GL_SwapWindow(window);
+}
+
+bool Runtime::quit_requested() {
+    return SDL_QuitRequested();
 }
 
 bool Runtime::run_loop() {

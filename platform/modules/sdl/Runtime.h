@@ -61,6 +61,8 @@ public:
     int32_t window_height() override;
 
     void window_swap() override;
+    // A quit event waits in SDL's queue (SDL turns SIGINT and SIGTERM into one).
+    bool quit_requested() override;
     // Runs passes until the core is shutting down; true.
     bool run_loop();
     // One pass: every pending event, one tick, one swap.
@@ -76,6 +78,11 @@ public:
     void follow_shown_size();
     // Floor of the pixel ratio times `value`.
     int32_t to_pixels(double value) const;
+    // SDL's video system with a driver that shows windows; throws the init error "... no
+    // display could be opened / `<SDL's reason>`" when there is none.
+    void init_video();
+    // SDL's drivers that draw nowhere to be seen.
+    static bool shows_nothing(const char* driver);
     void create_window();
     bool create_render_context(SDL_Window* target);
     // Makes the context current and loads the OpenGL entry points.

@@ -27,11 +27,13 @@ public:
     static std::shared_ptr<api::Promise> load(std::shared_ptr<Assets> system,
                                               const std::optional<std::string>& id);
     // A promise of the JSON value that the data (a Uint8Array) holds, parsed
-    // when the promise's executor runs; the view is left as it is. Null data
+    // when the promise's executor runs; the view is left as it is. The value
+    // comes as a `types::JsonPtr` for its reader to take over. Null data
     // rejects with `error("AssetJSON: data was null")`. The first JSON value
     // of the text is the result and what follows it is ignored; a text that
     // does not begin with a valid value rejects with `parse` carrying the
-    // reader's message.
+    // reader's message, one nested past `types::json_max_depth` with `parse`
+    // naming the id and the limit.
     static std::shared_ptr<api::Promise> processor(Loom* app, const std::string& id,
                                                    const std::any& data);
 
@@ -39,6 +41,10 @@ public:
     std::shared_ptr<api::Promise> reload();
     void destroy() override;
     const types::Json& set_json(types::Json value);
+
+private:
+    // Takes over a value the processor parsed.
+    void take_json(types::JsonPtr value);
 };
 
 }  // namespace loom::systems::assets

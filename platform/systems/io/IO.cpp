@@ -1,6 +1,11 @@
 #include "platform/systems/io/IO.h"
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 #include "platform/ProcessState.h"
+#include "platform/TextError.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/modules/sdl/IO.h"
@@ -8,6 +13,10 @@
 namespace loom::systems::io {
 
 namespace {
+
+void log(std::string_view message) {
+    api::Debug::log("IO", "io", message);
+}
 
 IO::ModuleFactory default_module() {
     return [](Loom* app) { return std::make_shared<modules::sdl::IO>(app); };
@@ -95,22 +104,49 @@ std::shared_ptr<IO::SlotMap> IO::string_slots_sync(Slot slot) {
     if (cached != string_slots->end() && cached->second) return cached->second;
 
     std::shared_ptr<SlotMap> map;
-    std::optional<std::string> file = module->string_slot_load(number);
-    if (!file) {
-        map = std::make_shared<SlotMap>();
-    } else {
+    std::optional<std::string> file;
+    try {
         // Throws on a damaged file before anything is cached.
-        text::TextValue value = text::read_value_text(module->string_slot_decode(file));
-        if (auto* read = std::get_if<SlotMap>(&value)) map = std::make_shared<SlotMap>(*read);
+        file = module->string_slot_load(number);
+        if (!file) {
+            map = std::make_shared<SlotMap>();
+        } else {
+            text::TextValue value = text::read_value_text(module->string_slot_decode(file));
+            if (auto* read = std::get_if<SlotMap>(&value)) map = std::make_shared<SlotMap>(*read);
+        }
+    } catch (const TextError& e) {
+        throw TextError("string slot `" + module->string_save_path(number) +
+                        "` is damaged: " + e.message());
     }
     (*string_slots)[number] = map;
     return map;
 }
 
+std::shared_ptr<IO::SlotMap> IO::string_slot_for_save(Slot slot) {
+    try {
+        return string_slots_sync(slot);
+    } catch (const TextError& e) {
+        // The damaged file stays for whoever wants to look at it, out of the slot's way.
+        std::string path = module->string_save_path(slot);
+        std::string aside = path + ".damaged";
+        std::error_code ec;
+        std::filesystem::remove_all(aside, ec);
+        std::filesystem::rename(path, aside, ec);
+        if (ec) {
+            log(e.message() + "; it cannot be moved aside to `" + aside + "`: " + ec.message());
+            throw;
+        }
+        log(e.message() + "; moved aside to `" + aside + "`");
+        auto map = std::make_shared<SlotMap>();
+        (*string_slots)[slot.value_or(0)] = map;
+        return map;
+    }
+}
+
 bool IO::string_save(const std::optional<std::string>& key, const std::optional<std::string>& value,
                      Slot slot) {
-    std::shared_ptr<SlotMap> map = string_slots_sync(slot);
     api::Debug::assert_not_null(key, "_string");
+    std::shared_ptr<SlotMap> map = string_slot_for_save(slot);
     if (!map) {
         // The file held something else: the slot starts empty.
         map = std::make_shared<SlotMap>();

@@ -64,9 +64,11 @@ public:
     // The module's `data_load` of `id`; `app` is not used.
     std::shared_ptr<api::Promise> default_provider(Loom* app, const std::string& id);
 
-    // Slot none is slot 0 throughout. A slot file that is not Base64 of a
-    // value text throws the reader's TextError, caches nothing and is left as
-    // it is.
+    // Slot none is slot 0 throughout. A damaged slot file (not Base64 of a
+    // value text, or not a regular file) makes a load throw TextError naming
+    // the file and the reader's reason; nothing is cached and the file is
+    // left as it is. A save moves such a file aside to "<slot file>.damaged"
+    // (logged) and starts the slot afresh.
     std::string string_save_path(Slot slot);
     // Stores the value (none removes the key) and rewrites the whole slot
     // file; true when it was written whole. The cache keeps the change even
@@ -82,6 +84,11 @@ public:
     // the file held a value that is not a map.
     std::shared_ptr<SlotMap> string_slots_sync(Slot slot = std::nullopt);
 
+private:
+    // The slot's map for a save: a damaged file is moved aside first.
+    std::shared_ptr<SlotMap> string_slot_for_save(Slot slot);
+
+public:
     void onevent(const types::SystemEvent& event);
     void shutdown();
 

@@ -50,11 +50,12 @@ TEST(Base64, AnythingOutsideTheAlphabetFails) {
         std::string text;
         std::string error;
     } cases[] = {
-        {"Zm9v\n", "Invalid Base64 char \n at position 4"},
+        {"Zm9v\n", "Invalid Base64 char \\x0A at position 4"},
         {"Zg==Zg==", "Invalid Base64 char = at position 2"},
         {"Zm-v", "Invalid Base64 char - at position 2"},
-        {" Zm9v", "Invalid Base64 char   at position 0"},
-        {std::string("Zm\0v", 4), std::string("Invalid Base64 char \0 at position 2", 35)},
+        {" Zm9v", "Invalid Base64 char \\x20 at position 0"},
+        {std::string("Zm\0v", 4), "Invalid Base64 char \\x00 at position 2"},
+        {"\xc3\xa9", "Invalid Base64 char \\xC3 at position 0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cellarnix::test::thrown_text<loom::TextError>([&] { base64_decode(c.text); }),

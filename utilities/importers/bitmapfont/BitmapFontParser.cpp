@@ -159,7 +159,11 @@ void BitmapFontParser::parse_token(const std::string& token, std::vector<std::st
         info.pages.push_back(FontPage{.id = read_integer(fields, "id"), .file = file});
     } else if (token == "chars") {
         info.char_count = read_integer(fields, "count");
+        info.has_char_count = true;
+    } else if (token == "kernings") {
+        info.kerning_count = read_integer(fields, "count");
     } else if (token == "char") {
+        ++info.char_lines;
         FontCharacter glyph{
             .id = read_integer(fields, "id"),
             .x = read_float(fields, "x"),
@@ -173,10 +177,25 @@ void BitmapFontParser::parse_token(const std::string& token, std::vector<std::st
         };
         info.chars.insert_or_assign(glyph.id.value_or(0), glyph);
     } else if (token == "kerning") {
+        ++info.kerning_lines;
         int32_t first = read_integer(fields, "first").value_or(0);
         int32_t second = read_integer(fields, "second").value_or(0);
         info.kernings[first].insert_or_assign(second, read_float(fields, "amount"));
     }
+}
+
+std::optional<std::string> BitmapFontParser::count_mismatch(const FontInfo& info) {
+    std::string text;
+    auto compare = [&text](std::optional<int32_t> declared, int32_t held, const char* what) {
+        if (!declared || *declared == held) return;
+        if (!text.empty()) text += ", ";
+        text += "declares " + std::to_string(*declared) + " " + what + " and holds " +
+                std::to_string(held);
+    };
+    if (info.has_char_count) compare(info.char_count, info.char_lines, "glyphs");
+    compare(info.kerning_count, info.kerning_lines, "kernings");
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 BitmapFontParser::Fields BitmapFontParser::tokenize_line(const std::vector<std::string>& tokens) {

@@ -26,6 +26,11 @@ public:
     static void parse_token(const std::string& token, std::vector<std::string>& tokens,
                             FontInfo& info);
 
+    // How the glyph and kerning lines read differ from the counts the "chars" and
+    // "kernings" lines declare, e.g. "declares 192 glyphs and holds 56"; none when they
+    // agree. A list without a readable count is not checked.
+    static std::optional<std::string> count_mismatch(const FontInfo& info);
+
     // key=value words by key; the later of two equal keys counts, a word without "=" maps
     // to nothing, and text from a second "=" on is dropped.
     static Fields tokenize_line(const std::vector<std::string>& tokens);

@@ -21,8 +21,15 @@ struct FontInfo {
     double point_size = 0;
     // Distance from the top of a line to its baseline.
     double base_size = 0;
-    // As the "chars" line states it; nothing checks it against `chars`.
+    // As the "chars" line states it; `count_mismatch` checks it against the lines read.
     std::optional<int32_t> char_count = 0;
+    // As the "kernings" line states it; none without such a line.
+    std::optional<int32_t> kerning_count;
+    // Whether a "chars" line was read.
+    bool has_char_count = false;
+    // How many "char" and "kerning" lines were read.
+    int32_t char_lines = 0;
+    int32_t kerning_lines = 0;
     // Distance from one line to the next at `point_size`.
     double line_height = 0;
     // In the order of the "page" lines.

@@ -50,11 +50,15 @@ std::string chunk_name(std::span<const uint8_t> type) {
 std::optional<std::string> png(std::span<const uint8_t> bytes) {
     if (!ImageChecks::is_png(bytes)) return {};
     bool seen_data = false;
-    // Chunks that end past the bytes are left to the decoder, which reports them.
-    for (size_t at = 8; bytes.size() - at >= 12;) {
+    for (size_t at = 8; at < bytes.size();) {
+        const size_t left = bytes.size() - at;
         uint32_t length = be32(bytes, at);
-        if (length > bytes.size() - at - 12) break;
-        const std::string name = chunk_name(bytes.subspan(at + 4, 4));
+        // The type's bytes that are there: a chunk may be cut inside its header.
+        const std::string name = chunk_name(bytes.subspan(
+            std::min(at + 4, bytes.size()), std::min<size_t>(4, left > 4 ? left - 4 : 0)));
+        // The decoder would reserve the length it reads before finding the data missing.
+        if (left < 12 || length > left - 12)
+            return "Corrupt PNG: chunk " + name + " runs past the end of the data";
         auto checked = bytes.subspan(at + 4, 4 + size_t{length});
         if (ImageChecks::crc32(checked) != be32(bytes, at + 8 + length))
             return "Corrupt PNG: CRC error in chunk " + name;

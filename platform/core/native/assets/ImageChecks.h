@@ -21,7 +21,8 @@ public:
     // best ratio (1032:1) over 1-bit PNG pixels gives 8256.
     static constexpr int64_t MAX_PIXELS_PER_BYTE = 16384;
 
-    // PNG: every whole chunk's CRC-32 up to IEND, and a first IDAT that is not empty.
+    // PNG: every chunk up to IEND lies whole within the bytes with its CRC-32 right, and
+    // the first IDAT is not empty.
     // JPEG: no Huffman table declares more than 256 codes. PNM: no header number
     // beyond the int range. Other bytes pass.
     static std::optional<std::string> container(std::span<const uint8_t> bytes);

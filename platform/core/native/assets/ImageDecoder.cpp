@@ -38,9 +38,21 @@ std::nullopt_t fail(std::string reason) {
     return std::nullopt;
 }
 
-std::nullopt_t decoder_failed() {
-    const char* reason = stbi_failure_reason();
-    return fail(reason == nullptr ? "null" : reason);
+// The decoder's reason, naming the format that the header says: having tried every
+// format, it may give the reason of another one.
+std::nullopt_t decoder_failed(std::span<const uint8_t> bytes) {
+    const char* given = stbi_failure_reason();
+    std::string reason = given == nullptr ? "null" : given;
+    const char* format = ImageChecks::is_png(bytes)    ? "PNG"
+                         : ImageChecks::is_jpeg(bytes) ? "JPEG"
+                         : ImageChecks::is_pnm(bytes)  ? "PNM"
+                                                       : nullptr;
+    if (format == nullptr || reason.find(format) != std::string::npos) return fail(reason);
+    for (std::string other : {"PNG", "JPEG", "PNM"}) {
+        size_t at = reason.find(other);
+        if (at != std::string::npos) return fail(reason.replace(at, other.size(), format));
+    }
+    return fail(std::string(format) + ": " + reason);
 }
 
 // 16-bit PNM: the decoder copies the samples as the file has them (most significant
@@ -84,13 +96,13 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
         stbi__start_mem(&context, first, length);
         if (ImageChecks::is_png(bytes)) stbi__png_info(&context, &w, &h, &comp);
         if (ImageChecks::is_jpeg(bytes)) stbi__jpeg_info(&context, &w, &h, &comp);
-        return decoder_failed();
+        return decoder_failed(bytes);
     }
     if (auto reason = ImageChecks::size(w, h, bytes.size())) return fail(*reason);
     stbi_uc* pixels = ImageChecks::is_pnm(bytes) && stbi_is_16_bit_from_memory(first, length) != 0
                           ? load_pnm16(first, length, &w, &h, &comp, req_comp)
                           : stbi_load_from_memory(first, length, &w, &h, &comp, req_comp);
-    if (pixels == nullptr) return decoder_failed();
+    if (pixels == nullptr) return decoder_failed(bytes);
 
     Result result;
     result.w = w;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Loom.h"
+#include "platform/TextError.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
 #include "platform/buffers/Uint8Array.h"
@@ -40,6 +41,30 @@ bool flushed(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<std::string> IO::not_regular(const std::string& path) {
+    std::error_code ec;
+    // The entry itself is asked, never opened: opening a FIFO would wait for a writer.
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    switch (status.type()) {
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::none:
+        case std::filesystem::file_type::regular:
+        case std::filesystem::file_type::unknown:
+            return std::nullopt;
+        case std::filesystem::file_type::directory:
+            return "a folder";
+        case std::filesystem::file_type::fifo:
+            return "a FIFO";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character:
+            return "a device";
+        default:
+            return "not a file";
+    }
+}
 
 IO::IO(Loom* app) {
     this->app = app;
@@ -97,7 +122,13 @@ std::string IO::string_save_path(Slot slot) {
 }
 
 std::optional<std::string> IO::string_slot_load(Slot slot) {
-    auto view = _data_load(string_save_path(slot));
+    // Without a preference folder there is no slot file, as there is none to save.
+    if (!has_prefs_folder()) return std::nullopt;
+    std::string path = string_save_path(slot);
+    if (std::optional<std::string> kind = not_regular(path)) {
+        throw TextError("is " + *kind + ", not a regular file");
+    }
+    auto view = _data_load(path);
     if (!view) return std::nullopt;
     auto bytes = view->window();
     return std::string(bytes.begin(), bytes.end());
@@ -113,7 +144,22 @@ std::string IO::string_slot_decode(const std::optional<std::string>& text) {
     return text::base64_decode(*text);
 }
 
+bool IO::has_prefs_folder() {
+    std::optional<std::string> folder = app_path_prefs();
+    return folder && !folder->empty();
+}
+
+std::string IO::prefs_failure() {
+    return "no preference folder";
+}
+
 bool IO::string_slot_save(Slot slot, const std::string& contents) {
+    // The working folder is no stand-in: the next run would not look there.
+    if (!has_prefs_folder()) {
+        log("string_save / slot " + std::to_string(slot.value_or(0)) +
+            " not saved: no preference folder (" + prefs_failure() + ")");
+        return false;
+    }
     std::string path = string_save_path(slot);
     std::string temporary = path + ".tmp";
     if (contents.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
@@ -129,6 +175,7 @@ bool IO::string_slot_save(Slot slot, const std::string& contents) {
 }
 
 bool IO::string_slot_destroy(Slot slot) {
+    if (!has_prefs_folder()) return false;
     std::error_code ec;
     return std::filesystem::remove(string_save_path(slot), ec);
 }
@@ -182,6 +229,11 @@ std::shared_ptr<IO::View> IO::_data_load(const std::string& path, const DataOpti
         if (failure) *failure = "data_load " + std::string(reason) + " " + quoted(path);
         return nullptr;
     };
+    if (std::optional<std::string> kind = not_regular(path)) {
+        if (failure)
+            *failure = "data_load " + quoted(path) + " is " + *kind + ", not a regular file";
+        return nullptr;
+    }
     FileHandle file = file_handle(path, options.is_binary() ? "rb" : "r");
     if (!file) return fail("file cannot be opened");
     int32_t size = file_size(file);

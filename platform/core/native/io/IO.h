@@ -39,14 +39,26 @@ public:
     // the IO system's `string_save_prefix`. A prefix with a separator or
     // ".." would leave the folder: an assertion.
     std::string string_save_path(Slot slot) override;
+    // None when there is no slot file, or no preference folder to hold one.
+    // An entry at the slot's path that is not a regular file throws TextError
+    // saying what it is.
     std::optional<std::string> string_slot_load(Slot slot) override;
     std::string string_slot_encode(const std::optional<std::string>& text) override;
     // A text outside the Base64 alphabet throws TextError.
     std::string string_slot_decode(const std::optional<std::string>& text) override;
     // Writes a file beside the slot and renames it over the slot, so a save
-    // that fails or stops half-way leaves the old slot file whole.
+    // that fails or stops half-way leaves the old slot file whole. Without a
+    // preference folder nothing is written: false, and the reason is logged.
     bool string_slot_save(Slot slot, const std::string& contents) override;
     bool string_slot_destroy(Slot slot) override;
+
+    // True when `app_path_prefs` names a folder.
+    bool has_prefs_folder();
+    // Why there is no preference folder, for the log.
+    virtual std::string prefs_failure();
+    // What the entry at `path` is when it exists and is not a regular file
+    // ("a folder", "a FIFO", ...); none for a regular file or no entry.
+    static std::optional<std::string> not_regular(const std::string& path);
 
     // Stream primitives. Sizes, counts and positions are 32-bit; a transfer
     // never reaches past the view's bytes.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -81,7 +82,15 @@ TEST_F(SdlIO, DataLoadRejectsThroughThePromise) {
         {std::nullopt, "error(data_load invalid file path: `null`)"},
         {path("missing.txt"),
          "error(data_load file cannot be opened `" + path("missing.txt") + "`)"},
+        // Only regular files are read; a FIFO is never opened, which would
+        // wait for a writer.
+        {path("config.json"),
+         "error(data_load `" + path("config.json") + "` is a folder, not a regular file)"},
+        {path("pipe.json"),
+         "error(data_load `" + path("pipe.json") + "` is a FIFO, not a regular file)"},
     };
+    std::filesystem::create_directory(path("config.json"));
+    ASSERT_EQ(mkfifo(path("pipe.json").c_str(), 0600), 0);
     for (const auto& c : cases) {
         auto p = io->data_load(c.path);
         EXPECT_EQ(p->state, PromiseState::pending) << c.text;

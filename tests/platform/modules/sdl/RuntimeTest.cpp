@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -64,21 +66,34 @@ TEST_F(SdlRuntime, ConstructionStartsSdlAndThePlatformClock) {
     EXPECT_EQ(module.window_height(), 0);
 }
 
-TEST_F(SdlRuntime, AVideoSystemSdlCannotStartStopsStartUp) {
-    const char* previous = getenv("SDL_VIDEODRIVER");
-    std::string kept = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    try {
-        make();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.text(),
-                  "init(runtime / sdl / failed to init video / `no-such-driver not available`)");
-    }
-    if (previous) {
-        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
-    } else {
-        unsetenv("SDL_VIDEODRIVER");
+TEST_F(SdlRuntime, AVideoSystemSdlCannotStartStopsStartUpSayingNoDisplayOpened) {
+    const std::string prefix =
+        "init(runtime / sdl / failed to init video / no display could be opened / `";
+    struct Case {
+        std::optional<std::string> driver;
+        std::optional<std::string> display;
+        std::string reason;  // SDL's own, in part
+    } cases[] = {
+        {"no-such-driver", ":0", "no-such-driver not available"},
+        // No display at all, and one that cannot be reached: SDL would fall back on a driver
+        // that shows nothing; its reason is that of the drivers that show windows.
+        {std::nullopt, std::nullopt, "x11"},
+        {std::nullopt, ":65000", "x11"},
+    };
+    for (const auto& c : cases) {
+        cellarnix::test::ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+        cellarnix::test::ScopedEnv display("DISPLAY", c.display);
+        cellarnix::test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+        cellarnix::test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+        try {
+            make();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::init);
+            EXPECT_EQ(e.text().rfind(prefix + c.reason, 0), 0u) << e.text();
+            EXPECT_EQ(e.text().substr(e.text().size() - 16), " not available`)") << e.text();
+        }
+        SDL_Quit();
     }
 }
 

@@ -21,6 +21,7 @@ using loom::api::buffers::Uint8Array;
 using loom::systems::assets::AssetJSON;
 using loom::types::Error;
 using loom::types::Json;
+using loom::types::JsonPtr;
 
 std::shared_ptr<ArrayBufferView> bytes(const std::string& text) {
     auto view = Uint8Array::create(static_cast<int32_t>(text.size()));
@@ -68,7 +69,7 @@ TEST(AssetJSON, TheFirstJsonValueFulfilsAndWhatFollowsIsIgnored) {
     for (const auto& c : cases) {
         auto promise = process(bytes(c.text));
         ASSERT_EQ(promise->state, PromiseState::fulfilled) << c.text;
-        EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(c.value)) << c.text;
+        EXPECT_EQ(*std::any_cast<JsonPtr>(promise->result), Json::parse(c.value)) << c.text;
     }
 }
 
@@ -93,12 +94,62 @@ TEST(AssetJSON, ATextNotBeginningWithAValueRejectsWithTheParseError) {
     }
 }
 
+std::string nested(const std::string& open, const std::string& close, size_t depth) {
+    std::string text;
+    for (size_t k = 0; k < depth; ++k) text += open;
+    text += "0";
+    for (size_t k = 0; k < depth; ++k) text += close;
+    return text;
+}
+
+TEST(AssetJSON, NestingPastTheLimitRejectsNamingTheIdAndTheLimit) {
+    const std::string too_deep = "parse(JSON `id` is nested deeper than 512 levels)";
+    struct Case {
+        std::string text;
+        const char* error;  // null: fulfils
+    } cases[] = {
+        {nested("[", "]", 512), nullptr},
+        {nested("{\"a\":", "}", 512), nullptr},
+        {nested("[{\"a\":", "}]", 256), nullptr},
+        {nested("[", "]", 513), too_deep.c_str()},
+        {nested("{\"a\":", "}", 513), too_deep.c_str()},
+        {nested("[{\"a\":", "}]", 257), too_deep.c_str()},
+        // Cut short and deep: the depth is what stops it, long before the end.
+        {std::string(1000000, '['), too_deep.c_str()},
+        {std::string(513, '[') + "x", too_deep.c_str()},
+    };
+    for (const auto& c : cases) {
+        auto promise = process(bytes(c.text));
+        if (c.error == nullptr) {
+            ASSERT_EQ(promise->state, PromiseState::fulfilled) << c.text.substr(0, 40);
+            EXPECT_EQ(*std::any_cast<JsonPtr>(promise->result), Json::parse(c.text));
+        } else {
+            ASSERT_EQ(promise->state, PromiseState::rejected) << c.text.substr(0, 40);
+            const auto& error = std::any_cast<const Error&>(promise->result);
+            EXPECT_EQ(error.kind(), Error::Kind::parse);
+            EXPECT_EQ(error.text(), c.error);
+        }
+    }
+}
+
+TEST(AssetJSON, ThePromiseChainHandsOnTheParsedValueWithoutCopying) {
+    auto promise = process(bytes(R"({"big": [1, 2, 3]})"));
+    ASSERT_EQ(promise->state, PromiseState::fulfilled);
+    const Json* parsed = std::any_cast<JsonPtr>(promise->result).get();
+    const Json* seen = nullptr;
+    promise->then([&](const std::any& value) { seen = std::any_cast<JsonPtr>(value).get(); })
+        ->then(
+            [&](const std::any& value) { EXPECT_EQ(std::any_cast<JsonPtr>(value).get(), parsed); });
+    Promises::step();
+    EXPECT_EQ(seen, parsed);
+}
+
 TEST(AssetJSON, ReadsOnlyTheViewsOwnBytes) {
     auto whole = bytes("[1]{\"b\":2}[3]");
     auto window = whole->subarray(3, 10);
     auto promise = process(window);
     ASSERT_EQ(promise->state, PromiseState::fulfilled);
-    EXPECT_EQ(std::any_cast<Json>(promise->result), Json::parse(R"({"b":2})"));
+    EXPECT_EQ(*std::any_cast<JsonPtr>(promise->result), Json::parse(R"({"b":2})"));
 }
 
 }  // namespace

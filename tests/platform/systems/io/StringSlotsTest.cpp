@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/text/Base64.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Thrown.h"
+#include "tests/support/WorkingFolder.h"
 
 namespace {
 
@@ -158,39 +160,106 @@ TEST_F(StringSlots, DestroyForgetsTheSlotAndDeletesItsFile) {
     EXPECT_TRUE(io().string_slots.has_value());
 }
 
-TEST_F(StringSlots, ADamagedSlotFileThrowsCachesNothingAndIsLeftAsItIs) {
+// The platform log's lines for the object's life.
+class LogLines {
+public:
+    LogLines() {
+        loom::api::Debug::set_trace(
+            [this](const std::string& line, const loom::api::TracePosition&) {
+                lines.push_back(line);
+            });
+    }
+    ~LogLines() { loom::api::Debug::reset_trace(); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(StringSlots, ADamagedSlotFileFailsLoadsNamingItAndASaveMovesItAside) {
     struct Case {
         std::string file;
         std::string error;
     } cases[] = {
         // A line break at the end: the padding before it is no longer at the end.
-        {base64_encode("by1:ay3:bcdh") + "\n", "Invalid Base64 char \n at position 16"},
+        {base64_encode("by1:ay3:bcdh") + "\n", "Invalid Base64 char \\x0A at position 16"},
         {"Ymg=\n", "Invalid Base64 char = at position 3"},
         {"Ym=g", "Invalid Base64 char = at position 2"},
+        {"\x89PNG", "Invalid Base64 char \\x89 at position 0"},
         {"", "Invalid char  at position 0"},
         {base64_encode("bxh"), "Invalid char x at position 1"},
         {base64_encode("by1:a"), "Invalid char  at position 5"},
         {base64_encode("by9:abh"), "Invalid string length"},
         {base64_encode("by1:aR1h"), "Invalid string reference"},
     };
+    const std::string slot = (prefs / "slot.0").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
+        fs::remove(prefs / "slot.0.damaged");
         next_run();
         write_file(prefs / "slot.0", c.file);
+        const std::string error = "string slot `" + slot + "` is damaged: " + c.error;
         auto expect_error = [&](const std::function<void()>& use) {
-            EXPECT_EQ(thrown_text<TextError>(use), c.error);
+            EXPECT_EQ(thrown_text<TextError>(use), error);
             EXPECT_EQ(io().string_slots->count(0), 0u);
         };
         expect_error([&] { io().string_load("k"); });
-        expect_error([&] { io().string_save("k", "v"); });
         expect_error([&] { io().string_slots_sync(0); });
         EXPECT_EQ(slot_file("slot.0"), c.file);
-        EXPECT_FALSE(fs::exists(prefs / "slot.0.tmp"));
-        // Other slots work, and the slot itself once its file is sound again.
-        EXPECT_TRUE(io().string_save("k", "v", 1));
-        write_file(prefs / "slot.0", base64_encode("by4:YWJjy10:aGVsbG8%3Dh"));
-        EXPECT_EQ(io().string_load("abc"), "hello");
+
+        // A save keeps the damaged file beside the slot and writes the slot afresh.
+        LogLines log;
+        EXPECT_TRUE(io().string_save("k", "v"));
+        EXPECT_EQ(slot_file("slot.0.damaged"), c.file);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"       i / io / " + error +
+                                                      "; moved aside to `" + slot + ".damaged`"});
+        EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"slot.0", "slot.0.damaged"}));
+        EXPECT_EQ(next_run()->string_load("k"), "v");
     }
+}
+
+TEST_F(StringSlots, AnEntryThatIsNoRegularFileIsADamagedSlot) {
+    const std::string slot = (prefs / "slot.0").string();
+    struct Case {
+        std::function<void()> make;
+        std::string what;
+    } cases[] = {
+        {[&] { fs::create_directories(prefs / "slot.0" / "inside"); }, "a folder"},
+        {[&] { ASSERT_EQ(mkfifo(slot.c_str(), 0600), 0); }, "a FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(prefs / "slot.0.damaged");
+        next_run();
+        c.make();
+        // Never opened: a FIFO would block the load until a writer came.
+        EXPECT_EQ(thrown_text<TextError>([&] { io().string_load("k"); }),
+                  "string slot `" + slot + "` is damaged: is " + c.what + ", not a regular file");
+        EXPECT_TRUE(io().string_save("k", "v"));
+        EXPECT_FALSE(fs::is_regular_file(prefs / "slot.0.damaged"));
+        EXPECT_TRUE(fs::exists(prefs / "slot.0.damaged"));
+        EXPECT_EQ(next_run()->string_load("k"), "v");
+        fs::remove(prefs / "slot.0");
+    }
+}
+
+TEST_F(StringSlots, WithoutAPreferenceFolderASaveFailsAndWritesNothing) {
+    // A data home that is a file: SDL cannot make the preference folder in it.
+    write_file(home / "data", "");
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    cellarnix::test::WorkingFolder working;
+    LogLines log;
+    next_run();
+    EXPECT_FALSE(io().string_save("k", "v", 3));
+    ASSERT_EQ(log.lines.size(), 1u);
+    const std::string& line = log.lines[0];
+    EXPECT_EQ(line.rfind("       i / io / string_save / slot 3 not saved: no preference folder (", 0),
+              0u)
+        << line;
+    // SDL's own reason.
+    EXPECT_NE(line.find((home / "data").string()), std::string::npos) << line;
+    EXPECT_EQ(io().string_load("k", 3), "v");  // the cache keeps it for this run
+    EXPECT_EQ(next_run()->string_load("k", 3), std::nullopt);
+    EXPECT_FALSE(io().string_destroy(3));
+    EXPECT_EQ(files_under(working.path()), std::vector<std::string>{});
+    EXPECT_EQ(files_under(home), std::vector<std::string>{"data"});
 }
 
 TEST_F(StringSlots, AFileHoldingNoMapReadsAsAnEmptySlot) {

@@ -126,9 +126,10 @@ TEST_F(ImageDecoding, ContentThatDoesNotDecodeRejectsWithTheDecodersReason) {
         const char* file;
         const char* reason;
     };
-    for (Case c : {Case{"not_an_image.png", "Image not of any known type, or corrupt"},
-                   Case{"empty.png", "Image not of any known type, or corrupt"},
-                   Case{"truncated.png", "Corrupt PNG"}}) {
+    for (Case c :
+         {Case{"not_an_image.png", "Image not of any known type, or corrupt"},
+          Case{"empty.png", "Image not of any known type, or corrupt"},
+          Case{"truncated.png", "Corrupt PNG: chunk IDAT runs past the end of the data"}}) {
         std::string path = image_path(c.file);
         EXPECT_EQ(rejection(module->image_info_from_load(path)),
                   "error(failed to load `" + path + "` as image. reason: `" + c.reason + "`)");

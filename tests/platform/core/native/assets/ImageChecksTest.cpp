@@ -88,9 +88,29 @@ TEST_F(ImageChecking, PngChunksWithAWrongChecksumAreRefusedByName) {
     std::string renamed = rgb;
     renamed[chunk_at(rgb, "IEND") + 4] = 0x01;
     EXPECT_EQ(rejected(renamed), reason("Corrupt PNG: CRC error in chunk \\x01END"));
+}
 
-    // A chunk cut short by the end of the bytes is left to the decoder.
-    EXPECT_EQ(rejected(rgb.substr(0, chunk_at(rgb, "IDAT") + 18)), reason("Corrupt PNG"));
+TEST_F(ImageChecking, PngChunksRunningPastTheEndAreRefusedBeforeDecoding) {
+    const size_t data = chunk_at(rgb, "IDAT");
+    const std::string before_data = rgb.substr(0, data);
+    const std::string past_end = "Corrupt PNG: chunk IDAT runs past the end of the data";
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {rgb.substr(0, data + 18), past_end},
+        // Lengths the decoder would reserve memory for (512 MiB) or wrap around with.
+        {before_data + be32(0x20000000) + "IDAT" + std::string(30, 'x'), past_end},
+        {before_data + be32(0xFFFFFFF0) + "IDAT" + std::string(30, 'x'), past_end},
+        {before_data + be32(0xFFFFFFFF) + "IDAT", past_end},
+        // Cut inside a chunk's header: the type's bytes that are there.
+        {before_data + be32(1) + "ID", "Corrupt PNG: chunk ID runs past the end of the data"},
+        {rgb.substr(0, chunk_at(rgb, "IEND") + 8),
+         "Corrupt PNG: chunk IEND runs past the end of the data"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rejected(c.bytes), reason(c.reason)) << c.bytes.size();
+    // Bytes after the end chunk are not read.
+    EXPECT_TRUE(module->image_info_from_bytes_direct("tail", view_of(rgb + "\x01\x02")));
 }
 
 TEST_F(ImageChecking, AnEmptyFirstDataChunkIsRefusedAndALaterOneDecodes) {
