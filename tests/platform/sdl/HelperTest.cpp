@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -209,9 +210,11 @@ TEST_F(SdlHelper, ErrorsInCallbacksStayOutOfSdl) {
 
 // Timers firing on SDL's thread while the main thread adds and removes others.
 TEST_F(SdlHelper, RegistriesHoldUpUnderConcurrentTimers) {
-    std::atomic<int> fired{0};
-    auto tick = Helper::TimerCallback([&](int32_t, const std::any&) {
-        fired.fetch_add(1);
+    // Shared with the callbacks: one already running when its timer is removed may still
+    // count after the test has returned.
+    auto ticks = std::make_shared<Calls>();
+    auto tick = Helper::TimerCallback([ticks](int32_t, const std::any&) {
+        ticks->add();
         return 1;
     });
     std::vector<int32_t> ids;
@@ -222,15 +225,10 @@ TEST_F(SdlHelper, RegistriesHoldUpUnderConcurrentTimers) {
             ids.erase(ids.begin());
         }
     }
-    Calls settle;
-    Helper::add_timer(1, Helper::TimerCallback([&](int32_t, const std::any&) {
-                          settle.add();
-                          return 0;
-                      }),
-                      {});
-    ASSERT_TRUE(settle.wait_for(1));
-    for (int32_t id : ids) Helper::remove_timer(id);
-    EXPECT_GT(fired.load(), 0);
+    // Waits for a tick itself: a timer added later may fire first when the timer thread
+    // takes up its pending timers in one go.
+    EXPECT_TRUE(ticks->wait_for(1));
+    for (int32_t id : ids) EXPECT_TRUE(Helper::remove_timer(id));
 }
 
 }  // namespace
