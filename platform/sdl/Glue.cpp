@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/Fatal.h"
 #include "platform/ProcessState.h"
@@ -305,6 +309,20 @@ uint32_t sdl_timer_trampoline(uint32_t, void* cell) {
     return dispatch(
         &Glue::timer_cells, &Glue::timer_callback, cell, "timer", uint32_t{0},
         [](TimerCallback callback, int32_t id) { return static_cast<uint32_t>(callback(id)); });
+}
+
+void keep_gl_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) {
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const auto& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace loom::sdl

@@ -80,4 +80,9 @@ bool sdl_remove_timer(int32_t id);
 int sdl_event_watch_trampoline(void* cell, SDL_Event* event);
 uint32_t sdl_timer_trampoline(uint32_t interval, void* cell);
 
+// Keeps the GL driver modules loaded now mapped until the process ends. SDL unloads the
+// driver when it quits, before the leak checker runs at exit, and what the driver allocated
+// while drawing could then be neither named nor suppressed.
+void keep_gl_drivers_loaded();
+
 }  // namespace loom::sdl

@@ -83,8 +83,9 @@ protected:
     }
 
     // Starts tools/run.sh on the build this test belongs to, in a process group of its own,
-    // its output in a file.
-    void start() {
+    // its output in a file. With `leak_check`, a sanitizer build checks for leaks at exit as it
+    // does when a user starts it: with the suppressions it carries, none from the environment.
+    void start(bool leak_check = false) {
         const std::filesystem::path source = CELLARNIX_PROJECT_DIR;
         output = folder.path() / "output.txt";
         const pid_t self = getpid();
@@ -98,8 +99,13 @@ protected:
             // A sanitizer build reports what the system's GL and X libraries keep at exit; the
             // game's own leaks are checked where it runs inside the test programs.
             const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS",
-                   (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+            if (leak_check) {
+                unsetenv("ASAN_OPTIONS");
+                unsetenv("LSAN_OPTIONS");
+            } else {
+                setenv("ASAN_OPTIONS",
+                       (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+            }
             FILE* out = std::freopen(output.c_str(), "w", stdout);
             if (!out) _exit(126);
             // Errors and the sanitizers' reports go with the rest, for the failure message.
@@ -112,8 +118,8 @@ protected:
     }
 
     // Starts the game and waits for its window and its first updates.
-    void start_playing() {
-        start();
+    void start_playing(bool leak_check = false) {
+        start(leak_check);
         ASSERT_TRUE(until(120, [&] { return (window = x11->find_window("Cellarnix")) != 0; }))
             << tail();
         // No window manager gives the keyboard to the window; do what one would.
@@ -254,6 +260,17 @@ TEST_F(RealRunOnALargerDisplay, TheGameFollowsTheWindowsRealSize) {
 
     x11->key(XK_Escape);
     ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
+}
+
+// A clean run of the sanitizer build ends with status 0: whatever the system's libraries keep
+// at exit is suppressed by the program itself, and the game's own code leaks nothing.
+TEST_F(RealRun, ASanitizerBuildQuitsCleanlyOnEscape) {
+    ASSERT_NO_FATAL_FAILURE(start_playing(true));
+    x11->key(XK_Escape);
+    ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
+    ASSERT_TRUE(status_.has_value());
+    EXPECT_TRUE(WIFEXITED(*status_)) << *status_;
+    EXPECT_EQ(WEXITSTATUS(*status_), 0) << tail();
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "platform/sdl/Glue.h"
 
 namespace cellarnix::test {
 
@@ -16,23 +15,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error("GL test context: " + what + ": " + SDL_GetError());
-}
-
-// Keeps the loaded GL driver modules mapped until the process ends. The driver is unloaded
-// with the window system's display, before the leak checker runs at exit; allocations that it
-// made while drawing could then be neither named nor suppressed.
-void keep_drivers_loaded() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) {
-                static_cast<std::vector<std::string>*>(found)->push_back(name);
-            }
-            return 0;
-        },
-        &drivers);
-    for (const auto& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -75,7 +57,7 @@ GLContext::GLContext(GLProfile profile, int width, int height) : profile_(profil
         release();
         throw std::runtime_error("GL test context: glewInit: " + error);
     }
-    keep_drivers_loaded();
+    loom::sdl::keep_gl_drivers_loaded();
     clear_errors();
 }
 

@@ -364,6 +364,10 @@ void Runtime::post_render_context(SDL_Window* target) {
     // (GL_INVALID_ENUM); it is not the renderer's to find.
     for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit must still see the driver, to suppress what it keeps.
+    loom::sdl::keep_gl_drivers_loaded();
+#endif
 }
 
 void Runtime::apply_GL_attr(types::RenderSettings& render) {
