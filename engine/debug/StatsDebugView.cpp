@@ -1,6 +1,7 @@
 #include "engine/debug/StatsDebugView.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/Debug.h"
@@ -14,13 +15,19 @@
 #include "engine/resource/TextResource.h"
 #include "platform/systems/assets/AssetText.h"
 #include "platform/text/Number.h"
+#include "platform/types/AudioData.h"
 #include "render/Batcher.h"
 #include "render/Rectangle.h"
 #include "render/Renderer.h"
 #include "render/RendererStats.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/VectorValues.h"
 #include "render/common/Utils.h"
+#include "utilities/tween/Animate.h"
+#include "utilities/tween/Record.h"
+#include "utilities/tween/actuators/GenericActuator.h"
+#include "utilities/tween/easing/Linear.h"
 
 namespace kiln::debug {
 
@@ -30,6 +37,13 @@ constexpr int32_t key_2 = 50;
 // The automatic scrolling: a rest at each end, then a linear move.
 constexpr double scroll_rest = 4;
 constexpr double scroll_move = 8;
+
+// Stops the tweens of the text's position; they complete, so the text stands where the
+// scrolling would end.
+void stop_scroll(const std::shared_ptr<Text>& text) {
+    if (!text) return;
+    tween::Animate::stop(pigment::VectorValues::of(text->get_pos()), nullptr, true, true);
+}
 
 std::string size_text(int32_t bytes) {
     return Kiln::utils ? Kiln::utils->bytes_to_string(bytes) : loom::text::number(bytes);
@@ -43,11 +57,16 @@ void set_dirty(const std::shared_ptr<Text>& text) {
     if (text && text->geometry) text->geometry->set_dirty(true);
 }
 
-// What the sound entries can show of a sound: its data's figures, once the sound's data
-// carries them; the data of today's sources carries none, so such a sound shows its short
-// entry.
-std::optional<SoundFigures> sound_figures(const resource::AudioResource& /*sound*/) {
-    return std::nullopt;
+// What the sound entries show of a sound: its source's data and duration. A source whose
+// data is already gone shows the short entry.
+std::optional<SoundFigures> sound_figures(const resource::AudioResource& sound) {
+    const auto& source = *sound.source;
+    if (!source.data) return std::nullopt;
+    const loom::types::AudioData& a = *source.data;
+    std::optional<int32_t> format;
+    if (a.format) format = static_cast<int32_t>(*a.format);
+    return SoundFigures{a.is_stream, static_cast<double>(a.length), a.channels,
+                        static_cast<double>(a.rate), format, source.duration()};
 }
 
 }  // namespace
@@ -234,7 +253,6 @@ void StatsDebugView::update_render_stats() {
 
 void StatsDebugView::process() {
     if (!visible) return;
-    advance_scroll(Kiln::core ? Kiln::dt() : 0);
     update_render_stats();
     if (last_render_stats != render_stats) {
         last_render_stats = render_stats;
@@ -304,16 +322,8 @@ void StatsDebugView::onwindowsized(const loom::types::WindowEvent& /*e*/) {
 }
 
 void StatsDebugView::stop_tweens() {
-    // A stopped scroll completes: the text stands at its lowest place.
-    for (auto [text, scroll] : {std::pair{resource_list_text, &right_scroll},
-                                std::pair{render_stats_text, &left_scroll}}) {
-        if (!scroll->running) continue;
-        scroll->running = false;
-        if (text) {
-            text->get_pos()->set_y(scroll->lowest);
-            set_dirty(text);
-        }
-    }
+    stop_scroll(resource_list_text);
+    stop_scroll(render_stats_text);
 }
 
 void StatsDebugView::reset_tween() {
@@ -322,28 +332,19 @@ void StatsDebugView::reset_tween() {
     const double m = margin;
     const double available = debug->inspector->get_size()->y() - m;
     const double top = debug->padding->y() + 1.5 * m;
-    for (auto [text, scroll] : {std::pair{resource_list_text, &right_scroll},
-                                std::pair{render_stats_text, &left_scroll}}) {
+    for (const auto& text : {resource_list_text, render_stats_text}) {
         text->get_pos()->set_y(top);
         const double excess = text->text_bounds->h() - available;
-        if (excess > 0) *scroll = AutoScroll{true, top, top - (excess + 2 * m), 0};
-    }
-}
-
-void StatsDebugView::advance_scroll(double delta) {
-    for (auto [text, scroll] : {std::pair{resource_list_text, &right_scroll},
-                                std::pair{render_stats_text, &left_scroll}}) {
-        if (!scroll->running || !text) continue;
-        scroll->time += delta;
-        const double cycle = scroll_rest + scroll_move;
-        const double round = std::floor(scroll->time / cycle);
-        const double into = scroll->time - round * cycle;
-        const bool down = std::fmod(round, 2) == 0;
-        const double from = down ? scroll->top : scroll->lowest;
-        const double to = down ? scroll->lowest : scroll->top;
-        const double progress = into < scroll_rest ? 0 : (into - scroll_rest) / scroll_move;
-        text->get_pos()->set_y(from + (to - from) * progress);
-        set_dirty(text);
+        if (excess <= 0) continue;
+        // Held weakly: the tween runs for ever and must not keep the text alive.
+        std::weak_ptr<Text> weak = text;
+        tween::Animate::tween(pigment::VectorValues::of(text->get_pos()), scroll_move,
+                              tween::Record::create({{"y", top - (excess + 2 * m)}}), true)
+            ->delay(scroll_rest)
+            ->repeat()
+            ->reflect()
+            ->ease(tween::easing::Linear::get_easeNone())
+            ->onUpdate(std::function<void()>([weak] { set_dirty(weak.lock()); }));
     }
 }
 

@@ -34,15 +34,6 @@ struct SoundFigures {
     double duration = 0;
 };
 
-// A text that scrolls down and back up by itself, resting 4 seconds at each end, 8 seconds
-// each way, until it is stopped.
-struct AutoScroll {
-    bool running = false;
-    double top = 0;
-    double lowest = 0;
-    double time = 0;
-};
-
 // The console's "Statistics" view: the renderer's figures and one block per batcher on the
 // left, the cached resources on the right.
 class StatsDebugView : public DebugView {
@@ -59,8 +50,6 @@ public:
     int32_t margin = 32;
     // The console's own batcher is left out of the figures and blocks.
     bool hide_debug = true;
-    AutoScroll left_scroll;
-    AutoScroll right_scroll;
 
     std::string get_resource_stats_string() const;
     std::string get_batcher_info(const pigment::Batcher& batcher) const;
@@ -87,8 +76,8 @@ public:
     void hide() override;
 
 private:
+    // Stops the automatic scrolling of both texts, right first.
     void stop_tweens();
-    void advance_scroll(double delta);
 };
 
 }  // namespace kiln::debug

@@ -23,6 +23,7 @@
 #include "engine/debug/SceneDebugView.h"
 #include "engine/debug/StatsDebugView.h"
 #include "engine/debug/TraceDebugView.h"
+#include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/systems/io/IO.h"
 #include "render/Rectangle.h"
@@ -345,6 +346,60 @@ TEST_F(DebugConsoleRun, TheViewsShowTheirTextsAndFollowTheWindow) {
     EXPECT_TRUE(bound_before);
     EXPECT_FALSE(bound_after);
     EXPECT_NEAR(probe, 0.0018, 1e-5);
+}
+
+// A text taller than the window scrolls by itself on the engine's tween clock: it rests 4 s at
+// the top, moves down in 8 s at an even pace, rests 4 s at its lowest place and moves back up,
+// without end. A rest starts at the first tick that sees the move ended (here ticks come seconds
+// apart). A wheel step stops it: the stop completes the tween, so the step starts from the
+// lowest place, and the text then stays put.
+TEST_F(DebugConsoleRun, TallTextsScrollByThemselvesUntilTheWheelTurns) {
+    double top = 0;
+    double lowest = 0;
+    double started = 0;
+    std::vector<double> samples;
+    std::vector<double> after_wheel;
+    // The tween's ticks fall at these seconds after the start, where the text has gone these
+    // shares of the way down.
+    const std::vector<double> at = {2, 6, 11, 13, 15, 19, 26, 28, 32};
+    const std::vector<double> down = {0, 0.25, 0.875, 1, 1, 0.75, 0, 0, 0.25};
+    run(
+        [&](int k) {
+            auto& stats = view<kiln::debug::StatsDebugView>("Statistics");
+            const auto& text = stats.render_stats_text;
+            const double now = loom::Loom::get_timestamp();
+            if (k == 0) {
+                console().set_visible(true);
+                console().switch_view();
+                started = now;
+                top = text->get_pos()->y();
+                const double available = console().inspector->get_size()->y() - stats.margin;
+                lowest = top - (text->text_bounds->h() - available + 2 * stats.margin);
+            } else if (k <= static_cast<int>(at.size())) {
+                samples.push_back(text->get_pos()->y());
+            }
+            if (k < static_cast<int>(at.size())) {
+                clock.advance(at[static_cast<size_t>(k)] - (now - started));
+            } else if (k == static_cast<int>(at.size())) {
+                cellarnix::test::push_motion(10, 20);
+                cellarnix::test::push_wheel(-1);
+            } else if (k == static_cast<int>(at.size()) + 2) {
+                after_wheel.push_back(text->get_pos()->y());
+                clock.advance(6);
+            } else if (k == static_cast<int>(at.size()) + 4) {
+                after_wheel.push_back(text->get_pos()->y());
+                Kiln::shutdown();
+            }
+        },
+        width, 200);
+    ASSERT_LT(lowest, top);
+    ASSERT_EQ(samples.size(), at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(at[i]);
+        EXPECT_NEAR(samples[i], top + (lowest - top) * down[i], 1e-4);
+    }
+    ASSERT_EQ(after_wheel.size(), 2u);
+    for (double y : after_wheel) EXPECT_NEAR(y, lowest + 16, 1e-4);
 }
 
 }  // namespace

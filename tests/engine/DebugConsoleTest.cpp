@@ -14,11 +14,18 @@
 #include "engine/debug/ProfilerGraph.h"
 #include "engine/debug/StatsDebugView.h"
 #include "engine/debug/TraceDebugView.h"
+#include "engine/resource/AudioResource.h"
 #include "engine/resource/BytesResource.h"
 #include "platform/TextError.h"
 #include "platform/api/Debug.h"
+#include "platform/systems/audio/Audio.h"
+#include "platform/types/AudioData.h"
+#include "render/Services.h"
+#include "render/common/Utils.h"
 #include "render/geometry/Vertex.h"
 #include "utilities/base/DebugError.h"
+#include "tests/engine/CacheHarness.h"
+#include "tests/support/Sound.h"
 #include "tests/support/Thrown.h"
 
 // The console's parts that need no window: the trace hook, the frame-time average, the
@@ -236,6 +243,45 @@ TEST_F(DebugConsoleTest, TheResourceListShowsEverySectionAndEachEntry) {
               "STREAM • x • 1\t\n 1ch 8khz 9 0s\t\t\n\n");
     EXPECT_EQ(StatsDebugView::sound_entry("y", 1, SoundFigures{true, 0, 1, 8000, {}, 0}, total),
               "STREAM • y • 1\t\n 1ch 8khz null 0s\t\t\n\n");
+}
+
+// A sound loaded through the cache shows its source's data: size, channels, the rate cut to a
+// tenth of a kHz, format and duration; the size counts in the audio total.
+class DebugConsoleSound : public cellarnix::test::CacheHarness {
+protected:
+    DebugConsoleSound() {
+        kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
+        pigment::Services::utils = kiln::Kiln::utils;
+    }
+    ~DebugConsoleSound() override {
+        kiln::Kiln::utils = kept_utils;
+        pigment::Services::utils = kept_services_utils;
+    }
+
+    std::shared_ptr<kiln::utils::Utils> kept_utils = kiln::Kiln::utils;
+    std::shared_ptr<kiln::utils::Utils> kept_services_utils = pigment::Services::utils;
+};
+
+TEST_F(DebugConsoleSound, ALoadedSoundShowsItsSourcesData) {
+    core->audio = std::make_shared<loom::systems::audio::Audio>(app);
+    // 441 stereo frames at 22050 Hz: 1764 bytes, two hundredths of a second.
+    auto samples = cellarnix::test::bytes_of(cellarnix::test::tone(441, 2, 22050));
+    auto file = cellarnix::test::wav_file(samples, {.channels = 2, .rate = 22050});
+    folder.write("t.wav", std::string(file.begin(), file.end()));
+    auto sound =
+        fulfilled<std::shared_ptr<kiln::resource::AudioResource>>(cache->load_audio("t.wav", {}));
+    ASSERT_TRUE(sound && sound->source);
+    ASSERT_EQ(sound->source->data->length, 1764);
+
+    kiln::debug::StatsDebugView stats(nullptr);
+    const std::string list = stats.get_resource_list();
+    const std::string ref = std::to_string(sound->ref);
+    EXPECT_NE(list.find("\nAudio (1 • ~1.722 Kb)\n t.wav • " + ref +
+                        "\t\n~1.722 Kb 2ch 22khz af_wav 0.02s\t\t\n\n"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.rfind("Resource list (1 • ~1.722 Kb)\n\n", 0), 0u) << list;
+    core->audio->shutdown();
 }
 
 }  // namespace
