@@ -254,7 +254,8 @@ void Runtime::loop() {
 }
 
 void Runtime::follow_shown_size() {
-    if (window == nullptr) return;
+    if (window == nullptr || !shown_size_unsure) return;
+    shown_size_unsure = false;
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return;
     loom::sdl::Size shown{window_w, window_h};
     loom::sdl::sdl_shown_size(window, shown);
@@ -300,6 +301,7 @@ void Runtime::handle_window_ev(loom::sdl::Event event) {
     SDL_WindowEvent window_event = unpack(event).window;
     if (window_event.event < 1 || window_event.event > 14) return;
     auto kind = static_cast<WindowEventType>(window_event.event);
+    shown_size_unsure = true;
     int32_t x = window_event.data1;
     int32_t y = window_event.data2;
     if (kind == WindowEventType::we_resized || kind == WindowEventType::we_size_changed) {

@@ -104,6 +104,10 @@ private:
     // The gamepad number of a plain joystick's or a controller's later events.
     std::optional<int32_t> joystick_number(int32_t instance) const;
     std::optional<int32_t> controller_number(int32_t instance) const;
+
+    // Set by every window event (and at the start): only then can the real size have changed,
+    // so the loop does not ask the window system on every pass.
+    bool shown_size_unsure = true;
 };
 
 }  // namespace loom::modules::sdl
