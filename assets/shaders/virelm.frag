@@ -4,8 +4,9 @@
 // seams. Every fragment of a block reads the same cells and the same noise (sampled at the
 // block's origin and the cell right of it), computes the whole new block and keeps its own
 // cell. A block may read the ring of cells around it to decide, but it only ever rearranges its
-// own four, so movement never makes or loses a grain; only the reactions change a cell's
-// material.
+// own four; a run of sand falling through air moves along its column instead, as one shift that
+// every cell of it agrees on. So movement never makes or loses a grain; only the reactions
+// change a cell's material.
 //
 // Cells are ids 0..7 stored as grey id / 7 (air is also cleared as 0.25); row 0 is the top of
 // the screen. Water also remembers which way it flows, a few levels either side of 3/7 (the
@@ -74,7 +75,7 @@ float fallChance(float heavy, float light) {
 }
 
 float slideChance(float m) {
-    if (m == SAND) return 100.0;
+    if (m == SAND) return 256.0;
     if (m == WATER) return 224.0;
     return 128.0;
 }
@@ -178,6 +179,50 @@ vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool chosen) {
     return w;
 }
 
+// A run of sand over air falls whole, a cell a step: the run's lowest RUN cells
+// move down one and the air under them takes the place of the highest. Runs are found by
+// reading along the column, so they cross block seams; every cell of a column sees the same
+// run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
+// pieces of RUN cells with one cell of air between them.
+const int RUN = 8;
+
+bool runs(float m) {
+    return m == SAND;
+}
+
+// For the column u of the turned block, whether a falling run claims its upper and lower cell
+// and what each holds after the step: (material, flow, 1), or z = 0 when not claimed.
+void fallColumn(float u, out vec3 upper, out vec3 lower) {
+    vec2 above = at(u, -1.0);
+    vec2 top = at(u, 0.0);
+    vec2 bottom = at(u, 1.0);
+    upper = vec3(0.0);
+    lower = vec3(0.0);
+    // How far below the lower cell its run meets air (0: not within reach), and that air.
+    float reach = 0.0;
+    vec2 air = vec2(AIR, 0.0);
+    if (runs(bottom.x)) {
+        for (int t = 1; t <= RUN; ++t) {
+            vec2 below = at(u, 1.0 + float(t));
+            if (below.x == bottom.x) continue;
+            if (below.x == AIR) {
+                reach = float(t);
+                air = below;
+            }
+            break;
+        }
+    }
+    if (bottom.x == AIR && runs(top.x)) lower = vec3(top, 1.0);
+    if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < float(RUN) ? top : air, 1.0);
+    if (top.x == AIR && runs(above.x)) upper = vec3(above, 1.0);
+    if (runs(top.x) && bottom.x == AIR) {
+        upper = vec3(above.x == top.x && RUN > 1 ? above : bottom, 1.0);
+    }
+    if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < float(RUN)) {
+        upper = vec3(above.x == top.x && reach + 1.0 < float(RUN) ? above : air, 1.0);
+    }
+}
+
 vec3 bytesAt(vec2 c) {
     vec3 noise = texture2D(noisetex, fract((noisemat * vec4(c, 0.0, 1.0)).xy / noisesize)).rgb;
     return floor(noise * 255.0 + 0.5);
@@ -222,6 +267,15 @@ void main(void) {
     b = reacted(b, nb);
     c = reacted(c, nc);
     d = reacted(d, nd);
+
+    // Cells a falling run claims neither react nor move with the block: the block sees walls.
+    vec3 fallA, fallB, fallC, fallD;
+    fallColumn(0.0, fallA, fallC);
+    fallColumn(1.0, fallB, fallD);
+    if (fallA.z > 0.5) a = vec3(WALL, 0.0, 0.0);
+    if (fallB.z > 0.5) b = vec3(WALL, 0.0, 0.0);
+    if (fallC.z > 0.5) c = vec3(WALL, 0.0, 0.0);
+    if (fallD.z > 0.5) d = vec3(WALL, 0.0, 0.0);
 
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.
@@ -270,10 +324,10 @@ void main(void) {
     d = turn(d, c.xy, at(2.0, 1.0), b.x, chosen == 3.0);
 
     // Back to the grid: this fragment's own cell, its flow turned back with the block.
-    vec3 w = d;
-    if (p == place(0.0, 0.0)) w = a;
-    else if (p == place(1.0, 0.0)) w = b;
-    else if (p == place(0.0, 1.0)) w = c;
+    vec3 w = fallD.z > 0.5 ? fallD : d;
+    if (p == place(0.0, 0.0)) w = fallA.z > 0.5 ? fallA : a;
+    else if (p == place(1.0, 0.0)) w = fallB.z > 0.5 ? fallB : b;
+    else if (p == place(0.0, 1.0)) w = fallC.z > 0.5 ? fallC : c;
     float g = w.x / 7.0 + w.y * sense * FLOW_LEVELS / 255.0;
     gl_FragColor = vec4(vec3(g), 1.0);
 }

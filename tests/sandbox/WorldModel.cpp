@@ -1,5 +1,6 @@
 #include "tests/sandbox/WorldModel.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -33,7 +34,7 @@ int fall_chance(int heavy, int light) {
 }
 
 int slide_chance(int m) {
-    if (m == Materials::SAND) return 100;
+    if (m == Materials::SAND) return 256;
     if (m == Materials::WATER) return 224;
     return 128;
 }
@@ -126,8 +127,11 @@ bool pressed(Window& w, int u, int v) {
     return w.at(u, v - 1).m == Materials::WATER;
 }
 
-// The new block in gravity-down form, from the window around it and two draws of noise.
-void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& more) {
+// The new block in gravity-down form, from the window around it and two draws of noise. Cells
+// a falling run has claimed (a, b, c, d) neither react nor move here: the rest of the block
+// sees them as walls.
+void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& more,
+          const std::array<bool, 4>& claimed) {
     Cell& a = w.at(0, 0);
     Cell& b = w.at(1, 0);
     Cell& c = w.at(0, 1);
@@ -141,7 +145,13 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     const int nb = react(b.m, (r + 16411) % 65536, Materials::AIR, near);
     const int nc = react(c.m, (r + 32822) % 65536, a.m, near);
     const int nd = react(d.m, (r + 49233) % 65536, b.m, near);
-    for (auto [cell, m] : {std::pair{&a, na}, {&b, nb}, {&c, nc}, {&d, nd}}) {
+    const std::array<std::pair<Cell*, int>, 4> news{{{&a, na}, {&b, nb}, {&c, nc}, {&d, nd}}};
+    for (size_t k = 0; k < 4; ++k) {
+        auto [cell, m] = news[k];
+        if (claimed[k]) {
+            *cell = Cell{Materials::WALL, 0, false};
+            continue;
+        }
         if (cell->m != m) *cell = Cell{m, 0, false};
         if (cell->m != Materials::WATER) cell->f = 0;
     }
@@ -197,6 +207,38 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
         const bool surface = w.at(u, v - 1).m != Materials::WATER;
         if (surface && more[0] < TURN && static_cast<size_t>(more[1] % 4) == k) cell.f = -cell.f;
     }
+}
+
+// A run of sand over air falls whole, a cell a step: the run's lowest RUN cells
+// move down one and the air under them takes the place of the highest. Runs are found by
+// reading along the column, so they cross block seams; every cell of a column sees the same
+// run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
+// pieces of RUN cells with one cell of air between them.
+constexpr int RUN = 8;
+
+bool runs(int m) {
+    return m == Materials::SAND;
+}
+
+// For the cell at v of a column (cells at v = -1 .. RUN + 1, v = 0 at column[1]) whether a
+// falling run claims it, and what it holds after the step if so.
+std::optional<Cell> fallen(const std::array<Cell, RUN + 3>& column, int v) {
+    auto at = [&](int k) -> const Cell& { return column[static_cast<size_t>(k + 1)]; };
+    const Cell& cell = at(v);
+    if (cell.m == Materials::AIR) {
+        if (runs(at(v - 1).m)) return at(v - 1);
+        return std::nullopt;
+    }
+    if (!runs(cell.m)) return std::nullopt;
+    for (int t = 1; t <= RUN; ++t) {
+        const Cell& below = at(v + t);
+        if (below.m == cell.m) continue;
+        if (below.m != Materials::AIR) return std::nullopt;
+        // The cell above follows if it is of the run and near enough to the air to move too.
+        if (t < RUN && at(v - 1).m == cell.m) return at(v - 1);
+        return below;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -285,11 +327,22 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
                     window.at(u, v) = Cell{at(x, y), flow_at(x, y) * sense, false};
                 }
             }
-            rule(window, bytes, more);
+            std::array<std::optional<Cell>, 4> falls;
+            for (int u = 0; u <= 1; ++u) {
+                std::array<Cell, RUN + 3> column;
+                for (int v = -1; v <= RUN + 1; ++v) {
+                    const auto [x, y] = place(u, v);
+                    column[static_cast<size_t>(v + 1)] = Cell{at(x, y), flow_at(x, y) * sense, false};
+                }
+                for (int v = 0; v <= 1; ++v) falls[static_cast<size_t>(v * 2 + u)] = fallen(column, v);
+            }
+            rule(window, bytes, more, {falls[0].has_value(), falls[1].has_value(), falls[2].has_value(),
+                                       falls[3].has_value()});
             for (int v = 0; v <= 1; ++v) {
                 for (int u = 0; u <= 1; ++u) {
                     const auto [x, y] = place(u, v);
-                    const Cell& cell = window.at(u, v);
+                    const auto& fall = falls[static_cast<size_t>(v * 2 + u)];
+                    const Cell& cell = fall ? *fall : window.at(u, v);
                     if (x >= 0 && y >= 0 && x < width && y < height) next.set(x, y, cell.m, cell.f * sense);
                 }
             }

@@ -16,6 +16,23 @@ using cellarnix::test::constant_noise;
 using cellarnix::test::seeded_noise;
 using cellarnix::test::WorldModel;
 
+// A rule worked out by hand: the world, the noise every block draws, and the world after one
+// step of blocks on the unshifted grid with gravity down.
+struct WorkedCase {
+    const char* rule;
+    std::vector<std::string> start;
+    std::array<int, 3> noise;
+    std::vector<std::string> after;
+};
+
+void expect_worked(const std::vector<WorkedCase>& cases) {
+    for (const auto& c : cases) {
+        WorldModel world = WorldModel::parse(c.start);
+        world.step(0, 0, constant_noise(c.noise[0], c.noise[1], c.noise[2]));
+        EXPECT_EQ(world.rows(), c.after) << c.rule;
+    }
+}
+
 // What the model's rules mean on screen, written out by hand: a lone grain falls one cell a
 // step in the direction of its orientation (0 down, 1 right, 2 up, 3 left) once the block
 // grid puts it on the upper side of its block, and stops at the grid's edge.
@@ -50,18 +67,12 @@ TEST(WorldModel, AGrainFallsWithGravityAndStopsAtTheEdge) {
 // first byte below 4 turns the surface cell the second byte picks, modulo 4: 0 and 1 the upper
 // row, 2 and 3 the lower), and the world after. '>' and '<' are water flowing right and left.
 TEST(WorldModel, WaterRulesWorkedByHand) {
-    struct Case {
-        const char* rule;
-        std::vector<std::string> start;
-        std::array<int, 3> noise;
-        std::vector<std::string> after;
-    };
-    const std::vector<Case> cases{
+    const std::vector<WorkedCase> cases{
         {"pressed water fills the gap beside it, and nothing falls into its place that step",
-         {"ws", "w."}, {200, 0, 0}, {"ws", ".>"}},
+         {"w#", "w."}, {200, 0, 0}, {"w#", ".>"}},
         {"the same in a mirrored block: the flow is still to the right on screen",
-         {"ws", "w."}, {201, 0, 0}, {"ws", ".>"}},
-        {"pressed water goes against its flow", {"ws", "<."}, {200, 0, 0}, {"ws", ".>"}},
+         {"w#", "w."}, {201, 0, 0}, {"w#", ".>"}},
+        {"pressed water goes against its flow", {"w#", "<."}, {200, 0, 0}, {"w#", ".>"}},
         {"a gap beside pressed water is filled first, so water above it stays",
          {">.", "w."}, {200, 0, 0}, {">.", ".>"}},
         {"water over air does not flow first: it falls", {"..", "w.", "..", ".."}, {200, 0, 0},
@@ -82,11 +93,33 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
         {"not chosen, it keeps its flow", {"....", "....", ".>..", "####"}, {2, 0, 0},
          {"....", "....", ".>..", "####"}},
     };
-    for (const auto& c : cases) {
-        WorldModel world = WorldModel::parse(c.start);
-        world.step(0, 0, constant_noise(c.noise[0], c.noise[1], c.noise[2]));
-        EXPECT_EQ(world.rows(), c.after) << c.rule;
-    }
+    expect_worked(cases);
+}
+
+// Sand falling in air, worked out by hand: one step on the unshifted grid with gravity down,
+// the world before, the noise every block draws, and the world after. A run of sand over air
+// falls whole, across block seams; its lowest eight cells at most.
+TEST(WorldModel, FallingSandWorkedByHand) {
+    const std::vector<WorkedCase> cases{
+        {"a grain in the lower row of its block falls across the seam", {"..", "s.", "..", ".."},
+         {200, 0, 0}, {"..", "..", "s.", ".."}},
+        {"a run falls whole, a cell a step", {"s.", "s.", "s.", "..", "..", ".."}, {200, 0, 0},
+         {"..", "s.", "s.", "s.", "..", ".."}},
+        {"a run longer than eight falls as a piece of eight, the air rising above the piece",
+         {"s#", "s#", "s#", "s#", "s#", "s#", "s#", "s#", "s#", "s#", ".#", ".#"}, {200, 0, 0},
+         {"s#", "s#", ".#", "s#", "s#", "s#", "s#", "s#", "s#", "s#", "s#", ".#"}},
+        {"a falling run falls straight: its block does not slide it down the free diagonal",
+         {"s.", "s.", "..", ".."}, {200, 0, 0}, {"..", "s.", "s.", ".."}},
+        {"a run on the floor stays", {"s#", "s#", "s#", "s#"}, {200, 0, 0},
+         {"s#", "s#", "s#", "s#"}},
+        {"sand over water is no falling run: it sinks within its block only",
+         {"..", "s.", "w.", ".."}, {200, 0, 0}, {"..", "s.", "..", "w."}},
+        {"resting sand slides down a free diagonal whatever the noise", {"s.", "s."}, {254, 255, 255},
+         {"..", "ss"}},
+        {"the same in a mirrored block", {".s", ".s"}, {255, 255, 255}, {"..", "ss"}},
+        {"a slope of one cell a row holds", {".s", "ss"}, {254, 0, 0}, {".s", "ss"}},
+    };
+    expect_worked(cases);
 }
 
 // Sand piles, water levels out, fire burns plant and goes out, steam comes back down as water.
@@ -99,20 +132,31 @@ TEST(WorldModel, MaterialsBehaveAsAPlayerExpects) {
     }
 }
 
-// Movement only swaps cells inside a block, so with no reaction possible every material keeps
-// its count and walls keep their places, whatever the noise, orientation or parity.
+// Movement only rearranges cells (inside a block, or a falling run along its column), so with
+// no reaction possible every material keeps its count and walls keep their places, whatever the
+// noise, orientation or parity: in a world of random cells, and in one of tall columns of sand
+// (runs longer than a falling piece) over water, walls and each other.
 TEST(WorldModel, MovingMaterialsKeepTheirCounts) {
     std::mt19937 random(5);
-    WorldModel world(30, 22, Materials::AIR);
+    WorldModel cells(30, 22, Materials::AIR);
     const int materials[] = {Materials::AIR, Materials::AIR, Materials::SAND, Materials::WATER,
                              Materials::WALL};
-    for (int& cell : world.cells) cell = materials[random() % 5];
-    const auto counts = world.counts();
-    for (int orientation = 0; orientation < 4; ++orientation) {
-        for (int step = 0; step < 500; ++step) {
-            world.step(step % 2, orientation, seeded_noise(random()));
+    for (int& cell : cells.cells) cell = materials[random() % 5];
+    WorldModel columns(30, 60, Materials::AIR);
+    for (int x = 0; x < columns.width; ++x) {
+        const int top = static_cast<int>(random() % 20);
+        const int length = 1 + static_cast<int>(random() % 30);
+        for (int y = top; y < top + length; ++y) columns.set(x, y, Materials::SAND);
+        columns.set(x, 50 + static_cast<int>(random() % 10), materials[2 + random() % 3]);
+    }
+    for (WorldModel world : {cells, columns}) {
+        const auto counts = world.counts();
+        for (int orientation = 0; orientation < 4; ++orientation) {
+            for (int step = 0; step < 500; ++step) {
+                world.step(step % 2, orientation, seeded_noise(random()));
+            }
+            EXPECT_EQ(world.counts(), counts) << "orientation " << orientation;
         }
-        EXPECT_EQ(world.counts(), counts) << "orientation " << orientation;
     }
 }
 
