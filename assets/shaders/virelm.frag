@@ -191,24 +191,25 @@ bool runs(float m) {
 }
 
 // For the column u of the turned block, whether a falling run claims its upper and lower cell
-// and what each holds after the step: (material, flow, 1), or z = 0 when not claimed.
-void fallColumn(float u, out vec3 upper, out vec3 lower) {
-    vec2 above = at(u, -1.0);
-    vec2 top = at(u, 0.0);
-    vec2 bottom = at(u, 1.0);
+// and what each holds after the step: (material, flow, 1), or z = 0 when not claimed. Given the
+// column's cells from the one above the block to the one below it.
+void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3 upper,
+                out vec3 lower) {
     upper = vec3(0.0);
     lower = vec3(0.0);
     // How far below the lower cell its run meets air (0: not within reach), and that air.
     float reach = 0.0;
     vec2 air = vec2(AIR, 0.0);
-    if (runs(bottom.x)) {
-        for (int t = 1; t <= RUN; ++t) {
-            vec2 below = at(u, 1.0 + float(t));
-            if (below.x == bottom.x) continue;
-            if (below.x == AIR) {
-                reach = float(t);
-                air = below;
-            }
+    if (runs(bottom.x) && under.x == AIR) reach = 1.0;
+    if (runs(bottom.x) && under.x == bottom.x) {
+        // Down the column a grid cell at a time: only materials are needed, and air has no flow.
+        vec2 c = place(u, 2.0);
+        vec2 down = place(u, 3.0) - c;
+        for (int t = 2; t <= RUN; ++t) {
+            c += down;
+            float below = cell(c).x;
+            if (below == bottom.x) continue;
+            if (below == AIR) reach = float(t);
             break;
         }
     }
@@ -252,6 +253,11 @@ void main(void) {
     vec3 c = vec3(at(0.0, 1.0), 0.0);
     vec3 d = vec3(at(1.0, 1.0), 0.0);
 
+    // Falling runs, from the cells as they were read.
+    vec3 fallA, fallB, fallC, fallD;
+    fallColumn(0.0, at(0.0, -1.0), a.xy, c.xy, at(0.0, 2.0), fallA, fallC);
+    fallColumn(1.0, at(1.0, -1.0), b.xy, d.xy, at(1.0, 2.0), fallB, fallD);
+
     // Reactions, each cell with its own share of the block's noise.
     bool fire = a.x == FIRE || b.x == FIRE || c.x == FIRE || d.x == FIRE;
     bool water = a.x == WATER || b.x == WATER || c.x == WATER || d.x == WATER;
@@ -269,9 +275,6 @@ void main(void) {
     d = reacted(d, nd);
 
     // Cells a falling run claims neither react nor move with the block: the block sees walls.
-    vec3 fallA, fallB, fallC, fallD;
-    fallColumn(0.0, fallA, fallC);
-    fallColumn(1.0, fallB, fallD);
     if (fallA.z > 0.5) a = vec3(WALL, 0.0, 0.0);
     if (fallB.z > 0.5) b = vec3(WALL, 0.0, 0.0);
     if (fallC.z > 0.5) c = vec3(WALL, 0.0, 0.0);
