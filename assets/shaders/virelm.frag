@@ -224,6 +224,17 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     }
 }
 
+// Resting sand with sand on it moves into the cell beside it that a falling run has just left
+// (the run's highest cell, now air), so the face of a steep pile peels off into the fall instead
+// of shedding one grain at a time; a slope's surface, with nothing on it, stays.
+void entrain(inout vec3 x, inout vec3 fallX, inout vec3 fallY, float above) {
+    if (fallX.z > 0.5 || fallY.z < 0.5 || fallY.x != AIR) return;
+    if (x.x != SAND || x.z > 0.5 || above != SAND) return;
+    vec3 air = fallY;
+    fallY = vec3(x.xy, 1.0);
+    x = vec3(air.xy, 1.0);
+}
+
 vec3 bytesAt(vec2 c) {
     vec3 noise = texture2D(noisetex, fract((noisemat * vec4(c, 0.0, 1.0)).xy / noisesize)).rgb;
     return floor(noise * 255.0 + 0.5);
@@ -253,10 +264,14 @@ void main(void) {
     vec3 c = vec3(at(0.0, 1.0), 0.0);
     vec3 d = vec3(at(1.0, 1.0), 0.0);
 
-    // Falling runs, from the cells as they were read.
+    // Falling runs, from the cells as they were read, and what lay on each cell.
+    vec2 onA = at(0.0, -1.0);
+    vec2 onB = at(1.0, -1.0);
+    float onC = a.x;
+    float onD = b.x;
     vec3 fallA, fallB, fallC, fallD;
-    fallColumn(0.0, at(0.0, -1.0), a.xy, c.xy, at(0.0, 2.0), fallA, fallC);
-    fallColumn(1.0, at(1.0, -1.0), b.xy, d.xy, at(1.0, 2.0), fallB, fallD);
+    fallColumn(0.0, onA, a.xy, c.xy, at(0.0, 2.0), fallA, fallC);
+    fallColumn(1.0, onB, b.xy, d.xy, at(1.0, 2.0), fallB, fallD);
 
     // Reactions, each cell with its own share of the block's noise.
     bool fire = a.x == FIRE || b.x == FIRE || c.x == FIRE || d.x == FIRE;
@@ -325,6 +340,11 @@ void main(void) {
     b = turn(b, a.xy, at(2.0, 0.0), aboveB.x, chosen == 1.0);
     c = turn(c, at(-1.0, 1.0), d.xy, a.x, chosen == 2.0);
     d = turn(d, c.xy, at(2.0, 1.0), b.x, chosen == 3.0);
+
+    entrain(a, fallA, fallB, onA.x);
+    entrain(b, fallB, fallA, onB.x);
+    entrain(c, fallC, fallD, onC);
+    entrain(d, fallD, fallC, onD);
 
     // Back to the grid: this fragment's own cell, its flow turned back with the block.
     vec3 w = fallD.z > 0.5 ? fallD : d;

@@ -241,6 +241,27 @@ std::optional<Cell> fallen(const std::array<Cell, RUN + 3>& column, int v) {
     return std::nullopt;
 }
 
+// Resting sand with sand on it moves into the cell beside it that a falling run has just left
+// (the run's highest cell, now air), so the face of a steep pile peels off into the fall instead
+// of shedding one grain at a time; a slope's surface, with nothing on it, stays. The block's
+// cells after its rule, the falls of its cells, and what lay on each before the step.
+void entrain(Window& w, std::array<std::optional<Cell>, 4>& falls, const std::array<int, 4>& above) {
+    for (int v = 0; v <= 1; ++v) {
+        for (int u = 0; u <= 1; ++u) {
+            auto& still = falls[static_cast<size_t>(v * 2 + u)];
+            auto& left = falls[static_cast<size_t>(v * 2 + 1 - u)];
+            Cell& cell = w.at(u, v);
+            if (still || !left || left->m != Materials::AIR) continue;
+            if (cell.m != Materials::SAND || cell.moved || above[static_cast<size_t>(v * 2 + u)] != Materials::SAND) {
+                continue;
+            }
+            std::swap(cell, *left);
+            cell.moved = true;
+            left->moved = true;
+        }
+    }
+}
+
 }  // namespace
 
 WorldModel::WorldModel(int width, int height, int fill)
@@ -336,8 +357,11 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
                 }
                 for (int v = 0; v <= 1; ++v) falls[static_cast<size_t>(v * 2 + u)] = fallen(column, v);
             }
+            const std::array<int, 4> above{window.at(0, -1).m, window.at(1, -1).m, window.at(0, 0).m,
+                                           window.at(1, 0).m};
             rule(window, bytes, more, {falls[0].has_value(), falls[1].has_value(), falls[2].has_value(),
                                        falls[3].has_value()});
+            entrain(window, falls, above);
             for (int v = 0; v <= 1; ++v) {
                 for (int u = 0; u <= 1; ++u) {
                     const auto [x, y] = place(u, v);

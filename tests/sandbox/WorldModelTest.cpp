@@ -98,7 +98,8 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
 
 // Sand falling in air, worked out by hand: one step on the unshifted grid with gravity down,
 // the world before, the noise every block draws, and the world after. A run of sand over air
-// falls whole, across block seams; its lowest eight cells at most.
+// falls whole, across block seams; its lowest eight cells at most. Sand beside it that bears
+// sand is pulled into the fall.
 TEST(WorldModel, FallingSandWorkedByHand) {
     const std::vector<WorkedCase> cases{
         {"a grain in the lower row of its block falls across the seam", {"..", "s.", "..", ".."},
@@ -118,6 +119,12 @@ TEST(WorldModel, FallingSandWorkedByHand) {
          {"..", "ss"}},
         {"the same in a mirrored block", {".s", ".s"}, {255, 255, 255}, {"..", "ss"}},
         {"a slope of one cell a row holds", {".s", "ss"}, {254, 0, 0}, {".s", "ss"}},
+        {"resting sand with sand on it moves into the cell a falling grain leaves beside it",
+         {"s#", "ss", "#.", "#."}, {200, 0, 0}, {"s#", ".s", "#s", "#."}},
+        {"the same on the other side, in a mirrored block", {"#s", "ss", ".#", ".#"},
+         {201, 0, 0}, {"#s", "s.", "s#", ".#"}},
+        {"with nothing on it, it stays", {".#", "ss", "#.", "#."}, {200, 0, 0},
+         {".#", "s.", "#s", "#."}},
     };
     expect_worked(cases);
 }
