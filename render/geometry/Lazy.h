@@ -12,7 +12,8 @@ namespace pigment::geometry {
 // shared pointer it stands for: `->`, `*`, comparison, conversion to the pointer, assignment.
 //
 // Three states: not made yet (reads make the default object), holding an object, and null
-// (after null was assigned), which reads as null and makes nothing.
+// (after null was assigned), which reads as null and makes nothing. An unmade field is one
+// pointer wide; the shared pointer is boxed only once there is something to hold.
 template <class T>
 class Lazy {
 public:
@@ -20,45 +21,83 @@ public:
 
     Lazy() = default;
     Lazy(Ptr value) { *this = std::move(value); }  // NOLINT: stands in for the pointer
-    Lazy(std::nullptr_t) : ptr_(null_mark()) {}    // NOLINT: stands in for the pointer
+    Lazy(std::nullptr_t) : box_(null_box()) {}     // NOLINT: stands in for the pointer
+    // A copy stands for the same object: an unmade field is made first.
+    Lazy(const Lazy& other) : box_(copy_of(other)) {}
+    Lazy(Lazy&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
+    ~Lazy() { release(); }
 
+    Lazy& operator=(const Lazy& other) {
+        if (this != &other) {
+            Box* copy = copy_of(other);
+            release();
+            box_ = copy;
+        }
+        return *this;
+    }
+    Lazy& operator=(Lazy&& other) noexcept {
+        if (this != &other) {
+            release();
+            box_ = std::exchange(other.box_, nullptr);
+        }
+        return *this;
+    }
     Lazy& operator=(Ptr value) {
-        ptr_ = value ? std::move(value) : null_mark();
+        if (!value) return *this = nullptr;
+        if (owns()) {
+            box_->ptr = std::move(value);
+        } else {
+            box_ = new Box{std::move(value)};
+        }
         return *this;
     }
     Lazy& operator=(std::nullptr_t) {
-        ptr_ = null_mark();
+        release();
+        box_ = null_box();
         return *this;
     }
 
     // True once the field holds an object or null: reading it makes nothing more.
-    bool made() const { return ptr_.get() != nullptr || is_null_mark(); }
+    bool made() const { return box_ != nullptr; }
 
     T* get() const {
-        if (!made()) ptr_ = T::create();
-        return ptr_.get();
+        if (!box_) box_ = new Box{T::create()};
+        return box_->ptr.get();
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     operator Ptr() const {  // NOLINT: stands in for the pointer
-        return get() ? ptr_ : Ptr();
+        get();
+        return box_->ptr;
     }
 
     // Null only after null was assigned; comparing makes nothing.
-    friend bool operator==(const Lazy& a, std::nullptr_t) { return a.is_null_mark(); }
+    friend bool operator==(const Lazy& a, std::nullptr_t) { return a.box_ == null_box(); }
     friend bool operator==(const Lazy& a, const Ptr& b) { return a.get() == b.get(); }
     friend bool operator==(const Lazy& a, const Lazy& b) { return a.get() == b.get(); }
 
 private:
-    // Null is an empty pointer that still owns something, which an unmade field never does.
-    static const Ptr& null_mark() {
-        static const Ptr mark(std::make_shared<char>(), static_cast<T*>(nullptr));
-        return mark;
-    }
-    bool is_null_mark() const { return ptr_.get() == nullptr && ptr_.use_count() != 0; }
+    struct Box {
+        Ptr ptr;
+    };
 
-    mutable Ptr ptr_;
+    // The one box of every null field; never freed, never written.
+    static Box* null_box() {
+        static Box* null = new Box{};
+        return null;
+    }
+    bool owns() const { return box_ != nullptr && box_ != null_box(); }
+    static Box* copy_of(const Lazy& other) {
+        other.get();
+        return other.owns() ? new Box{other.box_->ptr} : other.box_;
+    }
+    void release() {
+        if (owns()) delete box_;
+        box_ = nullptr;
+    }
+
+    mutable Box* box_ = nullptr;
 };
 
 }  // namespace pigment::geometry

@@ -129,6 +129,12 @@ TEST(Vertex, TheNormalAndExtraCoordinatesMadeOnFirstReadStayTheSameObjects) {
     EXPECT_EQ(with_normal->normal, nullptr);
     EXPECT_FALSE(with_normal->normal);
 
+    // Like the pointer it stands for, a copy of an unread field refers to the field's object.
+    auto other = Vertex::create(Vector::create());
+    auto field = other->normal;
+    field->set_x(2);
+    EXPECT_EQ(other->normal->x(), 2);
+
     // A copy of a vertex whose extras were never read still gets zero ones of its own.
     auto fresh = Vertex::create(Vector::create());
     auto copy = fresh->clone();
