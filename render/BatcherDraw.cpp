@@ -273,7 +273,8 @@ void Batcher::submit_geometry(const GeometryPtr& g, const std::shared_ptr<Shader
     if (!chosen) chosen = Renderer::default_shader(g->state->texture() != nullptr);
     apply_default_uniforms(*chosen);
     chosen->activate();
-    if (g->uniforms) g->uniforms->apply();
+    // A store nobody has written to has nothing to send.
+    if (g->uniforms.made() && g->uniforms) g->uniforms->apply();
 
     if (!has_buffers(*g)) return;
     draw_own_buffers(*g);

@@ -31,6 +31,7 @@ public:
     using List = std::vector<Holder<T>>;
 
     Uniforms() { clear(); }
+    static std::shared_ptr<Uniforms> create() { return std::make_shared<Uniforms>(); }
 
     Map<int32_t> ints;
     Map<double> floats;

@@ -171,8 +171,6 @@ void Geometry::construct(GeometryOptions& options) {
         make_vbos();
         set_dirty(true);
     }
-
-    uniforms = std::make_shared<Uniforms>();
 }
 
 void Geometry::add(VertexPtr vertex) {
@@ -535,10 +533,8 @@ void Geometry::drop(bool remove) {
         transform->destroy();
         transform = nullptr;
     }
-    if (uniforms) {
-        uniforms->destroy();
-        uniforms = nullptr;
-    }
+    if (uniforms.made() && uniforms) uniforms->destroy();
+    uniforms = nullptr;
     destroy_vbos();
     if (buffer_pos) buffer_pos = buffer_tcoords = buffer_colors = buffer_normals = nullptr;
     dropped = true;

@@ -13,6 +13,7 @@
 #include "render/geometry/GeometryKey.h"
 #include "render/geometry/GeometryOptions.h"
 #include "render/geometry/GeometryState.h"
+#include "render/geometry/Lazy.h"
 #include "render/geometry/Vertex.h"
 #include "render/opengl/GLHandle.h"
 
@@ -74,8 +75,8 @@ public:
     opengl::GLBuffer vb_tcoords;
     opengl::GLBuffer vb_colors;
     opengl::GLBuffer vb_normals;
-    // A uniform store of the geometry's own, for whoever fills it.
-    std::shared_ptr<Uniforms> uniforms;
+    // A uniform store of the geometry's own, for whoever fills it; made when first read.
+    Lazy<Uniforms> uniforms;
     // True while at least one batcher holds the geometry. `added` and
     // `batchers` are kept by the batchers, in the order they took it.
     bool added = false;

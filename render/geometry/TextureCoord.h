@@ -15,10 +15,9 @@ class TextureCoord {
 public:
     static TextureCoordPtr create(double u = 0, double v = 0, double w = 0, double t = 0);
 
-    // Only this class and the sets can make the token, so coordinates come from `create` or a set.
+    // Only this class can make the token: the coordinate and its count share one allocation.
     class Made {
         friend class TextureCoord;
-        friend class TextureCoordSet;
         Made() = default;
     };
     TextureCoord(Made, double u, double v, double w, double t) : u(u), v(v), w(w), t(t) {}

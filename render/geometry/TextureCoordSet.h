@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "render/geometry/Lazy.h"
 #include "render/geometry/TextureCoord.h"
 
 namespace pigment::geometry {
@@ -10,10 +11,11 @@ class TextureCoordSet;
 using TextureCoordSetPtr = std::shared_ptr<TextureCoordSet>;
 
 // The eight texture coordinates of a vertex. Only uv0 reaches the vertex
-// streams; the others are carried for whoever uses them.
+// streams; the others are carried for whoever uses them, and each is made
+// when first read.
 class TextureCoordSet {
 public:
-    // Eight new zero coordinates.
+    // Eight zero coordinates (uv1 to uv7 made when first read).
     static TextureCoordSetPtr create();
 
     // Only this class can make the token: the set and its count share one allocation.
@@ -27,13 +29,13 @@ public:
     TextureCoordSet& operator=(const TextureCoordSet&) = delete;
 
     TextureCoordPtr uv0;
-    TextureCoordPtr uv1;
-    TextureCoordPtr uv2;
-    TextureCoordPtr uv3;
-    TextureCoordPtr uv4;
-    TextureCoordPtr uv5;
-    TextureCoordPtr uv6;
-    TextureCoordPtr uv7;
+    Lazy<TextureCoord> uv1;
+    Lazy<TextureCoord> uv2;
+    Lazy<TextureCoord> uv3;
+    Lazy<TextureCoord> uv4;
+    Lazy<TextureCoord> uv5;
+    Lazy<TextureCoord> uv6;
+    Lazy<TextureCoord> uv7;
 
     // New coordinates with this set's values; the set must not be destroyed.
     TextureCoordSetPtr clone() const;

@@ -12,12 +12,12 @@ VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {
     vertex->pos = std::move(pos);
     vertex->color = color ? std::move(color) : Color::create();
     vertex->uv = TextureCoordSet::create();
-    vertex->normal = normal ? std::move(normal) : Vector::create();
+    if (normal) vertex->normal = std::move(normal);
     return vertex;
 }
 
 VertexPtr Vertex::clone() const {
-    VertexPtr copy = create(pos->clone(), color->clone(), normal->clone());
+    VertexPtr copy = create(pos->clone(), color->clone(), normal.made() ? normal->clone() : nullptr);
     copy->uv = uv->clone();
     return copy;
 }

@@ -4,6 +4,7 @@
 
 #include "render/Color.h"
 #include "render/Vector.h"
+#include "render/geometry/Lazy.h"
 #include "render/geometry/TextureCoordSet.h"
 
 namespace pigment::geometry {
@@ -34,8 +35,8 @@ public:
     VectorPtr pos;
     ColorPtr color;
     TextureCoordSetPtr uv;
-    // Carried, never drawn.
-    VectorPtr normal;
+    // Carried, never drawn; a missing one is made when first read.
+    Lazy<Vector> normal;
 
     // A copy that shares no object with this vertex, its colour included.
     VertexPtr clone() const;

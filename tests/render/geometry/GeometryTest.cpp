@@ -436,6 +436,35 @@ TEST_F(GeometryTest, SetColorHandsEveryVertexTheSameObject) {
     EXPECT_EQ(g->vertices[1]->color->g(), 1);
 }
 
+// The streams read the objects a vertex holds at the time of the write: a replaced position is
+// drawn and the old one is not; a vertex taken out, changed while held and put back, or held by
+// two geometries at once, draws its current values in each.
+TEST_F(GeometryTest, TheStreamsReadTheObjectsTheVerticesHoldNow) {
+    auto pos = Float32Array::create(8);
+    auto tcoords = Float32Array::create(8);
+    auto colors = Float32Array::create(8);
+    GeometryPtr g = with_vertices({Vector::create(1, 2)});
+    GeometryPtr other = geometry();
+    auto vertex = g->vertices[0];
+    VectorPtr old = vertex->pos;
+    vertex->pos = Vector::create(5, 6);
+    old->set_xy(9, 9);
+    g->batch_object_space(0, 0, 0, 0, *pos, *tcoords, *colors);
+    EXPECT_EQ(floats(*pos, 0, 2), (std::vector<double>{5, 6}));
+
+    g->remove(vertex);
+    vertex->pos->set_x(7);
+    vertex->uv->uv0->set_uv(0.5, 0.25);
+    vertex->color = Color::create(0, 1, 0, 1);
+    g->add(vertex);
+    other->add(vertex);
+    g->batch_object_space(0, 0, 0, 0, *pos, *tcoords, *colors);
+    other->batch_object_space(4, 4, 4, 0, *pos, *tcoords, *colors);
+    EXPECT_EQ(floats(*pos, 0, 8), (std::vector<double>{7, 6, 0, 0, 7, 6, 0, 0}));
+    EXPECT_EQ(floats(*tcoords, 0, 8), (std::vector<double>{0.5, 0.25, 0, 0, 0.5, 0.25, 0, 0}));
+    EXPECT_EQ(floats(*colors, 0, 8), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+}
+
 TEST_F(GeometryTest, RemoveTakesOutTheFirstOccurrence) {
     auto v = Vertex::create(Vector::create());
     GeometryPtr g = geometry();

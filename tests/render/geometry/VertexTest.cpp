@@ -108,6 +108,42 @@ TEST(Vertex, DestroyLetsGoButLeavesTheSharedObjectsAlone) {
     EXPECT_EQ(pos->x(), 1);
 }
 
+// The normal and coordinates 1 to 7 are made when first read: a read must hand out the same
+// object every time, keep what was written to it, and a given or null one stays as given.
+TEST(Vertex, TheNormalAndExtraCoordinatesMadeOnFirstReadStayTheSameObjects) {
+    auto vertex = Vertex::create(Vector::create());
+    pigment::VectorPtr normal = vertex->normal;
+    vertex->normal->set_xyz(0, 0, 1);
+    EXPECT_EQ(vertex->normal, normal);
+    EXPECT_EQ(normal->z(), 1);
+    TextureCoordPtr uv5 = vertex->uv->uv5;
+    vertex->uv->uv5->set(1, 2, 3, 4);
+    EXPECT_EQ(vertex->uv->uv5, uv5);
+    expect_coord(uv5, 1, 2, 3, 4);
+    EXPECT_NE(vertex->uv->uv5, vertex->uv->uv6);
+
+    auto given = Vector::create(1, 0, 0);
+    auto with_normal = Vertex::create(Vector::create(), nullptr, given);
+    EXPECT_EQ(with_normal->normal, given);
+    with_normal->normal = nullptr;
+    EXPECT_EQ(with_normal->normal, nullptr);
+    EXPECT_FALSE(with_normal->normal);
+
+    // Like the pointer it stands for, a copy of an unread field refers to the field's object.
+    auto other = Vertex::create(Vector::create());
+    auto field = other->normal;
+    field->set_x(2);
+    EXPECT_EQ(other->normal->x(), 2);
+
+    // A copy of a vertex whose extras were never read still gets zero ones of its own.
+    auto fresh = Vertex::create(Vector::create());
+    auto copy = fresh->clone();
+    EXPECT_TRUE(copy->normal->equals(*Vector::create()));
+    EXPECT_NE(copy->normal, fresh->normal);
+    expect_coord(copy->uv->uv7, 0, 0, 0, 0);
+    EXPECT_NE(copy->uv->uv7, fresh->uv->uv7);
+}
+
 TEST(TextureCoord, MissingComponentsAreZero) {
     expect_coord(TextureCoord::create(), 0, 0, 0, 0);
     expect_coord(TextureCoord::create(0.5, 0.25), 0.5, 0.25, 0, 0);
