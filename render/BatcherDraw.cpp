@@ -255,7 +255,10 @@ void Batcher::submit_buffers(int32_t primitive_type, const Floats& pos, const Fl
 
 bool Batcher::submit_static_geometry(const GeometryPtr& g) {
     if (g->vertices.empty() || !has_buffers(*g)) return false;
+    const bool unblended = g->opaque && renderer && renderer->blending_keeps_opaque();
+    if (unblended) GLCalls::Disable(GL_BLEND);
     draw_own_buffers(*g);
+    if (unblended) GLCalls::Enable(GL_BLEND);
     ++static_batched_count;
     ++draw_calls;
     g->set_dirty(false);

@@ -1,8 +1,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/Debug.h"
@@ -15,7 +17,9 @@
 
 namespace {
 
+using cellarnix::test::GLContext;
 using cellarnix::test::near;
+using cellarnix::test::Pixels;
 using cellarnix::test::RGBA;
 using opengl::GLCalls;
 using pigment::BatcherOptions;
@@ -297,6 +301,56 @@ TEST_P(BatchWalk, GeometryWithoutAShaderDrawsWithTheDefaultForItsTexturing) {
     renderer().process();
     EXPECT_TRUE(near(at(rt, 4, 4), {0, 255, 0, 255}));
     EXPECT_TRUE(near(at(rt, 12, 4), {255, 0, 0, 255}));
+}
+
+// A locked geometry marked opaque is drawn with blending off only while the renderer's
+// blending would give back its colours anyway, and the picture is the same either way;
+// what is drawn after it blends again.
+TEST_P(BatchWalk, AnOpaqueLockedGeometrySkipsBlendingOnlyWhereThePictureStaysTheSame) {
+    struct Case {
+        const char* what;
+        int32_t src, dst;
+        bool unblended;
+        RGBA window;  // the opaque quad over the red background
+    };
+    const Case cases[] = {
+        {"the usual blending", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, {51, 102, 153, 255}},
+        {"the source taken whole", GL_ONE, GL_ONE_MINUS_SRC_ALPHA, true, {51, 102, 153, 255}},
+        // Clear colour, red and the window added up.
+        {"adding", GL_ONE, GL_ONE, false, {255, 128, 179, 255}},
+    };
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    quad(0, 0, 64, 64, Color::create(1, 0, 0, 1), renderer().batcher);
+    auto window = quad(0, 0, 32, 64, Color::create(0.2, 0.4, 0.6, 1), renderer().batcher);
+    window->set_depth(1);
+    window->set_locked(true);
+    // Half white over the window's right half and the background.
+    quad(16, 0, 32, 64, Color::create(1, 1, 1, 0.5), renderer().batcher)->set_depth(2);
+    const auto frame = [&](bool opaque) {
+        window->opaque = opaque;
+        const uint64_t disables = GLCalls::calls(GLCalls::Entry::Disable);
+        renderer().process();
+        const bool skipped = GLCalls::calls(GLCalls::Entry::Disable) != disables;
+        const Pixels pixels = rt->fetch(cellarnix::test::zeros(64 * 64 * 4));
+        return std::pair{skipped, std::vector<uint8_t>(pixels->data(),
+                                                        pixels->data() + pixels->byteLength)};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer().blend_mode(c.src, c.dst);
+        const auto [skipped_plain, plain] = frame(false);
+        const auto [skipped, marked] = frame(true);
+        EXPECT_FALSE(skipped_plain);
+        EXPECT_EQ(skipped, c.unblended);
+        EXPECT_TRUE(GLContext::enabled(GL_BLEND));
+        EXPECT_EQ(marked, plain);
+        EXPECT_TRUE(near(at(rt, 8, 8), c.window));
+    }
+    renderer().blend_mode();
+    // Drawn in the dynamic batch, the mark changes nothing.
+    window->set_locked(false);
+    EXPECT_FALSE(frame(true).first);
 }
 
 CELLARNIX_GL_PROFILES(BatchWalk);
