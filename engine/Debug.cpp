@@ -10,6 +10,7 @@
 #include "engine/Kiln.h"
 #include "engine/MouseEvent.h"
 #include "engine/Screen.h"
+#include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/TouchEvent.h"
 #include "engine/debug/DebugView.h"
@@ -27,6 +28,7 @@
 #include "render/Rectangle.h"
 #include "render/Renderer.h"
 #include "render/RendererStats.h"
+#include "render/geometry/Geometry.h"
 #include "utilities/base/DebugError.h"
 
 namespace kiln {
@@ -340,11 +342,26 @@ void Debug::process() {
 void Debug::render() {
     if (!visible || !batcher) return;
     start(debug_batch_tag);
+    cover_overlay();
     batcher->draw(false);
     if (Kiln::renderer && Kiln::renderer->stats) {
         Kiln::renderer->stats->add(*batcher);
     }
     end(debug_batch_tag);
+}
+
+void Debug::cover_overlay() {
+    if (!overlay) return;
+    const auto& window = inspector ? inspector->window : nullptr;
+    // The opaque window, drawn right after the overlay, hides its middle: the overlay fills
+    // only the frame around it. The debug camera maps a unit to a pixel of the window.
+    if (!window || !window->visible || !window->geometry || !window->geometry->opaque) {
+        overlay->covered = nullptr;
+        return;
+    }
+    const auto& pos = inspector->get_pos();
+    const auto& size = inspector->get_size();
+    overlay->covered = pigment::Rectangle::create(pos->x(), pos->y(), size->x(), size->y());
 }
 
 void Debug::destroy() {

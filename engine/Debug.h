@@ -115,6 +115,8 @@ public:
 
 private:
     void window_sized(const loom::types::WindowEvent& event);
+    // Tells the overlay which part of it the inspector window hides this frame.
+    void cover_overlay();
     // The console's bindings on the engine emitter, in subscription order.
     void bind(bool on);
     bool bound_ = false;

@@ -1,7 +1,9 @@
 // The drawing half of the batcher: the walk over its geometry and the ways vertices reach GL.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "render/BatchState.h"
 #include "render/Batcher.h"
 #include "render/Camera.h"
+#include "render/Rectangle.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/RendererStats.h"
@@ -52,15 +55,56 @@ bool has_buffers(const geometry::Geometry& g) {
     return g.vb_pos && g.vb_tcoords && g.vb_colors;
 }
 
-// Binds the geometry's own buffers, uploading them only when their floats were refilled,
-// and draws them.
-void draw_own_buffers(geometry::Geometry& g) {
+// Binds the geometry's own buffers, uploading them only when their floats were refilled.
+void bind_own_buffers(geometry::Geometry& g) {
     if (g.update_buffers()) {
         g.bind_and_upload();
     } else {
         g.bind();
     }
+}
+
+void draw_own_buffers(geometry::Geometry& g) {
+    bind_own_buffers(g);
     g.draw();
+}
+
+// Draws the geometry's own buffers everywhere but over `hole` (pixels of `viewport` from its
+// top-left, rounded inwards so that no pixel of the hole's edge is left out): up to four
+// scissored draws around it. Viewports run down from the top of a target `target_h` high. The
+// scissor box is put back, so the batch state's record of it stays true.
+void draw_own_buffers_around(geometry::Geometry& g, const Rectangle& hole,
+                             const Rectangle& viewport, double target_h) {
+    const double vw = viewport.w();
+    const double vh = viewport.h();
+    const double x0 = std::max(0.0, std::ceil(hole.x()));
+    const double y0 = std::max(0.0, std::ceil(hole.y()));
+    const double x1 = std::min(vw, std::floor(hole.x() + hole.w()));
+    const double y1 = std::min(vh, std::floor(hole.y() + hole.h()));
+    if (!(x1 > x0 && y1 > y0)) {
+        draw_own_buffers(g);
+        return;
+    }
+    bind_own_buffers(g);
+    std::array<int32_t, 4> box{};
+    GLCalls::GetIntegerv(GL_SCISSOR_BOX, box.data());
+    GLCalls::Enable(GL_SCISSOR_TEST);
+    const std::array<std::array<double, 4>, 4> around = {{
+        {0, 0, vw, y0},
+        {0, y1, vw, vh - y1},
+        {0, y0, x0, y1 - y0},
+        {x1, y0, vw - x1, y1 - y0},
+    }};
+    using loom::text::to_int32;
+    for (const auto& [x, y, w, h] : around) {
+        if (w <= 0 || h <= 0) continue;
+        // GL's scissor runs up from the target's bottom.
+        GLCalls::Scissor(to_int32(viewport.x() + x), to_int32(target_h - (viewport.y() + y + h)),
+                         to_int32(w), to_int32(h));
+        g.draw();
+    }
+    GLCalls::Disable(GL_SCISSOR_TEST);
+    GLCalls::Scissor(box[0], box[1], box[2], box[3]);
 }
 
 // The walk reads a few small objects per vertex, scattered over the heap. Geometry further
@@ -255,7 +299,14 @@ void Batcher::submit_buffers(int32_t primitive_type, const Floats& pos, const Fl
 
 bool Batcher::submit_static_geometry(const GeometryPtr& g) {
     if (g->vertices.empty() || !has_buffers(*g)) return false;
-    draw_own_buffers(*g);
+    const bool unblended = g->opaque && renderer && renderer->blending_keeps_opaque();
+    if (unblended) GLCalls::Disable(GL_BLEND);
+    if (g->covered && renderer && view && state && !state->is_clipping) {
+        draw_own_buffers_around(*g, *g->covered, *view->get_viewport(), renderer->target_height());
+    } else {
+        draw_own_buffers(*g);
+    }
+    if (unblended) GLCalls::Enable(GL_BLEND);
     ++static_batched_count;
     ++draw_calls;
     g->set_dirty(false);

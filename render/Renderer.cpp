@@ -99,6 +99,8 @@ void Renderer::init() {
     }
     GLCalls::Enable(GL_BLEND);
     GLCalls::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blend_src_ = GL_SRC_ALPHA;
+    blend_dst_ = GL_ONE_MINUS_SRC_ALPHA;
 }
 
 void Renderer::destroy() {
@@ -164,11 +166,21 @@ void Renderer::clear(const std::shared_ptr<Color>& color) {
 }
 
 void Renderer::blend_mode(int32_t src, int32_t dst) {
+    blend_src_ = src;
+    blend_dst_ = dst;
     GLCalls::BlendFunc(static_cast<uint32_t>(src), static_cast<uint32_t>(dst));
 }
 
 void Renderer::blend_equation(int32_t equation) {
+    blend_equation_ = equation;
     GLCalls::BlendEquation(static_cast<uint32_t>(equation));
+}
+
+bool Renderer::blending_keeps_opaque() const {
+    // With a source alpha of 1: source × 1 + destination × 0.
+    return (blend_src_ == GL_SRC_ALPHA || blend_src_ == GL_ONE) &&
+           (blend_dst_ == GL_ONE_MINUS_SRC_ALPHA || blend_dst_ == GL_ZERO) &&
+           blend_equation_ == GL_FUNC_ADD;
 }
 
 void Renderer::internal_resized(int32_t width, int32_t height) {

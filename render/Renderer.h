@@ -100,6 +100,9 @@ public:
     virtual void clear(const std::shared_ptr<Color>& color = nullptr);
     virtual void blend_mode(int32_t src = 0x0302, int32_t dst = 0x0303);
     virtual void blend_equation(int32_t equation = 0x8006);
+    // Whether blending with the function and equation set through this renderer gives back
+    // the source colour wherever the source's alpha is 1, so that an opaque draw may skip it.
+    bool blending_keeps_opaque() const;
     // The window's new size, unless a render target is set.
     virtual void internal_resized(int32_t width, int32_t height);
     // Draws one frame into the bound framebuffer; the caller swaps.
@@ -131,6 +134,10 @@ public:
 
 private:
     std::shared_ptr<RenderTexture> target_;
+    // What `init`, `blend_mode` and `blend_equation` last handed to GL.
+    int32_t blend_src_ = 0x0302;
+    int32_t blend_dst_ = 0x0303;
+    int32_t blend_equation_ = 0x8006;
 };
 
 }  // namespace pigment

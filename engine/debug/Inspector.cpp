@@ -111,7 +111,12 @@ void Inspector::create_window() {
     version = Text::create(std::move(version_options));
 
     window->set_locked(true);
-    if (window->geometry) window->geometry->id = "debug.Inspector";
+    if (window->geometry) {
+        window->geometry->id = "debug.Inspector";
+        // An untextured rectangle of a colour without transparency: it hides everything
+        // under it, the game and the overlay.
+        window->geometry->opaque = true;
+    }
     if (title->geometry) title->geometry->id = "debug.title.text";
     if (version->geometry) version->geometry->id = "debug.version.text";
 }

@@ -90,6 +90,16 @@ public:
     bool visible = true;
     // Dropped by the batcher that draws it, after one draw.
     bool immediate = false;
+    // Set by an owner that knows every pixel the geometry draws has alpha 1. Drawn on its
+    // own (locked), it is then drawn with blending off while the renderer's blending would
+    // give back its colours anyway: the same pixels, but a software rasteriser can skip
+    // whatever was drawn under it.
+    bool opaque = false;
+    // Set by an owner that knows an opaque draw made after this geometry hides this rectangle
+    // of it (pixels of the batcher's viewport from its top-left). Drawn on its own (locked) and
+    // not clipped, the geometry then fills only the pixels around it: the same picture with less
+    // to fill. Null: the whole geometry is filled.
+    RectanglePtr covered;
     // The colour object that `set_color` handed to every vertex.
     ColorPtr color;
     // `update_buffers` refills only a dirty geometry while set.

@@ -1,12 +1,15 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/Debug.h"
 #include "render/BatchState.h"
+#include "render/Rectangle.h"
 #include "render/RendererStats.h"
 #include "render/Shader.h"
 #include "render/geometry/Vertex.h"
@@ -15,7 +18,9 @@
 
 namespace {
 
+using cellarnix::test::GLContext;
 using cellarnix::test::near;
+using cellarnix::test::Pixels;
 using cellarnix::test::RGBA;
 using opengl::GLCalls;
 using pigment::BatcherOptions;
@@ -39,6 +44,14 @@ protected:
         return g;
     }
     const pigment::RendererStats& stats() { return *renderer().stats; }
+    // Draws a frame into `rt` (the whole window's size) and reads it back.
+    Pixels frame_in(const pigment::RenderTexturePtr& rt) {
+        renderer().process();
+        return rt->fetch(cellarnix::test::zeros(64 * 64 * 4));
+    }
+    static std::vector<uint8_t> bytes(const Pixels& pixels) {
+        return {pixels->data(), pixels->data() + pixels->byteLength};
+    }
 };
 
 struct CountCase {
@@ -297,6 +310,101 @@ TEST_P(BatchWalk, GeometryWithoutAShaderDrawsWithTheDefaultForItsTexturing) {
     renderer().process();
     EXPECT_TRUE(near(at(rt, 4, 4), {0, 255, 0, 255}));
     EXPECT_TRUE(near(at(rt, 12, 4), {255, 0, 0, 255}));
+}
+
+// A locked geometry marked opaque is drawn with blending off only while the renderer's
+// blending would give back its colours anyway, and the picture is the same either way;
+// what is drawn after it blends again.
+TEST_P(BatchWalk, AnOpaqueLockedGeometrySkipsBlendingOnlyWhereThePictureStaysTheSame) {
+    struct Case {
+        const char* what;
+        int32_t src, dst;
+        bool unblended;
+        RGBA window;  // the opaque quad over the red background
+    };
+    const Case cases[] = {
+        {"the usual blending", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, {51, 102, 153, 255}},
+        {"the source taken whole", GL_ONE, GL_ONE_MINUS_SRC_ALPHA, true, {51, 102, 153, 255}},
+        // Clear colour, red and the window added up.
+        {"adding", GL_ONE, GL_ONE, false, {255, 128, 179, 255}},
+    };
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    quad(0, 0, 64, 64, Color::create(1, 0, 0, 1), renderer().batcher);
+    auto window = quad(0, 0, 32, 64, Color::create(0.2, 0.4, 0.6, 1), renderer().batcher);
+    window->set_depth(1);
+    window->set_locked(true);
+    // Half white over the window's right half and the background.
+    quad(16, 0, 32, 64, Color::create(1, 1, 1, 0.5), renderer().batcher)->set_depth(2);
+    const auto frame = [&](bool opaque) {
+        window->opaque = opaque;
+        const uint64_t disables = GLCalls::calls(GLCalls::Entry::Disable);
+        const Pixels pixels = frame_in(rt);
+        const bool skipped = GLCalls::calls(GLCalls::Entry::Disable) != disables;
+        return std::pair{skipped, bytes(pixels)};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer().blend_mode(c.src, c.dst);
+        const auto [skipped_plain, plain] = frame(false);
+        const auto [skipped, marked] = frame(true);
+        EXPECT_FALSE(skipped_plain);
+        EXPECT_EQ(skipped, c.unblended);
+        EXPECT_TRUE(GLContext::enabled(GL_BLEND));
+        EXPECT_EQ(marked, plain);
+        EXPECT_TRUE(near(at(rt, 8, 8), c.window));
+    }
+    renderer().blend_mode();
+    // Drawn in the dynamic batch, the mark changes nothing.
+    window->set_locked(false);
+    EXPECT_FALSE(frame(true).first);
+}
+
+// A locked geometry told that a rectangle of it is covered fills only the pixels around that
+// rectangle, rounded inwards, in one counted draw call; with the cover drawn over it the picture
+// is the one drawn without the hint.
+TEST_P(BatchWalk, ALockedGeometryFillsOnlyAroundItsCoveredRectangle) {
+    struct Case {
+        const char* what;
+        double x, y, w, h;
+        int32_t draws;
+        int32_t left, top, right, bottom;  // the pixels left unfilled: [left, right) x [top, bottom)
+    };
+    const Case cases[] = {
+        {"inside, between pixels", 10.5, 20.2, 30, 25, 4, 11, 21, 40, 45},
+        {"at the top-left corner", 0, 0, 30, 25, 2, 0, 0, 30, 25},
+        {"past every edge", -5, -5, 80, 80, 0, 0, 0, 64, 64},
+        {"thinner than a pixel", 3.2, 3.2, 0.5, 10, 1, 0, 0, 0, 0},
+    };
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    auto shade = quad(0, 0, 64, 64, Color::create(0, 1, 0, 1), renderer().batcher);
+    shade->set_locked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shade->covered = pigment::Rectangle::create(c.x, c.y, c.w, c.h);
+        const uint64_t draws = GLCalls::calls(GLCalls::Entry::DrawArrays);
+        const Pixels pixels = frame_in(rt);
+        EXPECT_EQ(GLCalls::calls(GLCalls::Entry::DrawArrays) - draws, static_cast<uint64_t>(c.draws));
+        EXPECT_EQ(stats().draw_calls, 1);
+        EXPECT_FALSE(GLContext::enabled(GL_SCISSOR_TEST));
+        int wrong = 0;
+        for (int32_t y = 0; y < 64; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                const bool hole = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                const RGBA p = cellarnix::test::pixel(pixels, 64, x, 63 - y);
+                wrong += p != (hole ? RGBA{26, 26, 26, 255} : RGBA{0, 255, 0, 255}) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    auto cover = quad(10.5, 20.2, 30, 25, Color::create(0, 0, 1, 1), renderer().batcher);
+    cover->set_depth(1);
+    shade->covered = nullptr;
+    const auto whole = bytes(frame_in(rt));
+    shade->covered = pigment::Rectangle::create(10.5, 20.2, 30, 25);
+    EXPECT_EQ(bytes(frame_in(rt)), whole);
 }
 
 CELLARNIX_GL_PROFILES(BatchWalk);
