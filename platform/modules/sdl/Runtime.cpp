@@ -320,6 +320,14 @@ int32_t Runtime::to_pixels(double value) const {
 void Runtime::create_window() {
     types::WindowSettings& settings = app->config->window;
     types::RenderSettings& render = app->config->render;
+    // 0 asks for no such buffer, but `apply_GL_attr` sets only values above 0: without this,
+    // SDL's default 16-bit depth buffer (or what an earlier window asked for) would come along.
+    // An unused depth buffer also keeps a software rasteriser from dropping what a later opaque
+    // draw covers.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     apply_GL_attr(render);
 
     window_w = settings.width;

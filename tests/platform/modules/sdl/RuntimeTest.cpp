@@ -231,6 +231,29 @@ TEST_P(SdlRuntimeWindow, TheActualAttributesAndSizeReadBackIntoARecord) {
     EXPECT_NE(window.x, WindowSettings::undefined_position);
 }
 
+TEST_P(SdlRuntimeWindow, ZeroBitsGiveAWindowWithoutDepthStencilOrMultisampling) {
+    // What an earlier window asked for must not come along either.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    ask_for(core->config->render, GetParam());
+    auto& module = make();
+    module.ready();
+    const auto attached = [](GLenum attachment) {
+        GLint type = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        return type;
+    };
+    EXPECT_EQ(attached(GL_DEPTH), GL_NONE);
+    EXPECT_EQ(attached(GL_STENCIL), GL_NONE);
+    EXPECT_NE(attached(GL_BACK_LEFT), GL_NONE);
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, 0);
+}
+
 CELLARNIX_GL_PROFILES(SdlRuntimeWindow);
 
 TEST_F(SdlRuntime, AWindowSdlCannotMakeIsAnError) {
