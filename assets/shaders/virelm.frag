@@ -189,8 +189,14 @@ vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool stops, bool chosen) {
 // A level pool's partial top row has none of these, so it lies still; a gentle slope is seen
 // from afar.
 bool slopes(float u, float v, float s, float below, float reach) {
-    return (at(u - s, v).x == WATER && at(u - s, v - 1.0).x == WATER) || sinks(WATER, below) ||
+    return sinks(WATER, below) || (at(u - s, v).x == WATER && at(u - s, v - 1.0).x == WATER) ||
            at(u - reach * s, v - 1.0).x == WATER || sinks(WATER, at(u + reach * s, v + 1.0).x);
+}
+
+// Whether `w` is still surface water that could move into `other`: only then does its slope
+// matter (and is worth the reads).
+bool still(vec3 w, vec3 other, float above) {
+    return w.x == WATER && w.y == 0.0 && above != WATER && sinks(WATER, other.x);
 }
 
 vec3 bytesAt(vec2 c) {
@@ -241,9 +247,12 @@ void main(void) {
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.
     if (c.x == WATER ? !sinks(c.x, at(0.0, 2.0).x) : !sinks(d.x, at(1.0, 2.0).x)) {
-        float reach = floor(exp2(1.0 + mod(floor(more.y / 4.0), 8.0)) + 0.5);
-        flow(c, d, a.x == WATER, b.x == WATER, slopes(0.0, 1.0, 1.0, at(1.0, 2.0).x, reach),
-             slopes(1.0, 1.0, -1.0, at(0.0, 2.0).x, reach));
+        // How far along the row still water looks: any distance from 2 to 257, near ones more
+        // often, so that no slope stays out of sight.
+        float reach = 2.0 + mod(more.x, floor(exp2(1.0 + mod(floor(more.y / 4.0), 8.0)) + 0.5));
+        bool slopeC = still(c, d, a.x) && slopes(0.0, 1.0, 1.0, at(1.0, 2.0).x, reach);
+        bool slopeD = still(d, c, b.x) && slopes(1.0, 1.0, -1.0, at(0.0, 2.0).x, reach);
+        flow(c, d, a.x == WATER, b.x == WATER, slopeC, slopeD);
     }
     bool flowed = c.z > 0.5;
     // Falling (and rising, for what is lighter than air).
@@ -269,9 +278,10 @@ void main(void) {
     vec2 aboveB = at(1.0, -1.0);
     if (a.x == WATER || b.x == WATER) {
         if (a.x == WATER ? !sinks(a.x, c.x) : !sinks(b.x, d.x)) {
-            float reach = floor(exp2(1.0 + floor(more.y / 32.0)) + 0.5);
-            flow(a, b, aboveA.x == WATER, aboveB.x == WATER, slopes(0.0, 0.0, 1.0, d.x, reach),
-                 slopes(1.0, 0.0, -1.0, c.x, reach));
+            float reach = 2.0 + mod(more.x, floor(exp2(1.0 + floor(more.y / 32.0)) + 0.5));
+            bool slopeA = still(a, b, aboveA.x) && slopes(0.0, 0.0, 1.0, d.x, reach);
+            bool slopeB = still(b, a, aboveB.x) && slopes(1.0, 0.0, -1.0, c.x, reach);
+            flow(a, b, aboveA.x == WATER, aboveB.x == WATER, slopeA, slopeB);
         }
     } else if (sinks(a.x, b.x) || sinks(b.x, a.x)) {
         heavy = density(a.x) > density(b.x) ? a.x : b.x;

@@ -170,7 +170,9 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.
     if (c.m == Materials::WATER ? !sinks(c.m, w.at(0, 2).m) : !sinks(d.m, w.at(1, 2).m)) {
-        const int reach = 2 << ((more[1] >> 2) & 7);
+        // How far along the row still water looks: any distance from 2 to 257, near ones more
+        // often, so that no slope stays out of sight.
+        const int reach = 2 + more[0] % (2 << ((more[1] >> 2) & 7));
         flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1), slopes(w, 0, 1, 1, reach),
              slopes(w, 1, 1, -1, reach));
     }
@@ -192,7 +194,7 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     }
     if (a.m == Materials::WATER || b.m == Materials::WATER) {
         if (a.m == Materials::WATER ? !sinks(a.m, c.m) : !sinks(b.m, d.m)) {
-            const int reach = 2 << ((more[1] >> 5) & 7);
+            const int reach = 2 + more[0] % (2 << ((more[1] >> 5) & 7));
             flow(a, b, pressed(w, 0, 0), pressed(w, 1, 0), slopes(w, 0, 0, 1, reach),
                  slopes(w, 1, 0, -1, reach));
         }

@@ -48,10 +48,11 @@ TEST(WorldModel, AGrainFallsWithGravityAndStopsAtTheEdge) {
 // The water rules worked out by hand, one step of blocks on the unshifted grid with gravity
 // down: the world, the noise every block draws and the world after. The first byte's low bit
 // mirrors the block; a first byte of 0 stops the surface cell the second byte picks, modulo 4
-// (0 and 1 the upper row, 2 and 3 the lower); the second byte's bits 2-4 (lower row) and 5-7
-// (upper row) say how far along the row still water looks for a slope, 2 << bits cells; the
-// third byte plus 64 per cell (a, b, c, d) below 32 makes a surface cell that water turns back
-// stop instead. '>' and '<' are water flowing right and left.
+// (0 and 1 the upper row, 2 and 3 the lower); still water looks for a slope 2 + (first byte
+// modulo 2 << bits) cells along the row, the bits being the second byte's bits 2-4 for the
+// lower row and 5-7 for the upper; the third byte plus 64 per cell (a, b, c, d) below 32 makes
+// a surface cell that water turns back stop instead. '>' and '<' are water flowing right and
+// left.
 TEST(WorldModel, WaterRulesWorkedByHand) {
     struct Case {
         const char* rule;
@@ -78,10 +79,10 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
         {"but not off a partial top row on a level pool", {"....", "....", "#...", "#ww."},
          {200, 0, 0}, {"....", "....", "#...", "#ww."}},
         {"water higher four cells behind is a slope, seen when the noise looks four cells back",
-         {"........", "........", "w.......", "wwwww..."}, {200, 4, 0},
+         {"........", "........", "w.......", "wwwww..."}, {202, 8, 0},
          {"........", "........", "w.......", "wwww.>.."}},
         {"looking two cells back it sees a level surface and stays",
-         {"........", "........", "w.......", "wwwww..."}, {200, 0, 0},
+         {"........", "........", "w.......", "wwwww..."}, {202, 0, 0},
          {"........", "........", "w.......", "wwwww..."}},
         {"the surface two lower two cells ahead is a slope too",
          {"......", "......", "......", "##w...", "####.#", "######"}, {200, 0, 0},
