@@ -3,9 +3,9 @@
 // The grid is cut into 2x2 blocks, shifted by one cell on odd steps so that grains cross the
 // seams. Every fragment of a block reads the same cells and the same noise (sampled at the
 // block's origin and the cell right of it), computes the whole new block and keeps its own
-// cell. A block may read the ring of cells around it to decide, but it only ever rearranges its
-// own four, so movement never makes or loses a grain; only the reactions change a cell's
-// material.
+// cell. A block may read the ring of cells around it, and for still surface water a cell
+// further along its row, to decide, but it only ever rearranges its own four, so movement
+// never makes or loses a grain; only the reactions change a cell's material.
 //
 // Cells are ids 0..7 stored as grey id / 7 (air is also cleared as 0.25); row 0 is the top of
 // the screen. Water also remembers which way it flows, a few levels either side of 3/7 (the
