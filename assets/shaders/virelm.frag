@@ -3,10 +3,10 @@
 // The grid is cut into 2x2 blocks, shifted by one cell on odd steps so that grains cross the
 // seams. Every fragment of a block reads the same cells and the same noise (sampled at the
 // block's origin and the cell right of it), computes the whole new block and keeps its own
-// cell. A block may read the ring of cells around it to decide, but it only ever rearranges its
-// own four; a run of sand falling through air moves along its column instead, as one shift that
-// every cell of it agrees on. So movement never makes or loses a grain; only the reactions
-// change a cell's material.
+// cell. A block may read the ring of cells around it, and for still surface water a cell
+// further along its row, to decide, but it only ever rearranges its own four; a run of sand
+// falling through air moves along its column instead, as one shift that every cell of it agrees
+// on. So movement never makes or loses a grain; only the reactions change a cell's material.
 //
 // Cells are ids 0..7 stored as grey id / 7 (air is also cleared as 0.25); row 0 is the top of
 // the screen. Water also remembers which way it flows, a few levels either side of 3/7 (the
@@ -111,9 +111,11 @@ float react(float m, float r, float above, bool fire, bool water, bool plant, bo
     return m;
 }
 
-// Chance out of 256 per block that one of its flowing cells on the surface turns anyway, so a
-// pool does not slosh for ever.
-const float TURN = 4.0;
+// Chance out of 256 per block that one of its surface cells stops flowing, so a pool does not
+// slosh for ever.
+const float CALM = 1.0;
+// Chance out of 256 that a surface cell turned back by other water stops instead.
+const float STOP = 32.0;
 
 vec2 origin;
 float o;
@@ -148,13 +150,15 @@ void exchange(inout vec3 x, inout vec3 y) {
 }
 
 // Water in one of two cells side by side moving into the other, lighter one: at once where
-// water lies on it (the weight above pushes it into any gap), else only the way it flows.
-void flow(inout vec3 left, inout vec3 right, bool pressedLeft, bool pressedRight) {
+// water lies on it (the weight above pushes it into any gap), else only the way it flows, and
+// still water only where the surface is not level.
+void flow(inout vec3 left, inout vec3 right, bool pressedLeft, bool pressedRight, bool slopeLeft,
+          bool slopeRight) {
     if (left.x == WATER && sinks(WATER, right.x)) {
-        if (!pressedLeft && left.y == -1.0) return;
+        if (!pressedLeft && (left.y == -1.0 || (left.y == 0.0 && !slopeLeft))) return;
         left.y = 1.0;
     } else if (right.x == WATER && sinks(WATER, left.x)) {
-        if (!pressedRight && right.y == 1.0) return;
+        if (!pressedRight && (right.y == 1.0 || (right.y == 0.0 && !slopeRight))) return;
         right.y = -1.0;
     } else {
         return;
@@ -163,19 +167,20 @@ void flow(inout vec3 left, inout vec3 right, bool pressedLeft, bool pressedRight
 }
 
 // Water that could not go on turns back from what does not move, or towards a lighter cell
-// behind it when what stops it is not water flowing its way; a surface cell also turns when
-// chosen by the noise.
-vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool chosen) {
+// behind it when what stops it is not water flowing its way (on the surface it may stop there
+// instead); a surface cell also stops when chosen by the noise.
+vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool stops, bool chosen) {
     if (w.x != WATER || w.y == 0.0) return w;
+    bool surface = above != WATER;
     if (w.z < 0.5) {
         vec2 ahead = w.y > 0.0 ? right : left;
         vec2 behind = w.y > 0.0 ? left : right;
         if (!sinks(WATER, ahead.x) &&
             (!movable(ahead.x) || (ahead.y != w.y && sinks(WATER, behind.x)))) {
-            w.y = -w.y;
+            w.y = surface && movable(ahead.x) && stops ? 0.0 : -w.y;
         }
     }
-    if (above != WATER && chosen) w.y = -w.y;
+    if (surface && chosen) w.y = 0.0;
     return w;
 }
 
@@ -233,6 +238,22 @@ void entrain(inout vec3 x, inout vec3 fallX, inout vec3 fallY, float above) {
     vec3 air = fallY;
     fallY = vec3(x.xy, 1.0);
     x = vec3(air.xy, 1.0);
+}
+
+// Whether the surface falls away from water at (u, v) in direction s: water stands higher right
+// behind it, the cell ahead has room below (`below`, which may have moved this step), or,
+// `reach` cells along the row, water stands higher behind or the surface lies two lower ahead.
+// A level pool's partial top row has none of these, so it lies still; a gentle slope is seen
+// from afar.
+bool slopes(float u, float v, float s, float below, float reach) {
+    return sinks(WATER, below) || (at(u - s, v).x == WATER && at(u - s, v - 1.0).x == WATER) ||
+           at(u - reach * s, v - 1.0).x == WATER || sinks(WATER, at(u + reach * s, v + 1.0).x);
+}
+
+// Whether `w` is still surface water that could move into `other`: only then does its slope
+// matter (and is worth the reads).
+bool still(vec3 w, vec3 other, float above) {
+    return w.x == WATER && w.y == 0.0 && above != WATER && sinks(WATER, other.x);
 }
 
 vec3 bytesAt(vec2 c) {
@@ -298,7 +319,12 @@ void main(void) {
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.
     if (c.x == WATER ? !sinks(c.x, at(0.0, 2.0).x) : !sinks(d.x, at(1.0, 2.0).x)) {
-        flow(c, d, a.x == WATER, b.x == WATER);
+        // How far along the row still water looks: any distance from 2 to 257, near ones more
+        // often, so that no slope stays out of sight.
+        float reach = 2.0 + mod(more.x, floor(exp2(1.0 + mod(floor(more.y / 4.0), 8.0)) + 0.5));
+        bool slopeC = still(c, d, a.x) && slopes(0.0, 1.0, 1.0, at(1.0, 2.0).x, reach);
+        bool slopeD = still(d, c, b.x) && slopes(1.0, 1.0, -1.0, at(0.0, 2.0).x, reach);
+        flow(c, d, a.x == WATER, b.x == WATER, slopeC, slopeD);
     }
     bool flowed = c.z > 0.5;
     // Falling (and rising, for what is lighter than air).
@@ -324,7 +350,10 @@ void main(void) {
     vec2 aboveB = at(1.0, -1.0);
     if (a.x == WATER || b.x == WATER) {
         if (a.x == WATER ? !sinks(a.x, c.x) : !sinks(b.x, d.x)) {
-            flow(a, b, aboveA.x == WATER, aboveB.x == WATER);
+            float reach = 2.0 + mod(more.x, floor(exp2(1.0 + floor(more.y / 32.0)) + 0.5));
+            bool slopeA = still(a, b, aboveA.x) && slopes(0.0, 0.0, 1.0, d.x, reach);
+            bool slopeB = still(b, a, aboveB.x) && slopes(1.0, 0.0, -1.0, c.x, reach);
+            flow(a, b, aboveA.x == WATER, aboveB.x == WATER, slopeA, slopeB);
         }
     } else if (sinks(a.x, b.x) || sinks(b.x, a.x)) {
         heavy = density(a.x) > density(b.x) ? a.x : b.x;
@@ -335,11 +364,11 @@ void main(void) {
     }
 
     // Turns, in the order a, b, c, d, each seeing the turns before it.
-    float chosen = more.x < TURN ? mod(more.y, 4.0) : -1.0;
-    a = turn(a, at(-1.0, 0.0), b.xy, aboveA.x, chosen == 0.0);
-    b = turn(b, a.xy, at(2.0, 0.0), aboveB.x, chosen == 1.0);
-    c = turn(c, at(-1.0, 1.0), d.xy, a.x, chosen == 2.0);
-    d = turn(d, c.xy, at(2.0, 1.0), b.x, chosen == 3.0);
+    float chosen = more.x < CALM ? mod(more.y, 4.0) : -1.0;
+    a = turn(a, at(-1.0, 0.0), b.xy, aboveA.x, more.z < STOP, chosen == 0.0);
+    b = turn(b, a.xy, at(2.0, 0.0), aboveB.x, mod(more.z + 64.0, 256.0) < STOP, chosen == 1.0);
+    c = turn(c, at(-1.0, 1.0), d.xy, a.x, mod(more.z + 128.0, 256.0) < STOP, chosen == 2.0);
+    d = turn(d, c.xy, at(2.0, 1.0), b.x, mod(more.z + 192.0, 256.0) < STOP, chosen == 3.0);
 
     entrain(a, fallA, fallB, onA.x);
     entrain(b, fallB, fallA, onB.x);

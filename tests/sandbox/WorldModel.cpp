@@ -1,5 +1,6 @@
 #include "tests/sandbox/WorldModel.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -79,9 +80,11 @@ int react(int m, int r, int above, const Present& near) {
     return m;
 }
 
-// Chance out of 256 per block that one of its flowing cells on the surface turns anyway, so a
-// pool does not slosh for ever.
-constexpr int TURN = 4;
+// Chance out of 256 per block that one of its surface cells stops flowing, so a pool does not
+// slosh for ever.
+constexpr int CALM = 1;
+// Chance out of 256 that a surface cell turned back by other water stops instead.
+constexpr int STOP = 32;
 
 struct Cell {
     int m;
@@ -93,6 +96,8 @@ struct Cell {
 // u to the right and v down, the block at 0..1, the ring at -1 and 2.
 struct Window {
     std::array<Cell, 16> cells;
+    // The material of any cell in the block's turned frame, as the step found it.
+    std::function<int(int, int)> far;
     Cell& at(int u, int v) { return cells[static_cast<size_t>((v + 1) * 4 + u + 1)]; }
 };
 
@@ -102,29 +107,45 @@ void exchange(Cell& x, Cell& y) {
 }
 
 // Water in one of two cells side by side moving into the other, lighter one: at once where
-// water lies on it (the weight above pushes it into any gap), else only the way it flows.
-void flow(Cell& left, Cell& right, bool pressed_left, bool pressed_right) {
+// water lies on it (the weight above pushes it into any gap), else only the way it flows, and
+// still water only where the surface is not level.
+void flow(Cell& left, Cell& right, bool pressed_left, bool pressed_right, bool slope_left,
+          bool slope_right) {
     int s;
     Cell* mover;
     bool deep;
+    bool slope;
     if (left.m == Materials::WATER && sinks(Materials::WATER, right.m)) {
         s = 1;
         mover = &left;
         deep = pressed_left;
+        slope = slope_left;
     } else if (right.m == Materials::WATER && sinks(Materials::WATER, left.m)) {
         s = -1;
         mover = &right;
         deep = pressed_right;
+        slope = slope_right;
     } else {
         return;
     }
-    if (!deep && mover->f == -s) return;
+    if (!deep && (mover->f == -s || (mover->f == 0 && !slope))) return;
     mover->f = s;
     exchange(left, right);
 }
 
 bool pressed(Window& w, int u, int v) {
     return w.at(u, v - 1).m == Materials::WATER;
+}
+
+// Whether the surface falls away from water at (u, v) in direction s: water stands higher right
+// behind it, the cell ahead has room below, or, `reach` cells along the row, water stands
+// higher behind or the surface lies two lower ahead. A level pool's partial top row has none of
+// these, so it lies still; a gentle slope is seen from afar.
+bool slopes(Window& w, int u, int v, int s, int reach) {
+    const int water = Materials::WATER;
+    return (w.at(u - s, v).m == water && w.far(u - s, v - 1) == water) ||
+           sinks(water, w.at(u + s, v + 1).m) || w.far(u - reach * s, v - 1) == water ||
+           sinks(water, w.far(u + reach * s, v + 1));
 }
 
 // The new block in gravity-down form, from the window around it and two draws of noise. Cells
@@ -159,7 +180,11 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.
     if (c.m == Materials::WATER ? !sinks(c.m, w.at(0, 2).m) : !sinks(d.m, w.at(1, 2).m)) {
-        flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1));
+        // How far along the row still water looks: any distance from 2 to 257, near ones more
+        // often, so that no slope stays out of sight.
+        const int reach = 2 + more[0] % (2 << ((more[1] >> 2) & 7));
+        flow(c, d, pressed(w, 0, 1), pressed(w, 1, 1), slopes(w, 0, 1, 1, reach),
+             slopes(w, 1, 1, -1, reach));
     }
     const bool flowed = c.moved;
     if (!flowed && sinks(a.m, c.m) && bytes[1] < fall_chance(a.m, c.m)) exchange(a, c);
@@ -179,7 +204,9 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     }
     if (a.m == Materials::WATER || b.m == Materials::WATER) {
         if (a.m == Materials::WATER ? !sinks(a.m, c.m) : !sinks(b.m, d.m)) {
-            flow(a, b, pressed(w, 0, 0), pressed(w, 1, 0));
+            const int reach = 2 + more[0] % (2 << ((more[1] >> 5) & 7));
+            flow(a, b, pressed(w, 0, 0), pressed(w, 1, 0), slopes(w, 0, 0, 1, reach),
+                 slopes(w, 1, 0, -1, reach));
         }
     } else if (sinks(a.m, b.m) || sinks(b.m, a.m)) {
         const int heavy = density(a.m) > density(b.m) ? a.m : b.m;
@@ -189,23 +216,26 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
         }
     }
 
-    // Water that could not go on turns: back from what does not move or from water flowing
-    // against it; to rest on a surface where water stands in its way; anyway, seldom.
+    // Water that could not go on turns: back from what does not move, or towards a lighter cell
+    // behind it from water not flowing its way (on the surface it may stop there instead); a
+    // surface cell also stops, seldom, anyway.
     const std::array<std::pair<int, int>, 4> places{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
     for (size_t k = 0; k < 4; ++k) {
         auto [u, v] = places[k];
         Cell& cell = w.at(u, v);
         if (cell.m != Materials::WATER || cell.f == 0) continue;
+        const bool surface = w.at(u, v - 1).m != Materials::WATER;
         if (!cell.moved) {
             const Cell& ahead = w.at(u + cell.f, v);
             const Cell& behind = w.at(u - cell.f, v);
             if (!sinks(Materials::WATER, ahead.m) &&
                 (!movable(ahead.m) || (ahead.f != cell.f && sinks(Materials::WATER, behind.m)))) {
-                cell.f = -cell.f;
+                const bool stops = surface && movable(ahead.m) &&
+                                   (more[2] + 64 * static_cast<int>(k)) % 256 < STOP;
+                cell.f = stops ? 0 : -cell.f;
             }
         }
-        const bool surface = w.at(u, v - 1).m != Materials::WATER;
-        if (surface && more[0] < TURN && static_cast<size_t>(more[1] % 4) == k) cell.f = -cell.f;
+        if (surface && more[0] < CALM && static_cast<size_t>(more[1] % 4) == k) cell.f = 0;
     }
 }
 
@@ -348,6 +378,10 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
                     window.at(u, v) = Cell{at(x, y), flow_at(x, y) * sense, false};
                 }
             }
+            window.far = [&](int u, int v) {
+                const auto [x, y] = place(u, v);
+                return at(x, y);
+            };
             std::array<std::optional<Cell>, 4> falls;
             for (int u = 0; u <= 1; ++u) {
                 std::array<Cell, RUN + 3> column;

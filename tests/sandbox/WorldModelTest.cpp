@@ -63,9 +63,13 @@ TEST(WorldModel, AGrainFallsWithGravityAndStopsAtTheEdge) {
 }
 
 // The water rules worked out by hand, one step of blocks on the unshifted grid with gravity
-// down: the world, the noise every block draws (the first byte's low bit mirrors the block, a
-// first byte below 4 turns the surface cell the second byte picks, modulo 4: 0 and 1 the upper
-// row, 2 and 3 the lower), and the world after. '>' and '<' are water flowing right and left.
+// down: the world, the noise every block draws and the world after. The first byte's low bit
+// mirrors the block; a first byte of 0 stops the surface cell the second byte picks, modulo 4
+// (0 and 1 the upper row, 2 and 3 the lower); still water looks for a slope 2 + (first byte
+// modulo 2 << bits) cells along the row, the bits being the second byte's bits 2-4 for the
+// lower row and 5-7 for the upper; the third byte plus 64 per cell (a, b, c, d) below 32 makes
+// a surface cell that water turns back stop instead. '>' and '<' are water flowing right and
+// left.
 TEST(WorldModel, WaterRulesWorkedByHand) {
     const std::vector<WorkedCase> cases{
         {"pressed water fills the gap beside it, and nothing falls into its place that step",
@@ -80,16 +84,34 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
         {"surface water flowing on moves one cell", {"..", ">."}, {200, 0, 0}, {"..", ".>"}},
         {"surface water does not move against its flow; blocked by the wall, it turns",
          {"..", "<."}, {200, 0, 0}, {"..", ">."}},
-        {"still surface water takes the way it moves", {"..", "w."}, {200, 0, 0}, {"..", ".>"}},
+        {"still surface water on a level floor stays", {"..", "w."}, {200, 0, 0}, {"..", "w."}},
+        {"still surface water moves off water standing higher right behind it",
+         {"....", "....", "#w..", "#ww."}, {200, 0, 0}, {"....", "....", "#w..", "#w.>"}},
+        {"but not off a partial top row on a level pool", {"....", "....", "#...", "#ww."},
+         {200, 0, 0}, {"....", "....", "#...", "#ww."}},
+        {"water higher four cells behind is a slope, seen when the noise looks four cells back",
+         {"........", "........", "w.......", "wwwww..."}, {202, 8, 0},
+         {"........", "........", "w.......", "wwww.>.."}},
+        {"looking two cells back it sees a level surface and stays",
+         {"........", "........", "w.......", "wwwww..."}, {202, 0, 0},
+         {"........", "........", "w.......", "wwwww..."}},
+        {"the surface two lower two cells ahead is a slope too",
+         {"......", "......", "......", "##w...", "####.#", "######"}, {200, 0, 0},
+         {"......", "......", "......", "##.>..", "####.#", "######"}},
+        {"and level ground ahead is not",
+         {"......", "......", "......", "##w...", "######", "######"}, {200, 0, 0},
+         {"......", "......", "......", "##w...", "######", "######"}},
         {"water slides down the diagonal its way", {">.", "s."}, {200, 0, 0}, {"..", "s>"}},
         {"but not against its flow, and the wall turns it", {"<.", "s."}, {200, 0, 0},
          {">.", "s."}},
         {"blocked by water flowing otherwise with a gap behind, it turns to the gap",
          {"....", "><.."}, {200, 0, 0}, {"....", ">>.."}},
+        {"on the surface it may stop there instead", {"....", "><.."}, {200, 0, 64},
+         {"....", ">w.."}},
         {"blocked by water flowing its way, it keeps its flow", {"....", "w<<."}, {200, 0, 0},
          {"....", "w<<."}},
-        {"chosen by the noise, a surface cell turns", {"....", "....", ".>..", "####"},
-         {2, 1, 0}, {"....", "....", ".<..", "####"}},
+        {"chosen by the noise, a surface cell stops", {"....", "....", ".>..", "####"},
+         {0, 1, 0}, {"....", "....", ".w..", "####"}},
         {"not chosen, it keeps its flow", {"....", "....", ".>..", "####"}, {2, 0, 0},
          {"....", "....", ".>..", "####"}},
     };
