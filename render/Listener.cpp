@@ -9,10 +9,20 @@ namespace {
 constexpr uint8_t unset = 0xFF;
 constexpr int max_fields = 4;
 
-// A value's callbacks: per field, which stored callback it calls.
+// A value's callbacks: per field, which stored callback it calls. The first
+// is kept in the entry itself: most values have one, given to every field.
 struct Entry {
     uint8_t index[max_fields] = {unset, unset, unset, unset};
-    std::vector<Listener> calls;
+    Listener first;
+    std::vector<Listener> rest;
+
+    const Listener& call(uint8_t i) const { return i == 0 ? first : rest[i - 1]; }
+    Listener& call(uint8_t i) { return i == 0 ? first : rest[i - 1]; }
+    void take(std::vector<Listener> calls) {
+        first = calls.empty() ? Listener() : std::move(calls.front());
+        rest.clear();
+        for (size_t i = 1; i < calls.size(); ++i) rest.push_back(std::move(calls[i]));
+    }
 };
 
 // Never destroyed: values held by other statics may go after any static table.
@@ -44,7 +54,7 @@ Listener ListenerTable::get(uint32_t id, int field) {
     if (id == none) return {};
     const Entry& entry = entries()[id];
     uint8_t index = entry.index[field];
-    return index == unset ? Listener() : entry.calls[index];
+    return index == unset ? Listener() : entry.call(index);
 }
 
 bool ListenerTable::has(uint32_t id, int field) {
@@ -59,11 +69,11 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
     Entry& entry = entries()[id];
     // Rebuilt, keeping shared callbacks shared and dropping the ones no field
     // calls any more. A callback running now runs on its own copy.
-    std::vector<Listener> old = std::move(entry.calls);
+    Entry old = std::move(entry);
     uint8_t moved[max_fields] = {unset, unset, unset, unset};
     std::vector<Listener> calls;
     for (int f = 0; f < max_fields; ++f) {
-        uint8_t was = entry.index[f];
+        uint8_t was = old.index[f];
         uint8_t now = unset;
         if (f == field) {
             if (callback) {
@@ -73,14 +83,15 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
         } else if (was != unset) {
             if (moved[was] == unset) {
                 moved[was] = static_cast<uint8_t>(calls.size());
-                calls.push_back(std::move(old[was]));
+                calls.push_back(std::move(old.call(was)));
             }
             now = moved[was];
         }
         entry.index[f] = now;
     }
-    entry.calls = std::move(calls);
-    if (entry.calls.empty()) {
+    bool empty = calls.empty();
+    entry.take(std::move(calls));
+    if (empty) {
         release(id);
         return none;
     }
@@ -94,9 +105,9 @@ uint32_t ListenerTable::set_all(uint32_t id, int fields, Listener callback) {
     }
     if (id == none) id = allocate();
     Entry& entry = entries()[id];
-    std::vector<Listener> old = std::move(entry.calls);
-    entry.calls.clear();
-    entry.calls.push_back(std::move(callback));
+    Entry old = std::move(entry);
+    entry.take({});
+    entry.first = std::move(callback);
     for (int f = 0; f < max_fields; ++f) entry.index[f] = f < fields ? 0 : unset;
     return id;
 }
@@ -105,7 +116,7 @@ void ListenerTable::release(uint32_t id) {
     if (id == none) return;
     Entry& entry = entries()[id];
     // Destroyed last: a callback's captures may free other values meanwhile.
-    std::vector<Listener> old = std::move(entry.calls);
+    Entry old = std::move(entry);
     entry = Entry{};
     free_ids().push_back(id);
 }

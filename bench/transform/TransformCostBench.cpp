@@ -10,8 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "render/Matrix.h"
 #include "render/Quaternion.h"
 #include "render/Services.h"
+#include "render/Spatial.h"
 #include "render/Transform.h"
 #include "render/Vector.h"
 #include "render/common/Utils.h"
@@ -98,6 +100,10 @@ void BM_VectorCost(benchmark::State& state) {
                }));
         report(state, "quaternion",
                held_cost<pigment::QuaternionPtr>([] { return pigment::Quaternion::create(); }));
+        report(state, "matrix",
+               held_cost<pigment::MatrixPtr>([] { return pigment::Matrix::create(); }));
+        report(state, "spatial",
+               held_cost<pigment::SpatialPtr>([] { return pigment::Spatial::create(); }));
     }
 }
 BENCHMARK(BM_VectorCost)->Iterations(1)->Unit(benchmark::kMillisecond);
