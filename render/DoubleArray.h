@@ -31,6 +31,19 @@ class DoubleArray {
         (i < inline_count ? inline_[i] : more_[i - inline_count]) = value;
     }
 
+    // The first sixteen entries, a whole matrix, at once (missing ones read as 0).
+    void get16(double (&out)[16]) const {
+        if (size_ >= inline_count) {
+            std::copy(inline_, inline_ + inline_count, out);
+            return;
+        }
+        for (size_t i = 0; i < 16; ++i) out[i] = get(i);
+    }
+    void set16(const double (&values)[16]) {
+        if (size_ < inline_count) grow(inline_count);
+        std::copy(values, values + inline_count, inline_);
+    }
+
     friend bool operator==(const DoubleArray& a, const DoubleArray& b) {
         if (a.size_ != b.size_) return false;
         for (size_t i = 0; i < a.size_; ++i) {

@@ -80,7 +80,7 @@ Matrix& Matrix::set(double n11, double n12, double n13, double n14, double n21, 
                     double n41, double n42, double n43, double n44) {
     const double columns[16] = {n11, n21, n31, n41, n12, n22, n32, n42,
                                 n13, n23, n33, n43, n14, n24, n34, n44};
-    for (size_t i = 0; i < 16; ++i) elements.set(i, columns[i]);
+    elements.set16(columns);
     return *this;
 }
 
@@ -95,7 +95,7 @@ Matrix& Matrix::identity() {
 }
 
 Matrix& Matrix::copy(const Matrix& source) {
-    for (size_t i = 0; i < 16; ++i) elements.set(i, source.e(i));
+    Entries::of(source.elements).store(elements);
     return *this;
 }
 

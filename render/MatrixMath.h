@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "render/DoubleArray.h"
 
 namespace pigment::detail {
@@ -17,12 +15,10 @@ struct Entries16 {
     // The first sixteen entries (missing ones read as 0).
     static Entries16 of(const DoubleArray& elements) {
         Entries16 out;
-        for (size_t i = 0; i < 16; ++i) out.v[i] = elements.get(i);
+        elements.get16(out.v);
         return out;
     }
-    void store(DoubleArray& elements) const {
-        for (size_t i = 0; i < 16; ++i) elements.set(i, v[i]);
-    }
+    void store(DoubleArray& elements) const { elements.set16(v); }
 
     static Entries16 translation(double x, double y, double z) {
         return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}};

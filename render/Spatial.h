@@ -74,6 +74,9 @@ public:
     void destroy();
 
 private:
+    // Cleaning reads the values in place.
+    friend class Transform;
+
     void construct();
 
     enum class Part : int32_t { pos, rotation, scale };

@@ -172,40 +172,42 @@ void Transform::clean() {
     if (!dirty_ || destroying_) return;
     cleaning_ = true;
 
-    // Held here: the reads of world below may run handlers that replace them.
-    SpatialPtr local_spatial = local_;
-    MatrixPtr local = local_spatial->get_matrix();
-    VectorPtr pos = local_spatial->pos();
-    QuaternionPtr rotation = local_spatial->rotation();
-    if (translation_only(*pos, *rotation, *local_spatial->scale(), *origin_)) {
+    // With a parent, reading its world below may run handlers that replace the
+    // local matrix: it is held then. The values are only read before that.
+    TransformPtr parent = live_parent();
+    MatrixPtr held = parent ? local_->matrix_ : nullptr;
+    Matrix& local = *local_->matrix_;
+    const Vector& pos = *local_->pos_;
+    const Quaternion& rotation = *local_->rotation_;
+    const Vector& scale = *local_->scale_;
+    const Vector& origin = *origin_;
+    if (translation_only(pos, rotation, scale, origin)) {
         // The general product below gives exactly this matrix for these values.
-        local->makeTranslation(pos->x(), pos->y(), pos->z());
+        local.makeTranslation(pos.x(), pos.y(), pos.z());
     } else {
         // translation(pos) * rotation * scale * translation(-origin): the pivot is
         // carried to the position, and rotation and scale act about it. Worked on
         // plain entries, with the arithmetic of the matrix's own operations.
         using detail::Entries16;
-        const Vector& origin = *origin_;
-        const Vector& scale = *local_spatial->scale();
         Entries16 m = Entries16::product(
             Entries16::translation(origin.x(), origin.y(), origin.z()),
-            Entries16::rotation(rotation->x(), rotation->y(), rotation->z(), rotation->w()));
+            Entries16::rotation(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
         m.scale(scale.x(), scale.y(), scale.z());
-        m.v[12] = pos->x();
-        m.v[13] = pos->y();
-        m.v[14] = pos->z();
+        m.v[12] = pos.x();
+        m.v[13] = pos.y();
+        m.v[14] = pos.z();
         m = Entries16::product(m, Entries16::translation(-origin.x(), -origin.y(), -origin.z()));
-        m.store(local->elements);
+        m.store(local.elements);
     }
 
-    if (TransformPtr parent = live_parent()) {
+    if (parent) {
         SpatialPtr world = get_world();
         SpatialPtr parent_world = parent->get_world();
         MatrixPtr matrix = world->get_matrix();
-        matrix->multiplyMatrices(*parent_world->get_matrix(), *local);
+        matrix->multiplyMatrices(*parent_world->get_matrix(), local);
         world->set_matrix(matrix);
     } else {
-        world_->get_matrix()->copy(*local);
+        world_->matrix_->copy(local);
     }
 
     world_->decompose(false);
