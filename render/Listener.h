@@ -82,11 +82,16 @@ class ListenerSlot {
   public:
     ListenerSlot() = default;
     ListenerSlot(const ListenerSlot&) = delete;
-    ListenerSlot& operator=(const ListenerSlot&) = delete;
 
     ListenerSlot& operator=(Listener callback) {
         owner().listeners_.set(Field, std::move(callback));
         return *this;
+    }
+    // Copies another field's callback, as assigning one std::function to another.
+    ListenerSlot& operator=(const ListenerSlot& other) { return *this = other.get(); }
+    template <class OtherOwner, int OtherField>
+    ListenerSlot& operator=(const ListenerSlot<OtherOwner, OtherField>& other) {
+        return *this = other.get();
     }
     explicit operator bool() const {
         uint32_t id = owner().listeners_.get();
@@ -94,6 +99,9 @@ class ListenerSlot {
     }
     // A copy of the callback; empty when there is none.
     Listener get() const { return detail::ListenerTable::get(owner().listeners_.get(), Field); }
+    operator Listener() const { return get(); }
+    // Calls the callback through a copy; std::bad_function_call when there is none.
+    void operator()(double value) const { get()(value); }
     uint32_t id() const { return owner().listeners_.get(); }
 
   private:
