@@ -147,4 +147,20 @@ void BM_MoveAndCleanTransforms(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveAndCleanTransforms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Only the move: each position write reports through the spatial to its transform.
+void BM_MoveTransforms(benchmark::State& state) {
+    ensure_services();
+    std::vector<pigment::TransformPtr> transforms;
+    for (int i = 0; i < count; ++i) transforms.push_back(pigment::Transform::create());
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            transforms[i]->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
+        ++frame;
+    }
+    state.counters["per_transform"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MoveTransforms)->Unit(benchmark::kMillisecond);
+
 }  // namespace
