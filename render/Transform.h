@@ -101,9 +101,9 @@ public:
     void listen_parent(TransformHandler handler);
     bool unlisten_parent(const TransformHandler& handler);
 
-    // Leaves the parent's clean list and drops the handler lists, spatials
-    // and origin. Children are not told; they treat this
-    // transform as no parent from now on.
+    // Leaves the parent's clean list and drops the handler lists, spatials and
+    // origin. Children are not told; they treat this transform as no parent
+    // from now on.
     void destroy();
 
     std::string toString() const;
