@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace pigment {
 
@@ -23,6 +26,106 @@ inline double store_and_notify(double& field, const Listener& listener, bool ign
                                double value) {
     field = value;
     notify(listener, ignored, field);
+    return field;
+}
+
+namespace detail {
+
+// The callbacks of the watched values that have any, out of line: a value
+// refers to its entry by a small number, 0 while nobody listens, so a value
+// nobody watches pays four bytes. Fields given one callback together (the
+// static Listen) share one stored copy. The renderer runs on one thread.
+class ListenerTable {
+  public:
+    static constexpr uint32_t none = 0;
+
+    // A copy of the callback of `field` in entry `id`; empty when it has none.
+    static Listener get(uint32_t id, int field);
+    static bool has(uint32_t id, int field);
+    // Sets (or, given an empty one, clears) the callback of `field` and
+    // returns the entry's number afterwards: a new one when `id` was none,
+    // none once no field has a callback left.
+    static uint32_t set(uint32_t id, int field, Listener callback);
+    // Gives every one of `fields` fields the one callback (none clears them).
+    static uint32_t set_all(uint32_t id, int fields, Listener callback);
+    static void release(uint32_t id);
+};
+
+// The entry number a watched value keeps; it frees the entry when the value goes.
+class ListenerId {
+  public:
+    ListenerId() = default;
+    ListenerId(const ListenerId&) = delete;
+    ListenerId& operator=(const ListenerId&) = delete;
+    ~ListenerId() { ListenerTable::release(id_); }
+
+    uint32_t get() const { return id_; }
+    void set(int field, Listener callback) {
+        id_ = ListenerTable::set(id_, field, std::move(callback));
+    }
+    void set_all(int fields, Listener callback) {
+        id_ = ListenerTable::set_all(id_, fields, std::move(callback));
+    }
+
+  private:
+    uint32_t id_ = ListenerTable::none;
+};
+
+}  // namespace detail
+
+// One field's callback as a member of its watched value: `v.listen_x = f` sets
+// it, `v.listen_x = nullptr` clears it, `if (v.listen_x)` tests it. It stores
+// nothing itself; `Owner` (standard layout, holding it and a `ListenerId
+// listeners_`) says where it sits, through `slot_offset`.
+template <class Owner, int Field>
+class ListenerSlot {
+  public:
+    ListenerSlot() = default;
+    ListenerSlot(const ListenerSlot&) = delete;
+
+    ListenerSlot& operator=(Listener callback) {
+        owner().listeners_.set(Field, std::move(callback));
+        return *this;
+    }
+    // Copies another field's callback, as assigning one std::function to another.
+    ListenerSlot& operator=(const ListenerSlot& other) { return *this = other.get(); }
+    template <class OtherOwner, int OtherField>
+    ListenerSlot& operator=(const ListenerSlot<OtherOwner, OtherField>& other) {
+        return *this = other.get();
+    }
+    explicit operator bool() const {
+        uint32_t id = owner().listeners_.get();
+        return id != detail::ListenerTable::none && detail::ListenerTable::has(id, Field);
+    }
+    // A copy of the callback; empty when there is none.
+    Listener get() const { return detail::ListenerTable::get(owner().listeners_.get(), Field); }
+    operator Listener() const { return get(); }
+    // Calls the callback through a copy; std::bad_function_call when there is none.
+    void operator()(double value) const { get()(value); }
+    uint32_t id() const { return owner().listeners_.get(); }
+
+  private:
+    const Owner& owner() const {
+        return *reinterpret_cast<const Owner*>(reinterpret_cast<const char*>(this) -
+                                               Owner::slot_offset(Field));
+    }
+    Owner& owner() { return const_cast<Owner&>(std::as_const(*this).owner()); }
+};
+
+// Calls a slot's callback with `value` unless there is none or `ignored`; the
+// call runs on a copy, since a callback may replace the one it runs from.
+template <class Owner, int Field>
+void notify(const ListenerSlot<Owner, Field>& slot, bool ignored, double value) {
+    if (ignored || slot.id() == detail::ListenerTable::none) return;
+    Listener call = slot.get();
+    if (call) call(value);
+}
+
+template <class Owner, int Field>
+double store_and_notify(double& field, const ListenerSlot<Owner, Field>& slot, bool ignored,
+                        double value) {
+    field = value;
+    notify(slot, ignored, field);
     return field;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/api/Debug.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
+#include "render/MatrixMath.h"
 
 namespace pigment {
 
@@ -11,14 +12,7 @@ namespace {
 using loom::api::buffers::Float32Array;
 
 // The sixteen entries of a matrix, read once; at(r, c) counts from 0.
-struct Entries {
-    double v[16];
-
-    explicit Entries(const DoubleArray& elements) {
-        for (size_t i = 0; i < 16; ++i) v[i] = elements.get(i);
-    }
-    double at(int r, int c) const { return v[c * 4 + r]; }
-};
+using Entries = detail::Entries16;
 
 double det3(double a, double b, double c, double d, double e, double f, double g, double h,
             double i) {
@@ -43,7 +37,7 @@ double cofactor(const Entries& m, int row, int col) {
 // Writes the inverse of `source` (read first, so it may be `target`'s own
 // entries) into `target`; the identity and a message when it is singular.
 void invert_into(Matrix& target, const DoubleArray& source) {
-    Entries s(source);
+    Entries s = Entries::of(source);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c)
             target.elements.set(static_cast<size_t>(c * 4 + r), cofactor(s, c, r));
@@ -86,7 +80,7 @@ Matrix& Matrix::set(double n11, double n12, double n13, double n14, double n21, 
                     double n41, double n42, double n43, double n44) {
     const double columns[16] = {n11, n21, n31, n41, n12, n22, n32, n42,
                                 n13, n23, n33, n43, n14, n24, n34, n44};
-    for (size_t i = 0; i < 16; ++i) elements.set(i, columns[i]);
+    elements.set16(columns);
     return *this;
 }
 
@@ -101,7 +95,7 @@ Matrix& Matrix::identity() {
 }
 
 Matrix& Matrix::copy(const Matrix& source) {
-    for (size_t i = 0; i < 16; ++i) elements.set(i, source.e(i));
+    Entries::of(source.elements).store(elements);
     return *this;
 }
 
@@ -147,14 +141,14 @@ VectorPtr Matrix::forward() const {
 }
 
 double Matrix::determinant() const {
-    Entries m(elements);
+    Entries m = Entries::of(elements);
     double sum = 0;
     for (int c = 0; c < 4; ++c) sum += m.at(3, c) * cofactor(m, 3, c);
     return sum;
 }
 
 Matrix& Matrix::transpose() {
-    Entries m(elements);
+    Entries m = Entries::of(elements);
     const size_t pairs[6][2] = {{1, 4}, {2, 8}, {6, 9}, {3, 12}, {7, 13}, {11, 14}};
     for (const auto& p : pairs) {
         elements.set(p[0], m.v[p[1]]);
@@ -168,14 +162,7 @@ Matrix& Matrix::multiply(const Matrix& b) {
 }
 
 Matrix& Matrix::multiplyMatrices(const Matrix& a, const Matrix& b) {
-    Entries ma(a.elements), mb(b.elements);
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            double sum = ma.at(r, 0) * mb.at(0, c) + ma.at(r, 1) * mb.at(1, c) +
-                         ma.at(r, 2) * mb.at(2, c) + ma.at(r, 3) * mb.at(3, c);
-            elements.set(static_cast<size_t>(c * 4 + r), sum);
-        }
-    }
+    Entries::product(Entries::of(a.elements), Entries::of(b.elements)).store(elements);
     return *this;
 }
 

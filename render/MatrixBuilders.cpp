@@ -4,6 +4,7 @@
 
 #include "utilities/Maths.h"
 #include "render/Matrix.h"
+#include "render/MatrixMath.h"
 
 namespace pigment {
 
@@ -124,15 +125,8 @@ Matrix& Matrix::makeRotationFromEuler(const Vector& v, int32_t order) {
 }
 
 Matrix& Matrix::makeRotationFromQuaternion(const Quaternion& q) {
-    double x = q.x(), y = q.y(), z = q.z(), w = q.w();
-    double x2 = x + x, y2 = y + y, z2 = z + z;
-    double xx = x * x2, xy = x * y2, xz = x * z2;
-    double yy = y * y2, yz = y * z2, zz = z * z2;
-    double wx = w * x2, wy = w * y2, wz = w * z2;
-    return set(1 - (yy + zz), xy - wz, xz + wy, 0,  //
-               xy + wz, 1 - (xx + zz), yz - wx, 0,  //
-               xz - wy, yz + wx, 1 - (xx + yy), 0,  //
-               0, 0, 0, 1);
+    detail::Entries16::rotation(q.x(), q.y(), q.z(), q.w()).store(elements);
+    return *this;
 }
 
 Matrix& Matrix::make2D(double x, double y, double scale, double rotation) {

@@ -25,18 +25,19 @@ Angles euler_angles(double x, double y, double z, double w) {
 
 }  // namespace
 
-Quaternion::Quaternion(double x, double y, double z, double w)
+Quaternion::Quaternion(Made, double x, double y, double z, double w)
     : euler(Vector::create()), x_(x), y_(y), z_(z), w_(w) {}
 
 QuaternionPtr Quaternion::create(double x, double y, double z, double w) {
-    return QuaternionPtr(new Quaternion(x, y, z, w));
+    return std::make_shared<Quaternion>(Made(), x, y, z, w);
 }
 
 double Quaternion::component(int i) const {
     return i == 0 ? x_ : i == 1 ? y_ : i == 2 ? z_ : w_;
 }
 
-double Quaternion::set_component(double& component, const Listener& listener, double value) {
+template <class Slot>
+double Quaternion::set_component(double& component, const Slot& listener, double value) {
     component = value;
     update_euler();
     notify(listener, ignore_listeners, component);
@@ -350,10 +351,7 @@ double Quaternion::Dot(const Quaternion& a, const Quaternion& b) {
 }
 
 void Quaternion::Listen(Quaternion& q, const Listener& callback) {
-    q.listen_x = callback;
-    q.listen_y = callback;
-    q.listen_z = callback;
-    q.listen_w = callback;
+    q.listeners_.set_all(4, callback);
 }
 
 }  // namespace pigment

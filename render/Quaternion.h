@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,16 +14,44 @@ class Matrix;
 class Quaternion;
 using QuaternionPtr = std::shared_ptr<Quaternion>;
 
+namespace detail {
+
+// A quaternion's callbacks, kept as a vector keeps its own.
+struct QuaternionWatch {
+    bool ignore_listeners = false;
+    ListenerSlot<QuaternionWatch, 0> listen_x;
+    ListenerSlot<QuaternionWatch, 1> listen_y;
+    ListenerSlot<QuaternionWatch, 2> listen_z;
+    ListenerSlot<QuaternionWatch, 3> listen_w;
+    ListenerId listeners_;
+
+    static constexpr std::size_t slot_offset(int field) {
+        return field == 0   ? offsetof(QuaternionWatch, listen_x)
+               : field == 1 ? offsetof(QuaternionWatch, listen_y)
+               : field == 2 ? offsetof(QuaternionWatch, listen_z)
+                            : offsetof(QuaternionWatch, listen_w);
+    }
+};
+
+}  // namespace detail
+
 // A rotation (x, y, z, w), shared by identity, with a change callback per
 // component and a mirror `euler` of XYZ Euler angles in radians. Operations
 // that set several components write them one by one (each callback fires as
 // its component is stored), refresh the mirror once, then call every written
 // component's callback a second time.
-class Quaternion {
+class Quaternion : public detail::QuaternionWatch {
   public:
     using Listener = pigment::Listener;
 
     static QuaternionPtr create(double x = 0, double y = 0, double z = 0, double w = 1);
+
+    // Only `create` can make the token: the object and its count share one allocation.
+    class Made {
+        friend class Quaternion;
+        Made() = default;
+    };
+    Quaternion(Made, double x, double y, double z, double w);
 
     Quaternion(const Quaternion&) = delete;
     Quaternion& operator=(const Quaternion&) = delete;
@@ -33,12 +62,7 @@ class Quaternion {
     double w() const { return w_; }
 
     VectorPtr euler;
-    bool ignore_listeners = false;
     bool ignore_euler = false;
-    Listener listen_x;
-    Listener listen_y;
-    Listener listen_z;
-    Listener listen_w;
 
     // Each returns the component's value after its callback.
     double set_x(double value);
@@ -84,10 +108,9 @@ class Quaternion {
     static void Listen(Quaternion& q, const Listener& callback);
 
   private:
-    Quaternion(double x, double y, double z, double w);
-
     double component(int i) const;
-    double set_component(double& component, const Listener& listener, double value);
+    template <class Slot>
+    double set_component(double& component, const Slot& listener, double value);
     // Writes `count` components (x, y, z[, w]); value(i) is read just before
     // component i is stored.
     template <class Value>

@@ -5,7 +5,7 @@
 namespace pigment {
 
 SpatialPtr Spatial::create() {
-    SpatialPtr spatial(new Spatial());
+    SpatialPtr spatial = std::make_shared<Spatial>(Made());
     spatial->construct();
     return spatial;
 }

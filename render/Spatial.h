@@ -24,6 +24,13 @@ public:
 
     static SpatialPtr create();
 
+    // Only `create` can make the token: the object and its count share one allocation.
+    class Made {
+        friend class Spatial;
+        Made() = default;
+    };
+    explicit Spatial(Made) {}
+
     Spatial(const Spatial&) = delete;
     Spatial& operator=(const Spatial&) = delete;
     ~Spatial();
@@ -67,7 +74,9 @@ public:
     void destroy();
 
 private:
-    Spatial() = default;
+    // Cleaning reads the values in place.
+    friend class Transform;
+
     void construct();
 
     enum class Part : int32_t { pos, rotation, scale };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/api/Debug.h"
+#include "render/MatrixMath.h"
 
 namespace pigment {
 
@@ -27,12 +28,23 @@ bool translation_only(const Vector& pos, const Quaternion& rotation, const Vecto
 
 }  // namespace
 
-Transform::Transform() : ID("transform") {}
+Transform::Transform(Made) : ID("transform") {}
 
 TransformPtr Transform::create() {
-    TransformPtr transform(new Transform());
+    TransformPtr transform = std::make_shared<Transform>(Made());
     transform->construct();
     return transform;
+}
+
+Transform::Handlers& Transform::handlers() {
+    if (!handlers_) handlers_ = std::make_unique<Handlers>();
+    return *handlers_;
+}
+
+template <class Arg>
+void Transform::walk(HandlerList<Arg> Handlers::*list, const Arg& value) {
+    // The walk keeps its list alive, even when a handler destroys this transform.
+    if (handlers_) (handlers_.get()->*list).walk(value);
 }
 
 void Transform::construct() {
@@ -47,8 +59,8 @@ Transform::~Transform() {
     self_.release();
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
-    if (TransformPtr parent = parent_)
-        parent->clean_handlers_.unlisten(parent_cleaned_handler());
+    if (TransformPtr parent = parent_; parent && parent->handlers_)
+        parent->handlers_->clean.unlisten(parent_cleaned_handler());
 }
 
 bool Transform::set_dirty(bool value) {
@@ -93,10 +105,11 @@ TransformPtr Transform::set_parent(const TransformPtr& value) {
         }
     }
     set_dirty(true);
-    if (TransformPtr old = parent_) old->clean_handlers_.unlisten(parent_cleaned_handler());
+    if (TransformPtr old = parent_; old && old->handlers_)
+        old->handlers_->clean.unlisten(parent_cleaned_handler());
     parent_ = value;
     propagate_parent(value);
-    if (value) value->clean_handlers_.listen(parent_cleaned_handler());
+    if (value) value->handlers().clean.listen(parent_cleaned_handler());
     return parent_;
 }
 
@@ -159,42 +172,42 @@ void Transform::clean() {
     if (!dirty_ || destroying_) return;
     cleaning_ = true;
 
-    // Held here: the reads of world below may run handlers that replace them.
-    SpatialPtr local_spatial = local_;
-    MatrixPtr local = local_spatial->get_matrix();
-    VectorPtr pos = local_spatial->pos();
-    QuaternionPtr rotation = local_spatial->rotation();
-    if (translation_only(*pos, *rotation, *local_spatial->scale(), *origin_)) {
+    // With a parent, reading its world below may run handlers that replace the
+    // local matrix: it is held then. The values are only read before that.
+    TransformPtr parent = live_parent();
+    MatrixPtr held = parent ? local_->matrix_ : nullptr;
+    Matrix& local = *local_->matrix_;
+    const Vector& pos = *local_->pos_;
+    const Quaternion& rotation = *local_->rotation_;
+    const Vector& scale = *local_->scale_;
+    const Vector& origin = *origin_;
+    if (translation_only(pos, rotation, scale, origin)) {
         // The general product below gives exactly this matrix for these values.
-        local->makeTranslation(pos->x(), pos->y(), pos->z());
+        local.makeTranslation(pos.x(), pos.y(), pos.z());
     } else {
-        // Made on first use: most transforms only ever move.
-        if (!rotation_matrix_) {
-            origin_undo_matrix_ = Matrix::create();
-            pos_matrix_ = Matrix::create();
-            rotation_matrix_ = Matrix::create();
-        }
-        pos_matrix_->makeTranslation(pos->x(), pos->y(), pos->z());
-        rotation_matrix_->makeRotationFromQuaternion(*rotation);
-        origin_undo_matrix_->makeTranslation(-origin_->x(), -origin_->y(), -origin_->z());
-
         // translation(pos) * rotation * scale * translation(-origin): the pivot is
-        // carried to the position, and rotation and scale act about it.
-        local->makeTranslation(origin_->x(), origin_->y(), origin_->z());
-        local->multiply(*rotation_matrix_);
-        local->scale(*local_spatial->scale());
-        local->setPosition(*pos);
-        local->multiply(*origin_undo_matrix_);
+        // carried to the position, and rotation and scale act about it. Worked on
+        // plain entries, with the arithmetic of the matrix's own operations.
+        using detail::Entries16;
+        Entries16 m = Entries16::product(
+            Entries16::translation(origin.x(), origin.y(), origin.z()),
+            Entries16::rotation(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
+        m.scale(scale.x(), scale.y(), scale.z());
+        m.v[12] = pos.x();
+        m.v[13] = pos.y();
+        m.v[14] = pos.z();
+        m = Entries16::product(m, Entries16::translation(-origin.x(), -origin.y(), -origin.z()));
+        m.store(local.elements);
     }
 
-    if (TransformPtr parent = live_parent()) {
+    if (parent) {
         SpatialPtr world = get_world();
         SpatialPtr parent_world = parent->get_world();
         MatrixPtr matrix = world->get_matrix();
-        matrix->multiplyMatrices(*parent_world->get_matrix(), *local);
+        matrix->multiplyMatrices(*parent_world->get_matrix(), local);
         world->set_matrix(matrix);
     } else {
-        world_->get_matrix()->copy(*local);
+        world_->matrix_->copy(local);
     }
 
     world_->decompose(false);
@@ -221,89 +234,80 @@ void Transform::on_parent_cleaned(const TransformPtr&) {
 
 // Nothing to hand out when nobody listens: most transforms have no listeners.
 void Transform::propagate_clean() {
-    if (clean_handlers_.exists()) clean_handlers_.walk(shared_from_this());
+    if (handlers_ && handlers_->clean.exists()) walk(&Handlers::clean, shared_from_this());
 }
 void Transform::propagate_dirty() {
-    if (dirty_handlers_.exists()) dirty_handlers_.walk(shared_from_this());
+    if (handlers_ && handlers_->dirty.exists()) walk(&Handlers::dirty, shared_from_this());
 }
 void Transform::propagate_pos(const VectorPtr& value) {
-    pos_handlers_.walk(value);
+    walk(&Handlers::pos, value);
 }
 void Transform::propagate_rotation(const QuaternionPtr& value) {
-    rotation_handlers_.walk(value);
+    walk(&Handlers::rotation, value);
 }
 void Transform::propagate_scale(const VectorPtr& value) {
-    scale_handlers_.walk(value);
+    walk(&Handlers::scale, value);
 }
 void Transform::propagate_origin(const VectorPtr& value) {
-    origin_handlers_.walk(value);
+    walk(&Handlers::origin, value);
 }
 void Transform::propagate_parent(const TransformPtr& value) {
-    parent_handlers_.walk(value);
+    walk(&Handlers::parent, value);
 }
 
 void Transform::listen(TransformHandler handler) {
-    clean_handlers_.listen(std::move(handler));
+    handlers().clean.listen(std::move(handler));
 }
 bool Transform::unlisten(const TransformHandler& handler) {
-    return clean_handlers_.unlisten(handler);
+    return handlers_ && handlers_->clean.unlisten(handler);
 }
 void Transform::listen_dirty(TransformHandler handler) {
-    dirty_handlers_.listen(std::move(handler));
+    handlers().dirty.listen(std::move(handler));
 }
 bool Transform::unlisten_dirty(const TransformHandler& handler) {
-    return dirty_handlers_.unlisten(handler);
+    return handlers_ && handlers_->dirty.unlisten(handler);
 }
 void Transform::listen_pos(VectorHandler handler) {
-    pos_handlers_.listen(std::move(handler));
+    handlers().pos.listen(std::move(handler));
 }
 bool Transform::unlisten_pos(const VectorHandler& handler) {
-    return pos_handlers_.unlisten(handler);
+    return handlers_ && handlers_->pos.unlisten(handler);
 }
 void Transform::listen_rotation(QuaternionHandler handler) {
-    rotation_handlers_.listen(std::move(handler));
+    handlers().rotation.listen(std::move(handler));
 }
 bool Transform::unlisten_rotation(const QuaternionHandler& handler) {
-    return rotation_handlers_.unlisten(handler);
+    return handlers_ && handlers_->rotation.unlisten(handler);
 }
 void Transform::listen_scale(VectorHandler handler) {
-    scale_handlers_.listen(std::move(handler));
+    handlers().scale.listen(std::move(handler));
 }
 bool Transform::unlisten_scale(const VectorHandler& handler) {
-    return scale_handlers_.unlisten(handler);
+    return handlers_ && handlers_->scale.unlisten(handler);
 }
 void Transform::listen_origin(VectorHandler handler) {
-    origin_handlers_.listen(std::move(handler));
+    handlers().origin.listen(std::move(handler));
 }
 bool Transform::unlisten_origin(const VectorHandler& handler) {
-    return origin_handlers_.unlisten(handler);
+    return handlers_ && handlers_->origin.unlisten(handler);
 }
 void Transform::listen_parent(TransformHandler handler) {
-    parent_handlers_.listen(std::move(handler));
+    handlers().parent.listen(std::move(handler));
 }
 bool Transform::unlisten_parent(const TransformHandler& handler) {
-    return parent_handlers_.unlisten(handler);
+    return handlers_ && handlers_->parent.unlisten(handler);
 }
 
 void Transform::destroy() {
     destroying_ = true;
-    if (TransformPtr parent = parent_)
-        parent->clean_handlers_.unlisten(parent_cleaned_handler());
-    clean_handlers_.clear();
-    dirty_handlers_.clear();
-    pos_handlers_.clear();
-    rotation_handlers_.clear();
-    scale_handlers_.clear();
-    origin_handlers_.clear();
-    parent_handlers_.clear();
+    if (TransformPtr parent = parent_; parent && parent->handlers_)
+        parent->handlers_->clean.unlisten(parent_cleaned_handler());
+    handlers_ = nullptr;
     if (local_) local_->destroy();
     if (world_) world_->destroy();
     local_ = nullptr;
     world_ = nullptr;
     set_origin(nullptr);
-    origin_undo_matrix_ = nullptr;
-    pos_matrix_ = nullptr;
-    rotation_matrix_ = nullptr;
 }
 
 std::string Transform::toString() const {

@@ -33,6 +33,13 @@ public:
 
     // Named "transform", with a fresh id (Services::utils must exist).
     static TransformPtr create();
+
+    // Only `create` can make the token: the object and its count share one allocation.
+    class Made {
+        friend class Transform;
+        Made() = default;
+    };
+    explicit Transform(Made);
     ~Transform() override;
 
     Transform(const Transform&) = delete;
@@ -94,16 +101,30 @@ public:
     void listen_parent(TransformHandler handler);
     bool unlisten_parent(const TransformHandler& handler);
 
-    // Leaves the parent's clean list and drops the handler lists, spatials,
-    // origin and scratch matrices. Children are not told; they treat this
-    // transform as no parent from now on.
+    // Leaves the parent's clean list and drops the handler lists, spatials and
+    // origin. Children are not told; they treat this transform as no parent
+    // from now on.
     void destroy();
 
     std::string toString() const;
 
 private:
-    Transform();
+    // The handler lists, made on the first listen: most transforms have none.
+    struct Handlers {
+        HandlerList<TransformPtr> clean;
+        HandlerList<TransformPtr> dirty;
+        HandlerList<VectorPtr> pos;
+        HandlerList<QuaternionPtr> rotation;
+        HandlerList<VectorPtr> scale;
+        HandlerList<VectorPtr> origin;
+        HandlerList<TransformPtr> parent;
+    };
+
     void construct();
+    Handlers& handlers();
+    // Walks one list, if any list was ever made.
+    template <class Arg>
+    void walk(HandlerList<Arg> Handlers::*list, const Arg& value);
 
     // The parent, unless it is destroyed.
     TransformPtr live_parent() const;
@@ -116,24 +137,12 @@ private:
     SpatialPtr local_;
     SpatialPtr world_;
     VectorPtr origin_;
+    std::unique_ptr<Handlers> handlers_;
+    detail::WeakSlot<Transform> self_;
     bool dirty_ = true;
-
-    MatrixPtr origin_undo_matrix_;
-    MatrixPtr pos_matrix_;
-    MatrixPtr rotation_matrix_;
-
     bool setup_ = true;
     bool cleaning_ = false;
     bool destroying_ = false;
-
-    HandlerList<TransformPtr> clean_handlers_;
-    HandlerList<TransformPtr> dirty_handlers_;
-    HandlerList<VectorPtr> pos_handlers_;
-    HandlerList<QuaternionPtr> rotation_handlers_;
-    HandlerList<VectorPtr> scale_handlers_;
-    HandlerList<VectorPtr> origin_handlers_;
-    HandlerList<TransformPtr> parent_handlers_;
-    detail::WeakSlot<Transform> self_;
 };
 
 }  // namespace pigment

@@ -461,9 +461,7 @@ double Vector::RotationTo(const Vector& a, const Vector& b) {
 }
 
 void Vector::Listen(Vector& v, const Listener& callback) {
-    v.listen_x = callback;
-    v.listen_y = callback;
-    v.listen_z = callback;
+    v.listeners_.set_all(3, callback);
 }
 
 VectorPtr Vector::Degrees(const Vector& v) {

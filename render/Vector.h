@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,13 +14,33 @@ class Quaternion;
 class Vector;
 using VectorPtr = std::shared_ptr<Vector>;
 
+namespace detail {
+
+// A vector's callbacks: the three fields name its entry in the listener
+// table, which holds the callbacks only while someone listens.
+struct VectorWatch {
+    bool ignore_listeners = false;
+    ListenerSlot<VectorWatch, 0> listen_x;
+    ListenerSlot<VectorWatch, 1> listen_y;
+    ListenerSlot<VectorWatch, 2> listen_z;
+    ListenerId listeners_;
+
+    static constexpr std::size_t slot_offset(int field) {
+        return field == 0   ? offsetof(VectorWatch, listen_x)
+               : field == 1 ? offsetof(VectorWatch, listen_y)
+                            : offsetof(VectorWatch, listen_z);
+    }
+};
+
+}  // namespace detail
+
 // Four doubles with change callbacks on x, y and z, shared by identity.
 // A single-component setter calls its callback at once; an operation that
 // changes several components stores them all first and then calls the
 // callbacks of x, y and z in that order (a group write), so a watcher never
 // sees a half-updated vector. w has no callback.
-class Vector {
-    // Declared first, beside w: a reader of all four touches one cache line.
+class Vector : public detail::VectorWatch {
+    // Declared together, beside w: a reader of all four touches one cache line.
     double x_;
     double y_;
     double z_;
@@ -43,11 +64,6 @@ class Vector {
     double y() const { return y_; }
     double z() const { return z_; }
     double w = 0;
-
-    bool ignore_listeners = false;
-    Listener listen_x;
-    Listener listen_y;
-    Listener listen_z;
 
     // Single setters: each returns the component's value after its callback.
     double set_x(double value);

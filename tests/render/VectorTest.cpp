@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,69 @@ TEST(Vector, ACallbackMayReplaceTheListenerItRunsFrom) {
     v->set_x(1);
     v->set_xyz(1, 2, 3);
     EXPECT_EQ(calls, 1 + 300);
+}
+
+TEST(Vector, ACallbackMaySetOrClearTheOthersMidGroup) {
+    Watched t;
+    t.v->listen_x = t.log.recorder("x", [&] {
+        t.v->listen_x = nullptr;
+        t.v->listen_z = t.log.recorder("new z");
+    });
+    t.v->set_xyz(1, 2, 3);
+    // x ran to its end though it cleared itself; z is already the new one.
+    EXPECT_EQ(t.log.calls, (std::vector<Call>{{"x", 1}, {"y", 2}, {"new z", 3}}));
+    EXPECT_FALSE(t.v->listen_x);
+}
+
+TEST(Vector, FieldsGivenOneCallbackCanBeSplitAndCleared) {
+    VectorPtr v = Vector::create();
+    CallLog log;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = token;
+    Vector::Listen(*v, [&log, token = std::move(token)](double value) {
+        log.calls.push_back({"any", value});
+    });
+    v->listen_y = log.recorder("y");
+    v->set_xyz(1, 2, 3);
+    EXPECT_EQ(log.calls, (std::vector<Call>{{"any", 1}, {"y", 2}, {"any", 3}}));
+
+    log.calls.clear();
+    v->listen_x = nullptr;
+    v->set_xyz(4, 5, 6);
+    EXPECT_EQ(log.calls, (std::vector<Call>{{"y", 5}, {"any", 6}}));
+    EXPECT_FALSE(alive.expired());
+
+    // Once no field calls it, the shared callback and what it holds are gone.
+    v->listen_z = nullptr;
+    EXPECT_TRUE(alive.expired());
+    EXPECT_TRUE(v->listen_y);
+    v->listen_y = nullptr;
+    EXPECT_FALSE(v->listen_x || v->listen_y || v->listen_z);
+    log.calls.clear();
+    v->set_xyz(7, 8, 9);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(Vector, AFreedVectorsCallbacksGoWithItAndReachNoOtherVector) {
+    CallLog log;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = token;
+    {
+        VectorPtr gone = Vector::create();
+        Vector::Listen(*gone, [&log, token = std::move(token)](double) {
+            log.calls.push_back({"old", 0});
+        });
+    }
+    EXPECT_TRUE(alive.expired());
+    // New vectors, maybe on the freed vector's record, start with no callbacks.
+    std::vector<VectorPtr> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(Vector::create());
+    fresh[0]->listen_y = log.recorder("y");
+    for (const VectorPtr& v : fresh) {
+        EXPECT_FALSE(v->listen_x);
+        v->set_xyz(1, 2, 3);
+    }
+    EXPECT_EQ(log.calls, (std::vector<Call>{{"y", 2}}));
 }
 
 TEST(Vector, WhichCallbacksEachOperationCalls) {
