@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -256,7 +257,8 @@ TEST_P(WorldStep, LongNoisyRunsKeepEveryCountAndEveryWall) {
 
 // Sand and water poured by the brush onto the middle of the world's "up" edge, then left to
 // settle, lie evenly either side of the middle: the two halves differ by at most 5% of the
-// mass, in every orientation.
+// mass, in every orientation. A level pool's partial top layer lies still wherever it came to
+// rest, so for water the cells of its fullest partial layer may lie on either side too.
 TEST_P(WorldStep, SymmetricPourSplitsEvenly) {
     WorldRun run(GetParam());
     // The mouse sits on the middle of the edge that is up for each orientation, two cells in.
@@ -287,17 +289,28 @@ TEST_P(WorldStep, SymmetricPourSplitsEvenly) {
                 const WorldModel world = read_world(*processor->getCurrentTexture());
                 int first = 0;
                 int second = 0;
+                // Layers run across gravity: rows when it pulls up or down, columns otherwise.
+                const bool sideways = pour.orientation % 2 == 1;
+                const int layer_length = sideways ? world.height : world.width;
+                std::vector<int> layers(static_cast<size_t>(sideways ? world.width : world.height));
                 for (int y = 0; y < world.height; ++y) {
                     for (int x = 0; x < world.width; ++x) {
                         if (world.at(x, y) != material) continue;
-                        const bool sideways = pour.orientation % 2 == 1;
                         const bool low = sideways ? y < world.height / 2 : x < world.width / 2;
                         (low ? first : second) += 1;
+                        ++layers[static_cast<size_t>(sideways ? x : y)];
+                    }
+                }
+                int free_cells = 0;
+                if (material == Materials::WATER) {
+                    for (int n : layers) {
+                        if (n < layer_length) free_cells = std::max(free_cells, n);
                     }
                 }
                 EXPECT_GT(first + second, 100) << "the pour reached the world";
-                EXPECT_LE(std::abs(first - second), (first + second) / 20)
-                    << first << " against " << second;
+                EXPECT_LE(std::abs(first - second), (first + second) / 20 + free_cells)
+                    << first << " against " << second << ", " << free_cells
+                    << " in the fullest partial layer";
             }
         });
         run.updates.push_back([pour] {
