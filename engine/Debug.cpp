@@ -361,7 +361,9 @@ void Debug::cover_overlay() {
     }
     const auto& pos = inspector->get_pos();
     const auto& size = inspector->get_size();
-    overlay->covered = pigment::Rectangle::create(pos->x(), pos->y(), size->x(), size->y());
+    // Worked out every frame; the rectangle itself is made once.
+    if (!overlay->covered) overlay->covered = pigment::Rectangle::create();
+    overlay->covered->set(pos->x(), pos->y(), size->x(), size->y());
 }
 
 void Debug::destroy() {

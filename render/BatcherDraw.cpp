@@ -325,7 +325,7 @@ void Batcher::submit_geometry(const GeometryPtr& g, const std::shared_ptr<Shader
     apply_default_uniforms(*chosen);
     chosen->activate();
     // A store nobody has written to has nothing to send.
-    if (g->uniforms.made() && g->uniforms) g->uniforms->apply();
+    if (g->uniforms.holds()) g->uniforms->apply();
 
     if (!has_buffers(*g)) return;
     draw_own_buffers(*g);

@@ -533,7 +533,7 @@ void Geometry::drop(bool remove) {
         transform->destroy();
         transform = nullptr;
     }
-    if (uniforms.made() && uniforms) uniforms->destroy();
+    if (uniforms.holds()) uniforms->destroy();
     uniforms = nullptr;
     destroy_vbos();
     if (buffer_pos) buffer_pos = buffer_tcoords = buffer_colors = buffer_normals = nullptr;

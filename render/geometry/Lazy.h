@@ -59,6 +59,8 @@ public:
 
     // True once the field holds an object or null: reading it makes nothing more.
     bool made() const { return box_ != nullptr; }
+    // True while the field holds an object; asking makes nothing.
+    bool holds() const { return owns(); }
 
     T* get() const {
         if (!box_) box_ = new Box{T::create()};
