@@ -4,9 +4,9 @@
 // seams. Every fragment of a block reads the same cells and the same noise (sampled at the
 // block's origin and the cell right of it), computes the whole new block and keeps its own
 // cell. A block may read the ring of cells around it, and for still surface water a cell
-// further along its row, to decide, but it only ever rearranges its own four; a run of sand
-// falling through air moves along its column instead, as one shift that every cell of it agrees
-// on. So movement never makes or loses a grain; only the reactions change a cell's material.
+// further along its row, to decide, but it only ever rearranges its own four; a run of sand or
+// water falling through air moves along its column instead, as one shift that every cell of it
+// agrees on. So movement never makes or loses a grain; only the reactions change a cell's material.
 //
 // Cells are ids 0..7 stored as grey id / 7 (air is also cleared as 0.25); row 0 is the top of
 // the screen. Water also remembers which way it flows, a few levels either side of 3/7 (the
@@ -184,7 +184,7 @@ vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool stops, bool chosen) {
     return w;
 }
 
-// A run of sand over air falls whole, a cell a step: the run's lowest RUN cells
+// A run of sand or water over air falls whole, a cell a step: the run's lowest RUN cells
 // move down one and the air under them takes the place of the highest. Runs are found by
 // reading along the column, so they cross block seams; every cell of a column sees the same
 // run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
@@ -192,7 +192,14 @@ vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool stops, bool chosen) {
 const int RUN = 8;
 
 bool runs(float m) {
-    return m == SAND;
+    return m == SAND || m == WATER;
+}
+
+// Water falls whole only into open air: air at (u, v) with water beside it is a gap in a body
+// of water, which the block rules fill from the side (so gaps keep crossing a pool and it keeps
+// levelling).
+bool fallsInto(float m, float u, float v) {
+    return m != WATER || (cell(place(u - 1.0, v)).x != WATER && cell(place(u + 1.0, v)).x != WATER);
 }
 
 // For the column u of the turned block, whether a falling run claims its upper and lower cell
@@ -205,7 +212,7 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     // How far below the lower cell its run meets air (0: not within reach), and that air.
     float reach = 0.0;
     vec2 air = vec2(AIR, 0.0);
-    if (runs(bottom.x) && under.x == AIR) reach = 1.0;
+    if (runs(bottom.x) && under.x == AIR && fallsInto(bottom.x, u, 2.0)) reach = 1.0;
     if (runs(bottom.x) && under.x == bottom.x) {
         // Down the column a grid cell at a time: only materials are needed, and air has no flow.
         vec2 c = place(u, 2.0);
@@ -214,14 +221,15 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
             c += down;
             float below = cell(c).x;
             if (below == bottom.x) continue;
-            if (below == AIR) reach = float(t);
+            if (below == AIR && fallsInto(bottom.x, u, 1.0 + float(t))) reach = float(t);
             break;
         }
     }
-    if (bottom.x == AIR && runs(top.x)) lower = vec3(top, 1.0);
+    bool intoBottom = bottom.x == AIR && runs(top.x) && fallsInto(top.x, u, 1.0);
+    if (intoBottom) lower = vec3(top, 1.0);
     if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < float(RUN) ? top : air, 1.0);
-    if (top.x == AIR && runs(above.x)) upper = vec3(above, 1.0);
-    if (runs(top.x) && bottom.x == AIR) {
+    if (top.x == AIR && runs(above.x) && fallsInto(above.x, u, 0.0)) upper = vec3(above, 1.0);
+    if (intoBottom) {
         upper = vec3(above.x == top.x && RUN > 1 ? above : bottom, 1.0);
     }
     if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < float(RUN)) {

@@ -239,7 +239,7 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
     }
 }
 
-// A run of sand over air falls whole, a cell a step: the run's lowest RUN cells
+// A run of sand or water over air falls whole, a cell a step: the run's lowest RUN cells
 // move down one and the air under them takes the place of the highest. Runs are found by
 // reading along the column, so they cross block seams; every cell of a column sees the same
 // run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
@@ -247,23 +247,37 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
 constexpr int RUN = 8;
 
 bool runs(int m) {
-    return m == Materials::SAND;
+    return m == Materials::SAND || m == Materials::WATER;
 }
 
-// For the cell at v of a column (cells at v = -1 .. RUN + 1, v = 0 at column[1]) whether a
-// falling run claims it, and what it holds after the step if so.
-std::optional<Cell> fallen(const std::array<Cell, RUN + 3>& column, int v) {
-    auto at = [&](int k) -> const Cell& { return column[static_cast<size_t>(k + 1)]; };
+// Water falls whole only into open air: air with water beside it is a gap in a body of water,
+// which the block rules fill from the side (so gaps keep crossing a pool and it keeps levelling).
+bool falls_into(int m, bool water_beside) {
+    return m != Materials::WATER || !water_beside;
+}
+
+// A column of cells at v = -1 .. RUN + 1 (v = 0 at index 1), each with whether water lies
+// beside it.
+struct Column {
+    std::array<Cell, RUN + 3> cells;
+    std::array<bool, RUN + 3> water_beside;
+};
+
+// For the cell at v of a column whether a falling run claims it, and what it holds after the
+// step if so.
+std::optional<Cell> fallen(const Column& column, int v) {
+    auto at = [&](int k) -> const Cell& { return column.cells[static_cast<size_t>(k + 1)]; };
+    auto into = [&](int m, int k) { return falls_into(m, column.water_beside[static_cast<size_t>(k + 1)]); };
     const Cell& cell = at(v);
     if (cell.m == Materials::AIR) {
-        if (runs(at(v - 1).m)) return at(v - 1);
+        if (runs(at(v - 1).m) && into(at(v - 1).m, v)) return at(v - 1);
         return std::nullopt;
     }
     if (!runs(cell.m)) return std::nullopt;
     for (int t = 1; t <= RUN; ++t) {
         const Cell& below = at(v + t);
         if (below.m == cell.m) continue;
-        if (below.m != Materials::AIR) return std::nullopt;
+        if (below.m != Materials::AIR || !into(cell.m, v + t)) return std::nullopt;
         // The cell above follows if it is of the run and near enough to the air to move too.
         if (t < RUN && at(v - 1).m == cell.m) return at(v - 1);
         return below;
@@ -384,10 +398,14 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
             };
             std::array<std::optional<Cell>, 4> falls;
             for (int u = 0; u <= 1; ++u) {
-                std::array<Cell, RUN + 3> column;
+                Column column;
                 for (int v = -1; v <= RUN + 1; ++v) {
                     const auto [x, y] = place(u, v);
-                    column[static_cast<size_t>(v + 1)] = Cell{at(x, y), flow_at(x, y) * sense, false};
+                    const auto [lx, ly] = place(u - 1, v);
+                    const auto [rx, ry] = place(u + 1, v);
+                    const auto k = static_cast<size_t>(v + 1);
+                    column.cells[k] = Cell{at(x, y), flow_at(x, y) * sense, false};
+                    column.water_beside[k] = at(lx, ly) == Materials::WATER || at(rx, ry) == Materials::WATER;
                 }
                 for (int v = 0; v <= 1; ++v) falls[static_cast<size_t>(v * 2 + u)] = fallen(column, v);
             }

@@ -79,8 +79,8 @@ TEST(WorldModel, WaterRulesWorkedByHand) {
         {"pressed water goes against its flow", {"w#", "<."}, {200, 0, 0}, {"w#", ".>"}},
         {"a gap beside pressed water is filled first, so water above it stays",
          {">.", "w."}, {200, 0, 0}, {">.", ".>"}},
-        {"water over air does not flow first: it falls", {"..", "w.", "..", ".."}, {200, 0, 0},
-         {"..", "w.", "..", ".."}},
+        {"water over air does not flow first: it falls, across the seam", {"..", "w.", "..", ".."},
+         {200, 0, 0}, {"..", "..", "w.", ".."}},
         {"surface water flowing on moves one cell", {"..", ">."}, {200, 0, 0}, {"..", ".>"}},
         {"surface water does not move against its flow; blocked by the wall, it turns",
          {"..", "<."}, {200, 0, 0}, {"..", ">."}},
@@ -147,6 +147,26 @@ TEST(WorldModel, FallingSandWorkedByHand) {
          {201, 0, 0}, {"#s", "s.", "s#", ".#"}},
         {"with nothing on it, it stays", {".#", "ss", "#.", "#."}, {200, 0, 0},
          {".#", "s.", "#s", "#."}},
+    };
+    expect_worked(cases);
+}
+
+// Water falling through open air, worked out by hand as for sand: a run of water over air falls
+// whole, so a falling body stays whole; air with water beside it is a gap in a pool, filled
+// from the side by the block rules and not from above.
+TEST(WorldModel, FallingWaterWorkedByHand) {
+    const std::vector<WorkedCase> cases{
+        {"a run of water falls whole, a cell a step, keeping its flow",
+         {"w.", ">.", "w.", "..", "..", ".."}, {200, 0, 0}, {"..", "w.", ">.", "w.", "..", ".."}},
+        {"a block two wide falls whole across the seam", {"..", "ww", "ww", "..", "..", ".."},
+         {200, 0, 0}, {"..", "..", "ww", "ww", "..", ".."}},
+        {"air with water beside it is a gap: pressed water fills it from the side",
+         {"ww", "ww", ".w", "ww"}, {200, 0, 0}, {"ww", "ww", "<.", "ww"}},
+        {"air with walls beside it is open: the run falls into it, onto the water below",
+         {"w#", "w#", ".#", "w#"}, {200, 0, 0}, {".#", "w#", "w#", "w#"}},
+        {"a run longer than eight falls as a piece of eight",
+         {"w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", ".#", ".#"}, {200, 0, 0},
+         {"w#", "w#", ".#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", ".#"}},
     };
     expect_worked(cases);
 }

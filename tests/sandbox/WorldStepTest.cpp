@@ -38,12 +38,36 @@ std::shared_ptr<VirelmProcessor> holding(const WorldModel& world) {
 }
 
 // Scenes drawn with gravity down (orientation 0) in which no step's outcome depends on the
-// noise: grains fall straight through air and come to rest on walls, on each other in full
-// rows, or at the grid's edges.
+// noise: grains and runs of water fall straight through air and come to rest on walls, on each
+// other in full rows, or at the grid's edges.
 struct Scene {
     const char* name;
     std::vector<std::string> rows;
 };
+
+// Shafts holding runs of one material, one run longer than a falling piece, some with gaps.
+const std::vector<std::string> shafts{
+    "#x#.#x#..#x#",
+    "#x#.#.#..#x#",
+    "#x#.#x#..#.#",
+    "#x#.#x#..#x#",
+    "#x#.#.#..#x#",
+    "#x#.#.#..#x#",
+    "#x#.#x#..#x#",
+    "#x#.#x#..#x#",
+    "#x#.#x#..#x#",
+    "#x#.#.#..#x#",
+    "#x#.#.#..#x#",
+    "#.#.#.#..#x#",
+    "#.#.#.#..#.#",
+    "#.#.#.#..#.#",
+    "#.#.#.#..#.#",
+    "#.#.#.#..#.#"};
+
+std::vector<std::string> filled(std::vector<std::string> rows, char material) {
+    for (auto& row : rows) std::replace(row.begin(), row.end(), 'x', material);
+    return rows;
+}
 
 const std::vector<Scene> noise_free_scenes{
     {"sand over air",
@@ -79,23 +103,25 @@ const std::vector<Scene> noise_free_scenes{
       "....ss......",
       "........s...",
       "############"}},
-    {"sand runs in shafts, one longer than a falling piece",
-     {"#s#.#s#..#s#",
-      "#s#.#.#..#s#",
-      "#s#.#s#..#.#",
-      "#s#.#s#..#s#",
-      "#s#.#.#..#s#",
-      "#s#.#.#..#s#",
-      "#s#.#s#..#s#",
-      "#s#.#s#..#s#",
-      "#s#.#s#..#s#",
-      "#s#.#.#..#s#",
-      "#s#.#.#..#s#",
-      "#.#.#.#..#s#",
-      "#.#.#.#..#.#",
-      "#.#.#.#..#.#",
-      "#.#.#.#..#.#",
-      "#.#.#.#..#.#"}},
+    {"sand runs in shafts, one longer than a falling piece", filled(shafts, 's')},
+    {"water runs in shafts, one longer than a falling piece", filled(shafts, 'w')},
+    {"a body of water falling whole through open air",
+     {"............",
+      "...www>.....",
+      "...<www.....",
+      "...wwww.....",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............",
+      "............"}},
     {"sand pulled into a falling grain's place, on either side",
      {"#s.##.s#....",
       "#ss##ss#....",
