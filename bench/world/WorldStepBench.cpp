@@ -9,7 +9,8 @@
 // After the timings it measures how the world plays, in steps of the world shader on the GPU:
 // how long water poured against a wall takes to level, in every gravity direction and for two
 // basin widths; how evenly a pour in the middle splits; how still a level pool lies; how whole a
-// falling block of sand stays; and how soon a heap of sand settles and how steep it ends.
+// falling block of sand stays and whether a falling block of water keeps to stripes; and how soon a
+// heap of sand settles and how steep it ends.
 //
 // On a busy machine the software rasterizer's threads make wall times swing; for a steadier
 // comparison let it draw on the calling thread and interleave the runs:
@@ -360,42 +361,69 @@ void measure_levelling(const std::shared_ptr<pigment::Shader>& shader) {
     }
 }
 
-void measure_sand(const std::shared_ptr<pigment::Shader>& shader) {
-    // A 20 x 20 block released in the air of a world 64 wide and 240 high.
+// A 20 x 20 block of one material released in the air of a world 64 wide and 240 high, followed
+// until it reaches the floor 210 cells down.
+struct Fall {
+    int steps = 0;
+    // Of the rows it spans, the share at least 80 % full: on average over the steps, and at the
+    // worst step.
+    double full = 0;
+    double worst = 1;
+    // Of the rows inside it (not its first or last), the share holding less than half of each
+    // neighbour's cells, on average: about a half when every other row is empty.
+    double stripes = 0;
+};
+
+Fall falling_block(const std::shared_ptr<pigment::Shader>& shader, int material) {
     Grid start(64, 240);
     for (int y = 10; y < 30; ++y) {
-        for (int x = 22; x < 42; ++x) start.at(x, y) = SAND;
+        for (int x = 22; x < 42; ++x) start.at(x, y) = material;
     }
     auto processor = holding(start, 0);
-    int steps = 0;
-    double worst = 1;
-    double sum = 0;
-    for (; steps < 400; ++steps) {
+    Fall fall;
+    for (; fall.steps < 400; ++fall.steps) {
         processor->process(shader);
         const Grid grid = upright(*processor, 0);
+        std::vector<int> row(static_cast<size_t>(grid.h));
         int top = grid.h;
         int bottom = -1;
-        int full = 0;
         for (int y = 0; y < grid.h; ++y) {
-            int n = 0;
-            for (int x = 0; x < grid.w; ++x) n += grid.at(x, y) == SAND;
-            if (n == 0) continue;
+            for (int x = 0; x < grid.w; ++x) row[static_cast<size_t>(y)] += grid.at(x, y) == material;
+            if (row[static_cast<size_t>(y)] == 0) continue;
             top = std::min(top, y);
             bottom = y;
         }
         if (bottom == grid.h - 1) break;
+        int full = 0;
+        int stripes = 0;
         for (int y = top; y <= bottom; ++y) {
-            int n = 0;
-            for (int x = 0; x < grid.w; ++x) n += grid.at(x, y) == SAND;
+            const auto n = row[static_cast<size_t>(y)];
             full += n >= 16;
+            if (y > top && y < bottom) {
+                stripes += 2 * n < std::min(row[static_cast<size_t>(y - 1)], row[static_cast<size_t>(y + 1)]);
+            }
         }
         const double share = static_cast<double>(full) / (bottom - top + 1);
-        worst = std::min(worst, share);
-        sum += share;
+        fall.worst = std::min(fall.worst, share);
+        fall.full += share;
+        fall.stripes += bottom - top > 1 ? static_cast<double>(stripes) / (bottom - top - 1) : 0;
     }
+    fall.full /= std::max(1, fall.steps);
+    fall.stripes /= std::max(1, fall.steps);
+    return fall;
+}
+
+void measure_sand(const std::shared_ptr<pigment::Shader>& shader) {
+    const Fall sand = falling_block(shader, SAND);
     std::printf("Falling: a 20 x 20 block of sand reaches the floor 210 cells down in %d steps; "
                 "rows it spans that are at least 80 %% full: %.0f %% on average, %.0f %% at the "
-                "worst\n", steps, 100.0 * sum / std::max(1, steps), 100.0 * worst);
+                "worst\n", sand.steps, 100.0 * sand.full, 100.0 * sand.worst);
+    const Fall water = falling_block(shader, WATER);
+    std::printf("Falling: a 20 x 20 block of water reaches the floor in %d steps; rows at least "
+                "80 %% full: %.0f %% on average, %.0f %% at the worst; stripes (rows inside it with "
+                "less than half of each neighbour): %.0f %% on average (no regular stripes: at most "
+                "20 %%; every other row empty: about 50 %%)\n", water.steps, 100.0 * water.full,
+                100.0 * water.worst, 100.0 * water.stripes);
 
     // A pour that has just stopped: a column of sand 8 wide and 100 high on the floor of a world
     // 240 wide and 120 high. Settled: no cell changed over 20 steps.
