@@ -188,8 +188,14 @@ vec3 turn(vec3 w, vec2 left, vec2 right, float above, bool stops, bool chosen) {
 // move down one and the air under them takes the place of the highest. Runs are found by
 // reading along the column, so they cross block seams; every cell of a column sees the same
 // run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
-// pieces of RUN cells with one cell of air between them.
+// pieces of RUN cells with one cell of air between them; water in pieces of WATER_RUN, as every
+// cell of a body of water reads down its column and the reads cost.
 const int RUN = 8;
+const int WATER_RUN = 5;
+
+float runLength(float m) {
+    return m == WATER ? float(WATER_RUN) : float(RUN);
+}
 
 bool runs(float m) {
     return m == SAND || m == WATER;
@@ -211,6 +217,7 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     lower = vec3(0.0);
     // How far below the lower cell its run meets air (0: not within reach), and that air.
     float reach = 0.0;
+    float length = runLength(bottom.x);
     vec2 air = vec2(AIR, 0.0);
     if (runs(bottom.x) && under.x == AIR && fallsInto(bottom.x, u, 2.0)) reach = 1.0;
     if (runs(bottom.x) && under.x == bottom.x) {
@@ -218,6 +225,7 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
         vec2 c = place(u, 2.0);
         vec2 down = place(u, 3.0) - c;
         for (int t = 2; t <= RUN; ++t) {
+            if (float(t) > length) break;
             c += down;
             float below = cell(c).x;
             if (below == bottom.x) continue;
@@ -227,13 +235,13 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     }
     bool intoBottom = bottom.x == AIR && runs(top.x) && fallsInto(top.x, u, 1.0);
     if (intoBottom) lower = vec3(top, 1.0);
-    if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < float(RUN) ? top : air, 1.0);
+    if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < length ? top : air, 1.0);
     if (top.x == AIR && runs(above.x) && fallsInto(above.x, u, 0.0)) upper = vec3(above, 1.0);
     if (intoBottom) {
         upper = vec3(above.x == top.x && RUN > 1 ? above : bottom, 1.0);
     }
-    if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < float(RUN)) {
-        upper = vec3(above.x == top.x && reach + 1.0 < float(RUN) ? above : air, 1.0);
+    if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < length) {
+        upper = vec3(above.x == top.x && reach + 1.0 < length ? above : air, 1.0);
     }
 }
 
@@ -298,9 +306,31 @@ void main(void) {
     vec2 onB = at(1.0, -1.0);
     float onC = a.x;
     float onD = b.x;
-    vec3 fallA, fallB, fallC, fallD;
-    fallColumn(0.0, onA, a.xy, c.xy, at(0.0, 2.0), fallA, fallC);
-    fallColumn(1.0, onB, b.xy, d.xy, at(1.0, 2.0), fallB, fallD);
+    // A block of four water cells can move none of them, so it sees cells a run claims as they
+    // are, and each of its fragments reads down only its own column (a body of water is not
+    // scanned twice; one call, so neighbouring fragments do not wait on each other's column).
+    bool waterOnly = a.x == WATER && b.x == WATER && c.x == WATER && d.x == WATER;
+    vec3 fallA = vec3(0.0);
+    vec3 fallB = vec3(0.0);
+    vec3 fallC = vec3(0.0);
+    vec3 fallD = vec3(0.0);
+    if (waterOnly) {
+        bool left = p == place(0.0, 0.0) || p == place(0.0, 1.0);
+        float u = left ? 0.0 : 1.0;
+        vec3 upper, lower;
+        fallColumn(u, left ? onA : onB, left ? a.xy : b.xy, left ? c.xy : d.xy, at(u, 2.0), upper,
+                   lower);
+        if (left) {
+            fallA = upper;
+            fallC = lower;
+        } else {
+            fallB = upper;
+            fallD = lower;
+        }
+    } else {
+        fallColumn(0.0, onA, a.xy, c.xy, at(0.0, 2.0), fallA, fallC);
+        fallColumn(1.0, onB, b.xy, d.xy, at(1.0, 2.0), fallB, fallD);
+    }
 
     // Reactions, each cell with its own share of the block's noise.
     bool fire = a.x == FIRE || b.x == FIRE || c.x == FIRE || d.x == FIRE;
@@ -319,10 +349,12 @@ void main(void) {
     d = reacted(d, nd);
 
     // Cells a falling run claims neither react nor move with the block: the block sees walls.
-    if (fallA.z > 0.5) a = vec3(WALL, 0.0, 0.0);
-    if (fallB.z > 0.5) b = vec3(WALL, 0.0, 0.0);
-    if (fallC.z > 0.5) c = vec3(WALL, 0.0, 0.0);
-    if (fallD.z > 0.5) d = vec3(WALL, 0.0, 0.0);
+    if (!waterOnly) {
+        if (fallA.z > 0.5) a = vec3(WALL, 0.0, 0.0);
+        if (fallB.z > 0.5) b = vec3(WALL, 0.0, 0.0);
+        if (fallC.z > 0.5) c = vec3(WALL, 0.0, 0.0);
+        if (fallD.z > 0.5) d = vec3(WALL, 0.0, 0.0);
+    }
 
     // The lower row flows first where the mover rests, and the gap it leaves is not filled from
     // above in the same step, so gaps cross the body of water sideways and deep water flows too.

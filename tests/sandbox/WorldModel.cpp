@@ -243,8 +243,14 @@ void rule(Window& w, const std::array<int, 3>& bytes, const std::array<int, 3>& 
 // move down one and the air under them takes the place of the highest. Runs are found by
 // reading along the column, so they cross block seams; every cell of a column sees the same
 // run, and the run moves as one cyclic shift, so nothing is made or lost. Longer runs fall as
-// pieces of RUN cells with one cell of air between them.
+// pieces of RUN cells with one cell of air between them; water in pieces of WATER_RUN, as every
+// cell of a body of water reads down its column and the reads cost.
 constexpr int RUN = 8;
+constexpr int WATER_RUN = 5;
+
+int run_length(int m) {
+    return m == Materials::WATER ? WATER_RUN : RUN;
+}
 
 bool runs(int m) {
     return m == Materials::SAND || m == Materials::WATER;
@@ -274,12 +280,12 @@ std::optional<Cell> fallen(const Column& column, int v) {
         return std::nullopt;
     }
     if (!runs(cell.m)) return std::nullopt;
-    for (int t = 1; t <= RUN; ++t) {
+    for (int t = 1; t <= run_length(cell.m); ++t) {
         const Cell& below = at(v + t);
         if (below.m == cell.m) continue;
         if (below.m != Materials::AIR || !into(cell.m, v + t)) return std::nullopt;
         // The cell above follows if it is of the run and near enough to the air to move too.
-        if (t < RUN && at(v - 1).m == cell.m) return at(v - 1);
+        if (t < run_length(cell.m) && at(v - 1).m == cell.m) return at(v - 1);
         return below;
     }
     return std::nullopt;
@@ -411,8 +417,13 @@ void WorldModel::step(int evenframe, int orientation, const BlockNoise& noise) {
             }
             const std::array<int, 4> above{window.at(0, -1).m, window.at(1, -1).m, window.at(0, 0).m,
                                            window.at(1, 0).m};
-            rule(window, bytes, more, {falls[0].has_value(), falls[1].has_value(), falls[2].has_value(),
-                                       falls[3].has_value()});
+            // A block of four water cells can move none of them, so it sees cells a run claims
+            // as they are.
+            const bool water_only = window.at(0, 0).m == Materials::WATER && window.at(1, 0).m == Materials::WATER &&
+                                    window.at(0, 1).m == Materials::WATER && window.at(1, 1).m == Materials::WATER;
+            std::array<bool, 4> claimed{};
+            for (size_t k = 0; k < 4; ++k) claimed[k] = !water_only && falls[k].has_value();
+            rule(window, bytes, more, claimed);
             entrain(window, falls, above);
             for (int v = 0; v <= 1; ++v) {
                 for (int u = 0; u <= 1; ++u) {

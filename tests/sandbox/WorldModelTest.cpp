@@ -164,9 +164,9 @@ TEST(WorldModel, FallingWaterWorkedByHand) {
          {"ww", "ww", ".w", "ww"}, {200, 0, 0}, {"ww", "ww", "<.", "ww"}},
         {"air with walls beside it is open: the run falls into it, onto the water below",
          {"w#", "w#", ".#", "w#"}, {200, 0, 0}, {".#", "w#", "w#", "w#"}},
-        {"a run longer than eight falls as a piece of eight",
-         {"w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", ".#", ".#"}, {200, 0, 0},
-         {"w#", "w#", ".#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", ".#"}},
+        {"a run longer than five falls as a piece of five",
+         {"w#", "w#", "w#", "w#", "w#", "w#", "w#", "w#", ".#", ".#"}, {200, 0, 0},
+         {"w#", "w#", "w#", ".#", "w#", "w#", "w#", "w#", "w#", ".#"}},
     };
     expect_worked(cases);
 }
