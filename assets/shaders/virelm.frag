@@ -217,7 +217,7 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     lower = vec3(0.0);
     // How far below the lower cell its run meets air (0: not within reach), and that air.
     float reach = 0.0;
-    float length = runLength(bottom.x);
+    float piece = runLength(bottom.x);
     vec2 air = vec2(AIR, 0.0);
     if (runs(bottom.x) && under.x == AIR && fallsInto(bottom.x, u, 2.0)) reach = 1.0;
     if (runs(bottom.x) && under.x == bottom.x) {
@@ -225,7 +225,7 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
         vec2 c = place(u, 2.0);
         vec2 down = place(u, 3.0) - c;
         for (int t = 2; t <= RUN; ++t) {
-            if (float(t) > length) break;
+            if (float(t) > piece) break;
             c += down;
             float below = cell(c).x;
             if (below == bottom.x) continue;
@@ -235,13 +235,13 @@ void fallColumn(float u, vec2 above, vec2 top, vec2 bottom, vec2 under, out vec3
     }
     bool intoBottom = bottom.x == AIR && runs(top.x) && fallsInto(top.x, u, 1.0);
     if (intoBottom) lower = vec3(top, 1.0);
-    if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < length ? top : air, 1.0);
+    if (reach > 0.0) lower = vec3(top.x == bottom.x && reach < piece ? top : air, 1.0);
     if (top.x == AIR && runs(above.x) && fallsInto(above.x, u, 0.0)) upper = vec3(above, 1.0);
     if (intoBottom) {
         upper = vec3(above.x == top.x && RUN > 1 ? above : bottom, 1.0);
     }
-    if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < length) {
-        upper = vec3(above.x == top.x && reach + 1.0 < length ? above : air, 1.0);
+    if (runs(top.x) && top.x == bottom.x && reach > 0.0 && reach < piece) {
+        upper = vec3(above.x == top.x && reach + 1.0 < piece ? above : air, 1.0);
     }
 }
 
