@@ -23,12 +23,27 @@ void Spatial::construct() {
     set_scale(Vector::create(1, 1, 1, 0));
 }
 
-Listener Spatial::hook(Part part) const {
-    // Plain data: the three copies that a value takes allocate nothing.
-    return [self = self_, part](double) {
-        if (SpatialPtr spatial = self.lock()) spatial->change(part);
-    };
+detail::Hook Spatial::hook(Part part) const {
+    return {&Spatial::on_value_change, self_.bits(), static_cast<int>(part)};
 }
+
+// Not held during the report: once it is made, nothing here touches the
+// spatial again, and whoever the report reaches keeps what it needs alive.
+void Spatial::on_value_change(uint64_t target, int part, double) {
+    if (Spatial* spatial = detail::WeakSlot<Spatial>::from_bits(target).get())
+        spatial->change(static_cast<Part>(part));
+}
+
+namespace {
+
+void install(Vector& value, detail::Hook hook) {
+    value.listeners_.set_hook(3, hook);
+}
+void install(Quaternion& value, detail::Hook hook) {
+    value.listeners_.set_hook(4, hook);
+}
+
+}  // namespace
 
 void Spatial::change(Part part) {
     switch (part) {
@@ -46,7 +61,7 @@ std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T>
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
     if (field) {
-        T::Listen(*field, hook(part));
+        install(*field, hook(part));
         (this->*propagate)(field);
     }
     return field;
@@ -75,13 +90,13 @@ void Spatial::scale_change() {
 }
 
 void Spatial::propagate_pos(const VectorPtr& value) {
-    notify(pos_changed, ignore_listeners, value);
+    if (!ignore_listeners) pos_changed.call(value);
 }
 void Spatial::propagate_rotation(const QuaternionPtr& value) {
-    notify(rotation_changed, ignore_listeners, value);
+    if (!ignore_listeners) rotation_changed.call(value);
 }
 void Spatial::propagate_scale(const VectorPtr& value) {
-    notify(scale_changed, ignore_listeners, value);
+    if (!ignore_listeners) scale_changed.call(value);
 }
 
 MatrixPtr Spatial::set_matrix(MatrixPtr value) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
@@ -13,14 +15,83 @@ namespace pigment {
 class Spatial;
 using SpatialPtr = std::shared_ptr<Spatial>;
 
+// A change callback of a spatial, read, assigned, tested and called like the
+// std::function it stands for. It holds either a boxed function (one pointer
+// while empty) or an owner's hook kept as plain data, which a change calls in
+// place: the transform that owns the spatial is told without copying anything.
+template <class Arg>
+class ChangeCallback {
+public:
+    using Function = std::function<void(Arg)>;
+    struct Hook {
+        void (*call)(uint64_t target, const Arg& value) = nullptr;
+        uint64_t target = 0;
+    };
+
+    ChangeCallback() = default;
+    ChangeCallback(const ChangeCallback& other)
+        : function_(other.function_ ? std::make_unique<Function>(*other.function_) : nullptr),
+          hook_(other.hook_) {}
+    ChangeCallback& operator=(const ChangeCallback& other) {
+        if (this != &other) {
+            function_ = other.function_ ? std::make_unique<Function>(*other.function_) : nullptr;
+            hook_ = other.hook_;
+        }
+        return *this;
+    }
+    ChangeCallback& operator=(Function f) {
+        function_ = f ? std::make_unique<Function>(std::move(f)) : nullptr;
+        hook_ = {};
+        return *this;
+    }
+    template <class F>
+    requires std::is_constructible_v<Function, F> && (!std::is_same_v<std::decay_t<F>, ChangeCallback>)
+    ChangeCallback& operator=(F&& f) {
+        return *this = Function(std::forward<F>(f));
+    }
+    ChangeCallback& operator=(std::nullptr_t) { return *this = Function(); }
+
+    void set_hook(Hook hook) {
+        function_ = nullptr;
+        hook_ = hook;
+    }
+
+    explicit operator bool() const { return function_ || hook_.call; }
+    // A copy of the callback; a hook comes wrapped in a function.
+    Function get() const {
+        if (function_) return *function_;
+        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value); };
+        return {};
+    }
+    operator Function() const { return get(); }  // NOLINT: stands in for the function
+    // Calls through a copy; std::bad_function_call when there is none.
+    void operator()(const Arg& value) const { get()(value); }
+
+    // Calls the callback, if any: a hook in place, a function on a copy (it
+    // may replace the callback it runs from).
+    void call(const Arg& value) const {
+        if (hook_.call) {
+            Hook hook = hook_;
+            hook.call(hook.target, value);
+        } else if (function_) {
+            Function f = *function_;
+            f(value);
+        }
+    }
+
+private:
+    std::unique_ptr<Function> function_;
+    Hook hook_;
+};
+
 // One placement: a position, a rotation, a scale and a matrix beside them,
 // all shared by identity. The spatial watches its position, rotation and
 // scale and reports every change to its owner through three callbacks; it
 // never derives the matrix from them (the owner does).
 class Spatial : public std::enable_shared_from_this<Spatial> {
 public:
-    using VectorChanged = std::function<void(VectorPtr)>;
-    using QuaternionChanged = std::function<void(QuaternionPtr)>;
+    using VectorChanged = ChangeCallback<VectorPtr>;
+    using QuaternionChanged = ChangeCallback<QuaternionPtr>;
 
     static SpatialPtr create();
 
@@ -86,9 +157,10 @@ private:
     void scale_change();
     void change(Part part);
 
-    // A listener for the components of a held value; it holds the spatial
-    // weakly, since replaced values keep it.
-    Listener hook(Part part) const;
+    // The hook on the components of a held value: plain data naming the
+    // spatial weakly, since replaced values keep it.
+    detail::Hook hook(Part part) const;
+    static void on_value_change(uint64_t target, int part, double value);
     // Stores a value; a non-null one is hooked and reported.
     template <class T>
     std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,

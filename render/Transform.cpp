@@ -77,17 +77,26 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
                             });
 }
 
+namespace {
+
+// The spatial's report reaches the transform directly: a weak reference as
+// plain data, no transform held unless someone listens to it.
+template <void (Transform::*change)(const VectorPtr&)>
+void vector_hook(uint64_t target, const VectorPtr& value) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        (self->*change)(value);
+}
+void rotation_hook(uint64_t target, const QuaternionPtr& value) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        self->on_local_rotation_change(value);
+}
+
+}  // namespace
+
 void Transform::hook(Spatial& spatial) {
-    // Plain data captured: reporting a change copies these without allocating.
-    spatial.pos_changed = [weak = self_](const VectorPtr& v) {
-        if (TransformPtr self = weak.lock()) self->on_local_pos_change(v);
-    };
-    spatial.rotation_changed = [weak = self_](const QuaternionPtr& q) {
-        if (TransformPtr self = weak.lock()) self->on_local_rotation_change(q);
-    };
-    spatial.scale_changed = [weak = self_](const VectorPtr& v) {
-        if (TransformPtr self = weak.lock()) self->on_local_scale_change(v);
-    };
+    spatial.pos_changed.set_hook({&vector_hook<&Transform::on_local_pos_change>, self_.bits()});
+    spatial.rotation_changed.set_hook({&rotation_hook, self_.bits()});
+    spatial.scale_changed.set_hook({&vector_hook<&Transform::on_local_scale_change>, self_.bits()});
 }
 
 TransformPtr Transform::live_parent() const {
@@ -216,17 +225,29 @@ void Transform::clean() {
     propagate_clean();
 }
 
-void Transform::on_local_pos_change(const VectorPtr& value) {
+// A move with nobody listening only marks dirty. With listeners, the handlers
+// may drop this transform or replace the value: both are held meanwhile.
+template <class Value>
+void Transform::on_local_change(const Value& value,
+                                void (Transform::*propagate)(const Value&)) {
+    if (!handlers_) {
+        set_dirty(true);
+        return;
+    }
+    TransformPtr keep = shared_from_this();
+    Value held = value;
     set_dirty(true);
-    propagate_pos(value);
+    (this->*propagate)(held);
+}
+
+void Transform::on_local_pos_change(const VectorPtr& value) {
+    on_local_change(value, &Transform::propagate_pos);
 }
 void Transform::on_local_rotation_change(const QuaternionPtr& value) {
-    set_dirty(true);
-    propagate_rotation(value);
+    on_local_change(value, &Transform::propagate_rotation);
 }
 void Transform::on_local_scale_change(const VectorPtr& value) {
-    set_dirty(true);
-    propagate_scale(value);
+    on_local_change(value, &Transform::propagate_scale);
 }
 void Transform::on_parent_cleaned(const TransformPtr&) {
     set_dirty(true);

@@ -131,6 +131,8 @@ private:
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
+    template <class Value>
+    void on_local_change(const Value& value, void (Transform::*propagate)(const Value&));
 
     // Held: a child keeps its parent alive; the parent holds no child, so no cycle.
     TransformPtr parent_;
