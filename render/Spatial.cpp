@@ -4,6 +4,17 @@
 
 namespace pigment {
 
+namespace {
+
+void install(Vector& value, detail::Hook hook) {
+    value.listeners_.set_hook(3, hook);
+}
+void install(Quaternion& value, detail::Hook hook) {
+    value.listeners_.set_hook(4, hook);
+}
+
+}  // namespace
+
 SpatialPtr Spatial::create() {
     SpatialPtr spatial = std::make_shared<Spatial>(Made());
     spatial->construct();
@@ -16,11 +27,69 @@ Spatial::~Spatial() {
 
 void Spatial::construct() {
     self_ = detail::WeakSlot<Spatial>::take(this);
-    set_matrix(Matrix::create());
-    floats = matrix_->float32array();
-    set_pos(Vector::create(0, 0, 0, 0));
-    set_rotation(Quaternion::create(0, 0, 0, 1));
-    set_scale(Vector::create(1, 1, 1, 0));
+    floats.follow(this);
+}
+
+namespace {
+
+// What an unmade value reads as while cleaning; never handed out or written.
+const Vector& zero() {
+    static const VectorPtr value = Vector::create(0, 0, 0, 0);
+    return *value;
+}
+const Vector& one() {
+    static const VectorPtr value = Vector::create(1, 1, 1, 0);
+    return *value;
+}
+const Quaternion& unrotated() {
+    static const QuaternionPtr value = Quaternion::create(0, 0, 0, 1);
+    return *value;
+}
+
+}  // namespace
+
+// A default made here is hooked like an assigned one, but not reported: it is
+// the value the spatial had all along.
+VectorPtr Spatial::pos() const {
+    if (!(held_ & pos_held)) {
+        held_ |= pos_held;
+        pos_ = Vector::create(0, 0, 0, 0);
+        install(*pos_, hook(Part::pos));
+    }
+    return pos_;
+}
+QuaternionPtr Spatial::rotation() const {
+    if (!(held_ & rotation_held)) {
+        held_ |= rotation_held;
+        rotation_ = Quaternion::create(0, 0, 0, 1);
+        install(*rotation_, hook(Part::rotation));
+    }
+    return rotation_;
+}
+VectorPtr Spatial::scale() const {
+    if (!(held_ & scale_held)) {
+        held_ |= scale_held;
+        scale_ = Vector::create(1, 1, 1, 0);
+        install(*scale_, hook(Part::scale));
+    }
+    return scale_;
+}
+MatrixPtr Spatial::get_matrix() const {
+    if (!(held_ & matrix_held)) {
+        held_ |= matrix_held;
+        matrix_ = Matrix::create();
+    }
+    return matrix_;
+}
+
+const Vector& Spatial::pos_value() const {
+    return pos_ ? *pos_ : zero();
+}
+const Quaternion& Spatial::rotation_value() const {
+    return rotation_ ? *rotation_ : unrotated();
+}
+const Vector& Spatial::scale_value() const {
+    return scale_ ? *scale_ : one();
 }
 
 detail::Hook Spatial::hook(Part part) const {
@@ -34,16 +103,6 @@ void Spatial::on_value_change(uint64_t target, int part, double) {
         spatial->change(static_cast<Part>(part));
 }
 
-namespace {
-
-void install(Vector& value, detail::Hook hook) {
-    value.listeners_.set_hook(3, hook);
-}
-void install(Quaternion& value, detail::Hook hook) {
-    value.listeners_.set_hook(4, hook);
-}
-
-}  // namespace
 
 void Spatial::change(Part part) {
     switch (part) {
@@ -60,6 +119,7 @@ template <class T>
 std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
+    held_ |= part == Part::pos ? pos_held : part == Part::rotation ? rotation_held : scale_held;
     if (field) {
         install(*field, hook(part));
         (this->*propagate)(field);
@@ -100,16 +160,25 @@ void Spatial::propagate_scale(const VectorPtr& value) {
 }
 
 MatrixPtr Spatial::set_matrix(MatrixPtr value) {
+    if (value) {
+        value->refresh_floats();
+        floats.follow(this);
+    } else if (floats.owner_ == this) {
+        // The mirror stays the one of the matrix let go.
+        floats = floats.get();
+    }
+    held_ |= matrix_held;
     matrix_ = std::move(value);
-    if (matrix_) floats = matrix_->float32array();
     return matrix_;
 }
 
 Spatial& Spatial::decompose(bool force) {
     // A destroyed spatial has no matrix left to split.
-    if (!(auto_decompose || force) || !matrix_) return *this;
+    if (!(auto_decompose || force)) return *this;
+    MatrixPtr matrix = get_matrix();
+    if (!matrix) return *this;
     // Taken out first: a report may decompose again and refill the record.
-    MatrixTransformPtr parts = matrix_->decompose();
+    MatrixTransformPtr parts = matrix->decompose();
     VectorPtr pos = parts->pos;
     QuaternionPtr rotation = parts->rotation;
     VectorPtr scale = parts->scale;
@@ -120,6 +189,7 @@ Spatial& Spatial::decompose(bool force) {
 }
 
 void Spatial::destroy() {
+    held_ = pos_held | rotation_held | scale_held | matrix_held;
     matrix_ = nullptr;
     floats = nullptr;
     pos_ = nullptr;

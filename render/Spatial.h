@@ -15,6 +15,46 @@ namespace pigment {
 class Spatial;
 using SpatialPtr = std::shared_ptr<Spatial>;
 
+// A spatial's float mirror field, read like the Float32ArrayPtr it stands for.
+// While it follows its spatial it is the spatial's matrix's own buffer, looked
+// up when first read (so a spatial nobody uploads never makes one); a copy, or
+// a pointer assigned to it, is a plain pointer.
+class SpatialFloats {
+public:
+    SpatialFloats() = default;
+    SpatialFloats(const SpatialFloats& other) : value_(other.get()) {}
+    SpatialFloats& operator=(const SpatialFloats& other) { return *this = other.get(); }
+    SpatialFloats& operator=(Float32ArrayPtr value) {
+        value_ = std::move(value);
+        owner_ = nullptr;
+        return *this;
+    }
+    SpatialFloats& operator=(std::nullptr_t) { return *this = Float32ArrayPtr(); }
+
+    const Float32ArrayPtr& get() const;
+    loom::api::buffers::ArrayBufferView& operator*() const { return *get(); }
+    loom::api::buffers::ArrayBufferView* operator->() const { return get().get(); }
+    operator const Float32ArrayPtr&() const { return get(); }  // NOLINT: stands in for the pointer
+    explicit operator bool() const { return get() != nullptr; }
+
+    friend bool operator==(const SpatialFloats& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const SpatialFloats& a, const Float32ArrayPtr& b) { return a.get() == b; }
+    friend bool operator==(const SpatialFloats& a, const SpatialFloats& b) {
+        return a.get() == b.get();
+    }
+
+private:
+    friend class Spatial;
+    // Stands for `owner`'s matrix's buffer from now on.
+    void follow(const Spatial* owner) {
+        value_ = nullptr;
+        owner_ = owner;
+    }
+
+    mutable Float32ArrayPtr value_;
+    const Spatial* owner_ = nullptr;
+};
+
 // A change callback of a spatial, read, assigned, tested and called like the
 // std::function it stands for. It holds either a boxed function (one pointer
 // while empty) or an owner's hook kept as plain data, which a change calls in
@@ -107,14 +147,15 @@ public:
     ~Spatial();
 
     // Handed out by value: a change of the value may make the spatial let go
-    // of it while the caller still works on it.
-    VectorPtr pos() const { return pos_; }
-    QuaternionPtr rotation() const { return rotation_; }
-    VectorPtr scale() const { return scale_; }
+    // of it while the caller still works on it. The defaults (position 0,
+    // rotation none, scale 1, identity matrix) are made on first read and kept.
+    VectorPtr pos() const;
+    QuaternionPtr rotation() const;
+    VectorPtr scale() const;
 
     // The float mirror of the matrix: the matrix's own float buffer, refreshed
     // when a matrix is assigned.
-    Float32ArrayPtr floats;
+    SpatialFloats floats;
     bool ignore_listeners = false;
     // Lets decompose(false) split the matrix too.
     bool auto_decompose = false;
@@ -128,7 +169,7 @@ public:
     QuaternionPtr set_rotation(QuaternionPtr value);
     VectorPtr set_scale(VectorPtr value);
 
-    MatrixPtr get_matrix() const { return matrix_; }
+    MatrixPtr get_matrix() const;
     MatrixPtr set_matrix(MatrixPtr value);
 
     // Replaces position, rotation and scale with new objects split from the
@@ -151,6 +192,14 @@ private:
     void construct();
 
     enum class Part : int32_t { pos, rotation, scale };
+    // Which fields hold their value (null included) rather than an unmade default.
+    enum Held : uint8_t { pos_held = 1, rotation_held = 2, scale_held = 4, matrix_held = 8 };
+
+    // The values for cleaning, without making defaults: an unmade or null one
+    // reads as its default.
+    const Vector& pos_value() const;
+    const Quaternion& rotation_value() const;
+    const Vector& scale_value() const;
 
     void pos_change();
     void rotation_change();
@@ -166,11 +215,19 @@ private:
     std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                               void (Spatial::*propagate)(const std::shared_ptr<T>&));
 
-    VectorPtr pos_;
-    QuaternionPtr rotation_;
-    VectorPtr scale_;
-    MatrixPtr matrix_;
+    mutable VectorPtr pos_;
+    mutable QuaternionPtr rotation_;
+    mutable VectorPtr scale_;
+    mutable MatrixPtr matrix_;
     detail::WeakSlot<Spatial> self_;
+    mutable uint8_t held_ = 0;
 };
+
+inline const Float32ArrayPtr& SpatialFloats::get() const {
+    if (owner_ && !value_) {
+        if (MatrixPtr matrix = owner_->get_matrix()) value_ = matrix->float_copy();
+    }
+    return value_;
+}
 
 }  // namespace pigment

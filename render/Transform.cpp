@@ -51,7 +51,6 @@ void Transform::construct() {
     self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
     set_world(Spatial::create());
-    set_origin(Vector::create(0, 0, 0, 0));
     setup_ = false;
 }
 
@@ -143,8 +142,23 @@ SpatialPtr Transform::set_world(SpatialPtr value) {
     return world_;
 }
 
+VectorPtr Transform::get_origin() const {
+    if (!origin_held_) {
+        origin_held_ = true;
+        origin_ = Vector::create(0, 0, 0, 0);
+    }
+    return origin_;
+}
+
+const Vector& Transform::origin_value() const {
+    if (origin_) return *origin_;
+    static const VectorPtr zero = Vector::create(0, 0, 0, 0);
+    return *zero;
+}
+
 VectorPtr Transform::set_origin(VectorPtr value) {
     set_dirty(true);
+    origin_held_ = true;
     origin_ = std::move(value);
     propagate_origin(origin_);
     return origin_;
@@ -184,12 +198,12 @@ void Transform::clean() {
     // With a parent, reading its world below may run handlers that replace the
     // local matrix: it is held then. The values are only read before that.
     TransformPtr parent = live_parent();
-    MatrixPtr held = parent ? local_->matrix_ : nullptr;
-    Matrix& local = *local_->matrix_;
-    const Vector& pos = *local_->pos_;
-    const Quaternion& rotation = *local_->rotation_;
-    const Vector& scale = *local_->scale_;
-    const Vector& origin = *origin_;
+    MatrixPtr held = local_->get_matrix();
+    Matrix& local = *held;
+    const Vector& pos = local_->pos_value();
+    const Quaternion& rotation = local_->rotation_value();
+    const Vector& scale = local_->scale_value();
+    const Vector& origin = origin_value();
     if (translation_only(pos, rotation, scale, origin)) {
         // The general product below gives exactly this matrix for these values.
         local.makeTranslation(pos.x(), pos.y(), pos.z());
@@ -216,7 +230,7 @@ void Transform::clean() {
         matrix->multiplyMatrices(*parent_world->get_matrix(), local);
         world->set_matrix(matrix);
     } else {
-        world_->matrix_->copy(local);
+        world_->get_matrix()->copy(local);
     }
 
     world_->decompose(false);
