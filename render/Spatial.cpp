@@ -50,29 +50,26 @@ const Quaternion& unrotated() {
 
 // A default made here is hooked like an assigned one, but not reported: it is
 // the value the spatial had all along.
-VectorPtr Spatial::pos() const {
-    if (!(held_ & pos_held)) {
-        held_ |= pos_held;
-        pos_ = Vector::create(0, 0, 0, 0);
-        install(*pos_, hook(Part::pos));
+template <class T>
+const std::shared_ptr<T>& Spatial::held(std::shared_ptr<T>& field, Part part,
+                                        const T& initial) const {
+    uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(part));
+    if (!(held_ & bit)) {
+        held_ |= bit;
+        field = initial.clone();
+        install(*field, hook(part));
     }
-    return pos_;
+    return field;
+}
+
+VectorPtr Spatial::pos() const {
+    return held(pos_, Part::pos, zero());
 }
 QuaternionPtr Spatial::rotation() const {
-    if (!(held_ & rotation_held)) {
-        held_ |= rotation_held;
-        rotation_ = Quaternion::create(0, 0, 0, 1);
-        install(*rotation_, hook(Part::rotation));
-    }
-    return rotation_;
+    return held(rotation_, Part::rotation, unrotated());
 }
 VectorPtr Spatial::scale() const {
-    if (!(held_ & scale_held)) {
-        held_ |= scale_held;
-        scale_ = Vector::create(1, 1, 1, 0);
-        install(*scale_, hook(Part::scale));
-    }
-    return scale_;
+    return held(scale_, Part::scale, one());
 }
 MatrixPtr Spatial::get_matrix() const {
     if (!(held_ & matrix_held)) {
@@ -119,7 +116,7 @@ template <class T>
 std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
-    held_ |= part == Part::pos ? pos_held : part == Part::rotation ? rotation_held : scale_held;
+    held_ |= static_cast<uint8_t>(1u << static_cast<int>(part));
     if (field) {
         install(*field, hook(part));
         (this->*propagate)(field);

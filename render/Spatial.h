@@ -192,7 +192,8 @@ private:
     void construct();
 
     enum class Part : int32_t { pos, rotation, scale };
-    // Which fields hold their value (null included) rather than an unmade default.
+    // Which fields hold their value (null included) rather than an unmade
+    // default; a part's bit is 1 << part.
     enum Held : uint8_t { pos_held = 1, rotation_held = 2, scale_held = 4, matrix_held = 8 };
 
     // The values for cleaning, without making defaults: an unmade or null one
@@ -200,6 +201,9 @@ private:
     const Vector& pos_value() const;
     const Quaternion& rotation_value() const;
     const Vector& scale_value() const;
+    // The field, made first as a copy of `initial` and hooked unless held.
+    template <class T>
+    const std::shared_ptr<T>& held(std::shared_ptr<T>& field, Part part, const T& initial) const;
 
     void pos_change();
     void rotation_change();
