@@ -75,6 +75,8 @@ MatrixPtr Spatial::get_matrix() const {
     if (!(held_ & matrix_held)) {
         held_ |= matrix_held;
         matrix_ = Matrix::create();
+        if (MatrixSource source = std::exchange(source_, {}); source.fill)
+            source.fill(source.target, *matrix_);
     }
     return matrix_;
 }
@@ -165,6 +167,7 @@ MatrixPtr Spatial::set_matrix(MatrixPtr value) {
         floats = floats.get();
     }
     held_ |= matrix_held;
+    source_ = {};
     matrix_ = std::move(value);
     return matrix_;
 }
@@ -187,6 +190,7 @@ Spatial& Spatial::decompose(bool force) {
 
 void Spatial::destroy() {
     held_ = pos_held | rotation_held | scale_held | matrix_held;
+    source_ = {};
     matrix_ = nullptr;
     floats = nullptr;
     pos_ = nullptr;

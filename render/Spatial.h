@@ -225,6 +225,13 @@ private:
     mutable MatrixPtr matrix_;
     detail::WeakSlot<Spatial> self_;
     mutable uint8_t held_ = 0;
+    // Fills the matrix should it be made late: set by a transform whose clean
+    // left its local matrix unmade (the product lives in that transform).
+    struct MatrixSource {
+        void (*fill)(uint64_t target, Matrix& matrix) = nullptr;
+        uint64_t target = 0;
+    };
+    mutable MatrixSource source_;
 };
 
 inline const Float32ArrayPtr& SpatialFloats::get() const {

@@ -55,6 +55,8 @@ void Transform::construct() {
 }
 
 Transform::~Transform() {
+    // Whoever else holds the local spatial still finds its last product.
+    if (local_ && local_.use_count() > 1) settle(*local_);
     self_.release();
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
@@ -92,7 +94,18 @@ void rotation_hook(uint64_t target, const QuaternionPtr& value) {
 
 }  // namespace
 
+void Transform::settle(Spatial& spatial) {
+    if (spatial.source_.fill) spatial.get_matrix();
+}
+
+void Transform::fill_local(uint64_t target, Matrix& matrix) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        matrix.makeTranslation(self->last_pos_[0], self->last_pos_[1], self->last_pos_[2]);
+}
+
 void Transform::hook(Spatial& spatial) {
+    // A spatial another transform left unmade gets its matrix before it changes hands.
+    settle(spatial);
     spatial.pos_changed.set_hook({&vector_hook<&Transform::on_local_pos_change>, self_.bits()});
     spatial.rotation_changed.set_hook({&rotation_hook, self_.bits()});
     spatial.scale_changed.set_hook({&vector_hook<&Transform::on_local_scale_change>, self_.bits()});
@@ -122,6 +135,7 @@ TransformPtr Transform::set_parent(const TransformPtr& value) {
 }
 
 SpatialPtr Transform::set_local(SpatialPtr value) {
+    if (local_) settle(*local_);
     if (value) {
         set_dirty(true);
         hook(*value);
@@ -198,13 +212,26 @@ void Transform::clean() {
     // With a parent, reading its world below may run handlers that replace the
     // local matrix: it is held then. The values are only read before that.
     TransformPtr parent = live_parent();
-    MatrixPtr held = local_->get_matrix();
-    Matrix& local = *held;
     const Vector& pos = local_->pos_value();
     const Quaternion& rotation = local_->rotation_value();
     const Vector& scale = local_->scale_value();
     const Vector& origin = origin_value();
-    if (translation_only(pos, rotation, scale, origin)) {
+    const bool moved_only = translation_only(pos, rotation, scale, origin);
+    if (moved_only && !parent && !(local_->held_ & Spatial::matrix_held)) {
+        // A local matrix nobody has asked for stays unmade: the world matrix is
+        // the same translation, and the spatial makes the local one from the
+        // position kept here should anyone read it.
+        last_pos_[0] = pos.x();
+        last_pos_[1] = pos.y();
+        last_pos_[2] = pos.z();
+        local_->source_ = {&Transform::fill_local, self_.bits()};
+        world_->get_matrix()->makeTranslation(pos.x(), pos.y(), pos.z());
+        finish_clean();
+        return;
+    }
+    MatrixPtr held = local_->get_matrix();
+    Matrix& local = *held;
+    if (moved_only) {
         // The general product below gives exactly this matrix for these values.
         local.makeTranslation(pos.x(), pos.y(), pos.z());
     } else {
@@ -232,7 +259,10 @@ void Transform::clean() {
     } else {
         world_->get_matrix()->copy(local);
     }
+    finish_clean();
+}
 
+void Transform::finish_clean() {
     world_->decompose(false);
     dirty_ = false;
     cleaning_ = false;

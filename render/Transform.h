@@ -132,6 +132,10 @@ private:
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
+    void finish_clean();
+    // Makes a local matrix this transform left unmade (see clean).
+    static void settle(Spatial& spatial);
+    static void fill_local(uint64_t target, Matrix& matrix);
     // The pivot for cleaning; an unmade or null one reads as zero.
     const Vector& origin_value() const;
     template <class Value>
@@ -149,6 +153,8 @@ private:
     bool cleaning_ = false;
     bool destroying_ = false;
     mutable bool origin_held_ = false;
+    // The position of the last clean that left the local matrix unmade.
+    double last_pos_[3] = {0, 0, 0};
 };
 
 }  // namespace pigment

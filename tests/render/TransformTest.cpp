@@ -645,4 +645,35 @@ TEST_F(TransformTest, ANullPositionRotationScaleOrOriginCleansAsItsDefault) {
     expect_point(apply(t, 1, 1, 0), 6, 1, 0);
 }
 
+TEST_F(TransformTest, ALocalMatrixFirstReadLateHoldsTheLastCleansProduct) {
+    auto x_of = [](const SpatialPtr& s) { return s->get_matrix()->elements.get(12); };
+
+    // Read after later moves: the product of the last clean, not of the values now.
+    TransformPtr t = Transform::create();
+    t->get_pos()->set_x(3);
+    t->get_world();
+    t->get_pos()->set_x(5);
+    EXPECT_EQ(x_of(t->get_local()), 3);
+    t->get_world();
+    EXPECT_EQ(x_of(t->get_local()), 5);
+
+    // Read after the transform let go of it, or is gone.
+    TransformPtr u = Transform::create();
+    SpatialPtr first = u->get_local();
+    u->get_pos()->set_x(7);
+    u->get_world();
+    u->set_local(Spatial::create());
+    u->get_pos()->set_x(8);
+    u->get_world();
+    SpatialPtr second = u->get_local();
+    u = nullptr;
+    EXPECT_EQ(x_of(first), 7);
+    EXPECT_EQ(x_of(second), 8);
+
+    // Never cleaned: the identity.
+    TransformPtr v = Transform::create();
+    v->get_pos()->set_x(9);
+    EXPECT_EQ(x_of(v->get_local()), 0);
+}
+
 }  // namespace
