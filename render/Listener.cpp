@@ -7,12 +7,16 @@ namespace pigment::detail {
 namespace {
 
 constexpr uint8_t unset = 0xFF;
+// The field calls the entry's hook.
+constexpr uint8_t hooked = 0xFE;
 constexpr int max_fields = 4;
 
-// A value's callbacks: per field, which stored callback it calls. The first
-// is kept in the entry itself: most values have one, given to every field.
+// A value's callbacks: per field, which stored callback it calls (or the
+// hook). The first is kept in the entry itself: most values have one, given
+// to every field.
 struct Entry {
     uint8_t index[max_fields] = {unset, unset, unset, unset};
+    Hook hook;
     Listener first;
     std::vector<Listener> rest;
 
@@ -54,7 +58,22 @@ Listener ListenerTable::get(uint32_t id, int field) {
     if (id == none) return {};
     const Entry& entry = entries()[id];
     uint8_t index = entry.index[field];
+    if (index == hooked) return [hook = entry.hook](double value) { hook(value); };
     return index == unset ? Listener() : entry.call(index);
+}
+
+void ListenerTable::call(uint32_t id, int field, double value) {
+    if (id == none) return;
+    const Entry& entry = entries()[id];
+    uint8_t index = entry.index[field];
+    if (index == hooked) {
+        // Copied first: the hook may change this entry or grow the table.
+        Hook hook = entry.hook;
+        hook(value);
+    } else if (index != unset) {
+        Listener call = entry.call(index);
+        call(value);
+    }
 }
 
 bool ListenerTable::has(uint32_t id, int field) {
@@ -72,6 +91,7 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
     Entry old = std::move(entry);
     uint8_t moved[max_fields] = {unset, unset, unset, unset};
     std::vector<Listener> calls;
+    bool hook_kept = false;
     for (int f = 0; f < max_fields; ++f) {
         uint8_t was = old.index[f];
         uint8_t now = unset;
@@ -80,6 +100,9 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
                 now = static_cast<uint8_t>(calls.size());
                 calls.push_back(std::move(callback));
             }
+        } else if (was == hooked) {
+            now = hooked;
+            hook_kept = true;
         } else if (was != unset) {
             if (moved[was] == unset) {
                 moved[was] = static_cast<uint8_t>(calls.size());
@@ -89,8 +112,9 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
         }
         entry.index[f] = now;
     }
-    bool empty = calls.empty();
+    bool empty = calls.empty() && !hook_kept;
     entry.take(std::move(calls));
+    entry.hook = hook_kept ? old.hook : Hook{};
     if (empty) {
         release(id);
         return none;
@@ -98,18 +122,34 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
     return id;
 }
 
-uint32_t ListenerTable::set_all(uint32_t id, int fields, Listener callback) {
-    if (!callback) {
-        release(id);
-        return none;
+namespace {
+
+// Gives the first `fields` fields one callback or one hook, dropping the rest.
+uint32_t fill(uint32_t id, int fields, Listener callback, Hook hook) {
+    if (!callback && !hook) {
+        ListenerTable::release(id);
+        return ListenerTable::none;
     }
-    if (id == none) id = allocate();
+    if (id == ListenerTable::none) id = allocate();
     Entry& entry = entries()[id];
+    // Destroyed last: the callbacks' captures may free other values meanwhile.
     Entry old = std::move(entry);
     entry.take({});
+    entry.hook = hook;
     entry.first = std::move(callback);
-    for (int f = 0; f < max_fields; ++f) entry.index[f] = f < fields ? 0 : unset;
+    uint8_t index = hook ? hooked : 0;
+    for (int f = 0; f < max_fields; ++f) entry.index[f] = f < fields ? index : unset;
     return id;
+}
+
+}  // namespace
+
+uint32_t ListenerTable::set_all(uint32_t id, int fields, Listener callback) {
+    return fill(id, fields, std::move(callback), {});
+}
+
+uint32_t ListenerTable::set_hook(uint32_t id, int fields, Hook hook) {
+    return fill(id, fields, {}, hook);
 }
 
 void ListenerTable::release(uint32_t id) {

@@ -31,6 +31,17 @@ inline double store_and_notify(double& field, const Listener& listener, bool ign
 
 namespace detail {
 
+// An engine's own change callback kept as plain data: a function and the number of what it works
+// on (a weak reference's bits, say). It is called in place: no std::function is copied.
+struct Hook {
+    void (*call)(uint64_t target, int tag, double value) = nullptr;
+    uint64_t target = 0;
+    int tag = 0;
+
+    explicit operator bool() const { return call != nullptr; }
+    void operator()(double value) const { call(target, tag, value); }
+};
+
 // The callbacks of the watched values that have any, out of line: a value
 // refers to its entry by a small number, 0 while nobody listens, so a value
 // nobody watches pays four bytes. Fields given one callback together (the
@@ -42,12 +53,16 @@ class ListenerTable {
     // A copy of the callback of `field` in entry `id`; empty when it has none.
     static Listener get(uint32_t id, int field);
     static bool has(uint32_t id, int field);
+    // Calls the callback of `field` in entry `id`, if any: a hook in place, a callback on a copy.
+    static void call(uint32_t id, int field, double value);
     // Sets (or, given an empty one, clears) the callback of `field` and
     // returns the entry's number afterwards: a new one when `id` was none,
     // none once no field has a callback left.
     static uint32_t set(uint32_t id, int field, Listener callback);
     // Gives every one of `fields` fields the one callback (none clears them).
     static uint32_t set_all(uint32_t id, int fields, Listener callback);
+    // Gives every one of `fields` fields the hook; reading one back wraps it in a Listener.
+    static uint32_t set_hook(uint32_t id, int fields, Hook hook);
     static void release(uint32_t id);
 };
 
@@ -66,6 +81,7 @@ class ListenerId {
     void set_all(int fields, Listener callback) {
         id_ = ListenerTable::set_all(id_, fields, std::move(callback));
     }
+    void set_hook(int fields, Hook hook) { id_ = ListenerTable::set_hook(id_, fields, hook); }
 
   private:
     uint32_t id_ = ListenerTable::none;
@@ -117,8 +133,7 @@ class ListenerSlot {
 template <class Owner, int Field>
 void notify(const ListenerSlot<Owner, Field>& slot, bool ignored, double value) {
     if (ignored || slot.id() == detail::ListenerTable::none) return;
-    Listener call = slot.get();
-    if (call) call(value);
+    detail::ListenerTable::call(slot.id(), Field, value);
 }
 
 template <class Owner, int Field>

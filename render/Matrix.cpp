@@ -1,6 +1,7 @@
 #include "render/Matrix.h"
 
 #include "platform/api/Debug.h"
+#include "platform/buffers/Element.h"
 #include "platform/buffers/Float32Array.h"
 #include "platform/text/Number.h"
 #include "render/MatrixMath.h"
@@ -59,8 +60,7 @@ void invert_into(Matrix& target, const DoubleArray& source) {
 Matrix::Matrix(Made, const double (&rows)[16]) {
     set(rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8], rows[9],
         rows[10], rows[11], rows[12], rows[13], rows[14], rows[15]);
-    float32array_ = Float32Array::create(16);
-    float32array();
+    refresh_floats();
 }
 
 MatrixPtr Matrix::create() {
@@ -84,9 +84,26 @@ Matrix& Matrix::set(double n11, double n12, double n13, double n14, double n21, 
     return *this;
 }
 
+void Matrix::refresh_floats() {
+    if (float32array_) {
+        for (int32_t i = 0; i < 16; ++i)
+            Float32Array::set(*float32array_, i, e(static_cast<size_t>(i)));
+    } else {
+        for (size_t i = 0; i < 16; ++i) floats_[i] = loom::api::buffers::to_float(e(i));
+    }
+}
+
 const Float32ArrayPtr& Matrix::float32array() {
-    for (int32_t i = 0; i < 16; ++i)
-        Float32Array::set(*float32array_, i, e(static_cast<size_t>(i)));
+    float_copy();
+    refresh_floats();
+    return float32array_;
+}
+
+const Float32ArrayPtr& Matrix::float_copy() const {
+    if (!float32array_) {
+        float32array_ = Float32Array::create(16);
+        for (int32_t i = 0; i < 16; ++i) Float32Array::set(*float32array_, i, floats_[i]);
+    }
     return float32array_;
 }
 

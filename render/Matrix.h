@@ -93,7 +93,9 @@ class Matrix {
     // every call, the one the matrix was made with.
     const Float32ArrayPtr& float32array();
     // The single-precision copy as last refreshed.
-    const Float32ArrayPtr& float_copy() const { return float32array_; }
+    const Float32ArrayPtr& float_copy() const;
+    // Refreshes the single-precision copy without handing it out.
+    void refresh_floats();
 
     Matrix& identity();
     Matrix& copy(const Matrix& source);
@@ -166,7 +168,11 @@ class Matrix {
         return v;
     }
 
-    Float32ArrayPtr float32array_;
+    // The single-precision copy lives here until someone asks for its buffer,
+    // which is then made from it and takes its place: most matrices are never
+    // uploaded.
+    float floats_[16];
+    mutable Float32ArrayPtr float32array_;
     MatrixTransformPtr transform_;
 };
 

@@ -4,6 +4,17 @@
 
 namespace pigment {
 
+namespace {
+
+void install(Vector& value, detail::Hook hook) {
+    value.listeners_.set_hook(3, hook);
+}
+void install(Quaternion& value, detail::Hook hook) {
+    value.listeners_.set_hook(4, hook);
+}
+
+}  // namespace
+
 SpatialPtr Spatial::create() {
     SpatialPtr spatial = std::make_shared<Spatial>(Made());
     spatial->construct();
@@ -16,19 +27,81 @@ Spatial::~Spatial() {
 
 void Spatial::construct() {
     self_ = detail::WeakSlot<Spatial>::take(this);
-    set_matrix(Matrix::create());
-    floats = matrix_->float32array();
-    set_pos(Vector::create(0, 0, 0, 0));
-    set_rotation(Quaternion::create(0, 0, 0, 1));
-    set_scale(Vector::create(1, 1, 1, 0));
+    floats.follow(this);
 }
 
-Listener Spatial::hook(Part part) const {
-    // Plain data: the three copies that a value takes allocate nothing.
-    return [self = self_, part](double) {
-        if (SpatialPtr spatial = self.lock()) spatial->change(part);
-    };
+namespace {
+
+// What an unmade value reads as while cleaning; never handed out or written.
+const Vector& zero() {
+    static const VectorPtr value = Vector::create(0, 0, 0, 0);
+    return *value;
 }
+const Vector& one() {
+    static const VectorPtr value = Vector::create(1, 1, 1, 0);
+    return *value;
+}
+const Quaternion& unrotated() {
+    static const QuaternionPtr value = Quaternion::create(0, 0, 0, 1);
+    return *value;
+}
+
+}  // namespace
+
+// A default made here is hooked like an assigned one, but not reported: it is
+// the value the spatial had all along.
+template <class T>
+const std::shared_ptr<T>& Spatial::held(std::shared_ptr<T>& field, Part part,
+                                        const T& initial) const {
+    uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(part));
+    if (!(held_ & bit)) {
+        held_ |= bit;
+        field = initial.clone();
+        install(*field, hook(part));
+    }
+    return field;
+}
+
+VectorPtr Spatial::pos() const {
+    return held(pos_, Part::pos, zero());
+}
+QuaternionPtr Spatial::rotation() const {
+    return held(rotation_, Part::rotation, unrotated());
+}
+VectorPtr Spatial::scale() const {
+    return held(scale_, Part::scale, one());
+}
+MatrixPtr Spatial::get_matrix() const {
+    if (!(held_ & matrix_held)) {
+        held_ |= matrix_held;
+        matrix_ = Matrix::create();
+        if (MatrixSource source = std::exchange(source_, {}); source.fill)
+            source.fill(source.target, *matrix_);
+    }
+    return matrix_;
+}
+
+const Vector& Spatial::pos_value() const {
+    return pos_ ? *pos_ : zero();
+}
+const Quaternion& Spatial::rotation_value() const {
+    return rotation_ ? *rotation_ : unrotated();
+}
+const Vector& Spatial::scale_value() const {
+    return scale_ ? *scale_ : one();
+}
+
+detail::Hook Spatial::hook(Part part) const {
+    return {&Spatial::on_value_change, self_.bits(), static_cast<int>(part)};
+}
+
+// Not held during the report: once it is made, nothing here touches the
+// spatial again, and whoever the report reaches keeps what it needs alive.
+void Spatial::on_value_change(uint64_t target, int part, double) {
+    if (Spatial* spatial = detail::WeakSlot<Spatial>::from_bits(target).get())
+        spatial->change(static_cast<Part>(part));
+}
+
 
 void Spatial::change(Part part) {
     switch (part) {
@@ -45,8 +118,9 @@ template <class T>
 std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
+    held_ |= static_cast<uint8_t>(1u << static_cast<int>(part));
     if (field) {
-        T::Listen(*field, hook(part));
+        install(*field, hook(part));
         (this->*propagate)(field);
     }
     return field;
@@ -75,26 +149,36 @@ void Spatial::scale_change() {
 }
 
 void Spatial::propagate_pos(const VectorPtr& value) {
-    notify(pos_changed, ignore_listeners, value);
+    if (!ignore_listeners) pos_changed.call(value);
 }
 void Spatial::propagate_rotation(const QuaternionPtr& value) {
-    notify(rotation_changed, ignore_listeners, value);
+    if (!ignore_listeners) rotation_changed.call(value);
 }
 void Spatial::propagate_scale(const VectorPtr& value) {
-    notify(scale_changed, ignore_listeners, value);
+    if (!ignore_listeners) scale_changed.call(value);
 }
 
 MatrixPtr Spatial::set_matrix(MatrixPtr value) {
+    if (value) {
+        value->refresh_floats();
+        floats.follow(this);
+    } else if (floats.owner_ == this) {
+        // The mirror stays the one of the matrix let go.
+        floats = floats.get();
+    }
+    held_ |= matrix_held;
+    source_ = {};
     matrix_ = std::move(value);
-    if (matrix_) floats = matrix_->float32array();
     return matrix_;
 }
 
 Spatial& Spatial::decompose(bool force) {
     // A destroyed spatial has no matrix left to split.
-    if (!(auto_decompose || force) || !matrix_) return *this;
+    if (!(auto_decompose || force)) return *this;
+    MatrixPtr matrix = get_matrix();
+    if (!matrix) return *this;
     // Taken out first: a report may decompose again and refill the record.
-    MatrixTransformPtr parts = matrix_->decompose();
+    MatrixTransformPtr parts = matrix->decompose();
     VectorPtr pos = parts->pos;
     QuaternionPtr rotation = parts->rotation;
     VectorPtr scale = parts->scale;
@@ -105,6 +189,8 @@ Spatial& Spatial::decompose(bool force) {
 }
 
 void Spatial::destroy() {
+    held_ = pos_held | rotation_held | scale_held | matrix_held;
+    source_ = {};
     matrix_ = nullptr;
     floats = nullptr;
     pos_ = nullptr;

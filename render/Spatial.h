@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "render/Matrix.h"
 #include "render/Quaternion.h"
@@ -13,14 +15,123 @@ namespace pigment {
 class Spatial;
 using SpatialPtr = std::shared_ptr<Spatial>;
 
+// A spatial's float mirror field, read like the Float32ArrayPtr it stands for.
+// While it follows its spatial it is the spatial's matrix's own buffer, looked
+// up when first read (so a spatial nobody uploads never makes one); a copy, or
+// a pointer assigned to it, is a plain pointer.
+class SpatialFloats {
+public:
+    SpatialFloats() = default;
+    SpatialFloats(const SpatialFloats& other) : value_(other.get()) {}
+    SpatialFloats& operator=(const SpatialFloats& other) { return *this = other.get(); }
+    SpatialFloats& operator=(Float32ArrayPtr value) {
+        value_ = std::move(value);
+        owner_ = nullptr;
+        return *this;
+    }
+    SpatialFloats& operator=(std::nullptr_t) { return *this = Float32ArrayPtr(); }
+
+    const Float32ArrayPtr& get() const;
+    loom::api::buffers::ArrayBufferView& operator*() const { return *get(); }
+    loom::api::buffers::ArrayBufferView* operator->() const { return get().get(); }
+    operator const Float32ArrayPtr&() const { return get(); }  // NOLINT: stands in for the pointer
+    explicit operator bool() const { return get() != nullptr; }
+
+    friend bool operator==(const SpatialFloats& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const SpatialFloats& a, const Float32ArrayPtr& b) { return a.get() == b; }
+    friend bool operator==(const SpatialFloats& a, const SpatialFloats& b) {
+        return a.get() == b.get();
+    }
+
+private:
+    friend class Spatial;
+    // Stands for `owner`'s matrix's buffer from now on.
+    void follow(const Spatial* owner) {
+        value_ = nullptr;
+        owner_ = owner;
+    }
+
+    mutable Float32ArrayPtr value_;
+    const Spatial* owner_ = nullptr;
+};
+
+// A change callback of a spatial, read, assigned, tested and called like the
+// std::function it stands for. It holds either a boxed function (one pointer
+// while empty) or an owner's hook kept as plain data, which a change calls in
+// place: the transform that owns the spatial is told without copying anything.
+template <class Arg>
+class ChangeCallback {
+public:
+    using Function = std::function<void(Arg)>;
+    struct Hook {
+        void (*call)(uint64_t target, const Arg& value) = nullptr;
+        uint64_t target = 0;
+    };
+
+    ChangeCallback() = default;
+    ChangeCallback(const ChangeCallback& other)
+        : function_(other.function_ ? std::make_unique<Function>(*other.function_) : nullptr),
+          hook_(other.hook_) {}
+    ChangeCallback& operator=(const ChangeCallback& other) {
+        if (this != &other) {
+            function_ = other.function_ ? std::make_unique<Function>(*other.function_) : nullptr;
+            hook_ = other.hook_;
+        }
+        return *this;
+    }
+    ChangeCallback& operator=(Function f) {
+        function_ = f ? std::make_unique<Function>(std::move(f)) : nullptr;
+        hook_ = {};
+        return *this;
+    }
+    template <class F>
+    requires std::is_constructible_v<Function, F> && (!std::is_same_v<std::decay_t<F>, ChangeCallback>)
+    ChangeCallback& operator=(F&& f) {
+        return *this = Function(std::forward<F>(f));
+    }
+    ChangeCallback& operator=(std::nullptr_t) { return *this = Function(); }
+
+    void set_hook(Hook hook) {
+        function_ = nullptr;
+        hook_ = hook;
+    }
+
+    explicit operator bool() const { return function_ || hook_.call; }
+    // A copy of the callback; a hook comes wrapped in a function.
+    Function get() const {
+        if (function_) return *function_;
+        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value); };
+        return {};
+    }
+    operator Function() const { return get(); }  // NOLINT: stands in for the function
+    // Calls through a copy; std::bad_function_call when there is none.
+    void operator()(const Arg& value) const { get()(value); }
+
+    // Calls the callback, if any: a hook in place, a function on a copy (it
+    // may replace the callback it runs from).
+    void call(const Arg& value) const {
+        if (hook_.call) {
+            Hook hook = hook_;
+            hook.call(hook.target, value);
+        } else if (function_) {
+            Function f = *function_;
+            f(value);
+        }
+    }
+
+private:
+    std::unique_ptr<Function> function_;
+    Hook hook_;
+};
+
 // One placement: a position, a rotation, a scale and a matrix beside them,
 // all shared by identity. The spatial watches its position, rotation and
 // scale and reports every change to its owner through three callbacks; it
 // never derives the matrix from them (the owner does).
 class Spatial : public std::enable_shared_from_this<Spatial> {
 public:
-    using VectorChanged = std::function<void(VectorPtr)>;
-    using QuaternionChanged = std::function<void(QuaternionPtr)>;
+    using VectorChanged = ChangeCallback<VectorPtr>;
+    using QuaternionChanged = ChangeCallback<QuaternionPtr>;
 
     static SpatialPtr create();
 
@@ -36,14 +147,15 @@ public:
     ~Spatial();
 
     // Handed out by value: a change of the value may make the spatial let go
-    // of it while the caller still works on it.
-    VectorPtr pos() const { return pos_; }
-    QuaternionPtr rotation() const { return rotation_; }
-    VectorPtr scale() const { return scale_; }
+    // of it while the caller still works on it. The defaults (position 0,
+    // rotation none, scale 1, identity matrix) are made on first read and kept.
+    VectorPtr pos() const;
+    QuaternionPtr rotation() const;
+    VectorPtr scale() const;
 
     // The float mirror of the matrix: the matrix's own float buffer, refreshed
     // when a matrix is assigned.
-    Float32ArrayPtr floats;
+    SpatialFloats floats;
     bool ignore_listeners = false;
     // Lets decompose(false) split the matrix too.
     bool auto_decompose = false;
@@ -57,7 +169,7 @@ public:
     QuaternionPtr set_rotation(QuaternionPtr value);
     VectorPtr set_scale(VectorPtr value);
 
-    MatrixPtr get_matrix() const { return matrix_; }
+    MatrixPtr get_matrix() const;
     MatrixPtr set_matrix(MatrixPtr value);
 
     // Replaces position, rotation and scale with new objects split from the
@@ -80,25 +192,53 @@ private:
     void construct();
 
     enum class Part : int32_t { pos, rotation, scale };
+    // Which fields hold their value (null included) rather than an unmade
+    // default; a part's bit is 1 << part.
+    enum Held : uint8_t { pos_held = 1, rotation_held = 2, scale_held = 4, matrix_held = 8 };
+
+    // The values for cleaning, without making defaults: an unmade or null one
+    // reads as its default.
+    const Vector& pos_value() const;
+    const Quaternion& rotation_value() const;
+    const Vector& scale_value() const;
+    // The field, made first as a copy of `initial` and hooked unless held.
+    template <class T>
+    const std::shared_ptr<T>& held(std::shared_ptr<T>& field, Part part, const T& initial) const;
 
     void pos_change();
     void rotation_change();
     void scale_change();
     void change(Part part);
 
-    // A listener for the components of a held value; it holds the spatial
-    // weakly, since replaced values keep it.
-    Listener hook(Part part) const;
+    // The hook on the components of a held value: plain data naming the
+    // spatial weakly, since replaced values keep it.
+    detail::Hook hook(Part part) const;
+    static void on_value_change(uint64_t target, int part, double value);
     // Stores a value; a non-null one is hooked and reported.
     template <class T>
     std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                               void (Spatial::*propagate)(const std::shared_ptr<T>&));
 
-    VectorPtr pos_;
-    QuaternionPtr rotation_;
-    VectorPtr scale_;
-    MatrixPtr matrix_;
+    mutable VectorPtr pos_;
+    mutable QuaternionPtr rotation_;
+    mutable VectorPtr scale_;
+    mutable MatrixPtr matrix_;
     detail::WeakSlot<Spatial> self_;
+    mutable uint8_t held_ = 0;
+    // Fills the matrix should it be made late: set by a transform whose clean
+    // left its local matrix unmade (the product lives in that transform).
+    struct MatrixSource {
+        void (*fill)(uint64_t target, Matrix& matrix) = nullptr;
+        uint64_t target = 0;
+    };
+    mutable MatrixSource source_;
 };
+
+inline const Float32ArrayPtr& SpatialFloats::get() const {
+    if (owner_ && !value_) {
+        if (MatrixPtr matrix = owner_->get_matrix()) value_ = matrix->float_copy();
+    }
+    return value_;
+}
 
 }  // namespace pigment

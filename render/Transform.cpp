@@ -51,11 +51,12 @@ void Transform::construct() {
     self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
     set_world(Spatial::create());
-    set_origin(Vector::create(0, 0, 0, 0));
     setup_ = false;
 }
 
 Transform::~Transform() {
+    // Whoever else holds the local spatial still finds its last product.
+    if (local_ && local_.use_count() > 1) settle(*local_);
     self_.release();
     // A transform dropped without destroy() leaves no dead entry behind in
     // its parent's clean list.
@@ -77,17 +78,37 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
                             });
 }
 
+namespace {
+
+// The spatial's report reaches the transform directly: a weak reference as
+// plain data, no transform held unless someone listens to it.
+template <void (Transform::*change)(const VectorPtr&)>
+void vector_hook(uint64_t target, const VectorPtr& value) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        (self->*change)(value);
+}
+void rotation_hook(uint64_t target, const QuaternionPtr& value) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        self->on_local_rotation_change(value);
+}
+
+}  // namespace
+
+void Transform::settle(Spatial& spatial) {
+    if (spatial.source_.fill) spatial.get_matrix();
+}
+
+void Transform::fill_local(uint64_t target, Matrix& matrix) {
+    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
+        matrix.makeTranslation(self->last_pos_[0], self->last_pos_[1], self->last_pos_[2]);
+}
+
 void Transform::hook(Spatial& spatial) {
-    // Plain data captured: reporting a change copies these without allocating.
-    spatial.pos_changed = [weak = self_](const VectorPtr& v) {
-        if (TransformPtr self = weak.lock()) self->on_local_pos_change(v);
-    };
-    spatial.rotation_changed = [weak = self_](const QuaternionPtr& q) {
-        if (TransformPtr self = weak.lock()) self->on_local_rotation_change(q);
-    };
-    spatial.scale_changed = [weak = self_](const VectorPtr& v) {
-        if (TransformPtr self = weak.lock()) self->on_local_scale_change(v);
-    };
+    // A spatial another transform left unmade gets its matrix before it changes hands.
+    settle(spatial);
+    spatial.pos_changed.set_hook({&vector_hook<&Transform::on_local_pos_change>, self_.bits()});
+    spatial.rotation_changed.set_hook({&rotation_hook, self_.bits()});
+    spatial.scale_changed.set_hook({&vector_hook<&Transform::on_local_scale_change>, self_.bits()});
 }
 
 TransformPtr Transform::live_parent() const {
@@ -114,6 +135,7 @@ TransformPtr Transform::set_parent(const TransformPtr& value) {
 }
 
 SpatialPtr Transform::set_local(SpatialPtr value) {
+    if (local_) settle(*local_);
     if (value) {
         set_dirty(true);
         hook(*value);
@@ -134,8 +156,23 @@ SpatialPtr Transform::set_world(SpatialPtr value) {
     return world_;
 }
 
+VectorPtr Transform::get_origin() const {
+    if (!origin_held_) {
+        origin_held_ = true;
+        origin_ = Vector::create(0, 0, 0, 0);
+    }
+    return origin_;
+}
+
+const Vector& Transform::origin_value() const {
+    if (origin_) return *origin_;
+    static const VectorPtr zero = Vector::create(0, 0, 0, 0);
+    return *zero;
+}
+
 VectorPtr Transform::set_origin(VectorPtr value) {
     set_dirty(true);
+    origin_held_ = true;
     origin_ = std::move(value);
     propagate_origin(origin_);
     return origin_;
@@ -175,13 +212,26 @@ void Transform::clean() {
     // With a parent, reading its world below may run handlers that replace the
     // local matrix: it is held then. The values are only read before that.
     TransformPtr parent = live_parent();
-    MatrixPtr held = parent ? local_->matrix_ : nullptr;
-    Matrix& local = *local_->matrix_;
-    const Vector& pos = *local_->pos_;
-    const Quaternion& rotation = *local_->rotation_;
-    const Vector& scale = *local_->scale_;
-    const Vector& origin = *origin_;
-    if (translation_only(pos, rotation, scale, origin)) {
+    const Vector& pos = local_->pos_value();
+    const Quaternion& rotation = local_->rotation_value();
+    const Vector& scale = local_->scale_value();
+    const Vector& origin = origin_value();
+    const bool moved_only = translation_only(pos, rotation, scale, origin);
+    if (moved_only && !parent && !(local_->held_ & Spatial::matrix_held)) {
+        // A local matrix nobody has asked for stays unmade: the world matrix is
+        // the same translation, and the spatial makes the local one from the
+        // position kept here should anyone read it.
+        last_pos_[0] = pos.x();
+        last_pos_[1] = pos.y();
+        last_pos_[2] = pos.z();
+        local_->source_ = {&Transform::fill_local, self_.bits()};
+        world_->get_matrix()->makeTranslation(pos.x(), pos.y(), pos.z());
+        finish_clean();
+        return;
+    }
+    MatrixPtr held = local_->get_matrix();
+    Matrix& local = *held;
+    if (moved_only) {
         // The general product below gives exactly this matrix for these values.
         local.makeTranslation(pos.x(), pos.y(), pos.z());
     } else {
@@ -207,26 +257,41 @@ void Transform::clean() {
         matrix->multiplyMatrices(*parent_world->get_matrix(), local);
         world->set_matrix(matrix);
     } else {
-        world_->matrix_->copy(local);
+        world_->get_matrix()->copy(local);
     }
+    finish_clean();
+}
 
+void Transform::finish_clean() {
     world_->decompose(false);
     dirty_ = false;
     cleaning_ = false;
     propagate_clean();
 }
 
-void Transform::on_local_pos_change(const VectorPtr& value) {
+// A move with nobody listening only marks dirty. With listeners, the handlers
+// may drop this transform or replace the value: both are held meanwhile.
+template <class Value>
+void Transform::on_local_change(const Value& value,
+                                void (Transform::*propagate)(const Value&)) {
+    if (!handlers_) {
+        set_dirty(true);
+        return;
+    }
+    TransformPtr keep = shared_from_this();
+    Value held = value;
     set_dirty(true);
-    propagate_pos(value);
+    (this->*propagate)(held);
+}
+
+void Transform::on_local_pos_change(const VectorPtr& value) {
+    on_local_change(value, &Transform::propagate_pos);
 }
 void Transform::on_local_rotation_change(const QuaternionPtr& value) {
-    set_dirty(true);
-    propagate_rotation(value);
+    on_local_change(value, &Transform::propagate_rotation);
 }
 void Transform::on_local_scale_change(const VectorPtr& value) {
-    set_dirty(true);
-    propagate_scale(value);
+    on_local_change(value, &Transform::propagate_scale);
 }
 void Transform::on_parent_cleaned(const TransformPtr&) {
     set_dirty(true);

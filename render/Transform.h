@@ -58,7 +58,8 @@ public:
     // Brings the world matrix up to date first, unless destroyed.
     SpatialPtr get_world();
     SpatialPtr set_world(SpatialPtr value);
-    VectorPtr get_origin() const { return origin_; }
+    // Made on first read, as (0, 0, 0, 0).
+    VectorPtr get_origin() const;
     // Only assigning marks dirty; editing the origin in place does not.
     VectorPtr set_origin(VectorPtr value);
 
@@ -131,18 +132,29 @@ private:
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
+    void finish_clean();
+    // Makes a local matrix this transform left unmade (see clean).
+    static void settle(Spatial& spatial);
+    static void fill_local(uint64_t target, Matrix& matrix);
+    // The pivot for cleaning; an unmade or null one reads as zero.
+    const Vector& origin_value() const;
+    template <class Value>
+    void on_local_change(const Value& value, void (Transform::*propagate)(const Value&));
 
     // Held: a child keeps its parent alive; the parent holds no child, so no cycle.
     TransformPtr parent_;
     SpatialPtr local_;
     SpatialPtr world_;
-    VectorPtr origin_;
+    mutable VectorPtr origin_;
     std::unique_ptr<Handlers> handlers_;
     detail::WeakSlot<Transform> self_;
     bool dirty_ = true;
     bool setup_ = true;
     bool cleaning_ = false;
     bool destroying_ = false;
+    mutable bool origin_held_ = false;
+    // The position of the last clean that left the local matrix unmade.
+    double last_pos_[3] = {0, 0, 0};
 };
 
 }  // namespace pigment

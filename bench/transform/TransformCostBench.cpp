@@ -113,6 +113,13 @@ void BM_TransformCost(benchmark::State& state) {
     for (auto _ : state) {
         report(state, "transform",
                held_cost<pigment::TransformPtr>([] { return pigment::Transform::create(); }));
+        // A sprite's transform: moved and drawn (its world matrix read) every frame.
+        report(state, "moved_cleaned_transform", held_cost<pigment::TransformPtr>([] {
+                   auto t = pigment::Transform::create();
+                   t->get_pos()->set_xy(3, 4);
+                   t->get_world()->get_matrix();
+                   return t;
+               }));
         // A rotated transform also makes what the general product needs.
         report(state, "cleaned_rotated_transform", held_cost<pigment::TransformPtr>([] {
                    auto t = pigment::Transform::create();

@@ -21,6 +21,20 @@ public:
         return entries[slot_].object->weak_from_this().lock();
     }
 
+    // The object without holding it, for callers that do not outlive the call it is used in;
+    // null once it has been destroyed.
+    T* get() const {
+        const auto& entries = table();
+        if (slot_ >= entries.size() || entries[slot_].generation != generation_) return nullptr;
+        return entries[slot_].object;
+    }
+
+    // The reference as one number, for callbacks kept as plain data, and back.
+    uint64_t bits() const { return (uint64_t{slot_} << 32) | generation_; }
+    static WeakSlot from_bits(uint64_t bits) {
+        return WeakSlot(static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits));
+    }
+
     // Gives `object` a slot of its own; it must `release` it in its destructor.
     static WeakSlot take(T* object) {
         auto& entries = table();

@@ -169,6 +169,44 @@ TEST(Spatial, SetMatrixRefreshesTheMatrixOwnFloatBuffer) {
     EXPECT_EQ(s->floats, mirror);
 }
 
+TEST(Spatial, ValuesMadeOnFirstReadStayTheOnesHandedOutAndReport) {
+    Watched t;
+    VectorPtr pos = t.s->pos();
+    QuaternionPtr rotation = t.s->rotation();
+    VectorPtr scale = t.s->scale();
+    MatrixPtr matrix = t.s->get_matrix();
+    EXPECT_EQ(t.s->pos(), pos);
+    EXPECT_EQ(t.s->rotation(), rotation);
+    EXPECT_EQ(t.s->scale(), scale);
+    EXPECT_EQ(t.s->get_matrix(), matrix);
+    EXPECT_TRUE(t.calls.empty());
+
+    pos->set_x(1);
+    rotation->set_w(0.5);
+    scale->set_z(2);
+    EXPECT_EQ(t.calls, (Names{"pos { x:1, y:0, z:0 }", "rotation { x:0, y:0, z:0, w:0.5 }",
+                              "scale { x:1, y:1, z:2 }"}));
+}
+
+TEST(Spatial, TheMirrorHoldsTheValuesOfItsLastRefreshWhenFirstRead) {
+    // Edited in place, the matrix refreshes nothing: its mirror still reads
+    // as made, until a matrix is assigned.
+    SpatialPtr s = Spatial::create();
+    s->get_matrix()->makeTranslation(3, 0, 0);
+    EXPECT_EQ(floats_of(*s), identity_floats);
+    EXPECT_EQ(s->floats, s->get_matrix()->float_copy());
+    s->set_matrix(s->get_matrix());
+    EXPECT_EQ(Float32Array::get(*s->floats, 12), 3);
+
+    // A matrix assigned before the mirror was read is the one it stands for.
+    SpatialPtr fresh = Spatial::create();
+    MatrixPtr m = Matrix::create()->makeScale(2, 2, 2).clone();
+    fresh->set_matrix(m);
+    m->set_M11(7);
+    EXPECT_EQ(fresh->floats, m->float_copy());
+    EXPECT_EQ(Float32Array::get(*fresh->floats, 0), 2);
+}
+
 TEST(Spatial, DecomposeReplacesAndReportsPositionRotationScaleInOrder) {
     Watched t;
     constexpr double pi = 3.141592653589793;

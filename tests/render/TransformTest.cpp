@@ -582,4 +582,98 @@ TEST_F(TransformTest, ADroppedChildLeavesNoEntryInItsParentsCleanList) {
     EXPECT_FALSE(parent->unlisten(Handler(address, "on_parent_cleaned", {})));
 }
 
+TEST_F(TransformTest, TheSpatialsAndValuesCallbacksAreTheTransformsOwnAndReplaceable) {
+    TransformPtr t = Transform::create();
+    t->get_world();
+    SpatialPtr local = t->get_local();
+    VectorPtr pos = t->get_pos();
+
+    // Read back, the transform's callbacks are callable and mark it as a move does.
+    ASSERT_TRUE(local->pos_changed);
+    ASSERT_TRUE(pos->listen_x);
+    std::function<void(VectorPtr)> reported = local->pos_changed;
+    reported(pos);
+    EXPECT_TRUE(t->dirty());
+    t->get_world();
+    pigment::Listener x_hook = pos->listen_x.get();
+    x_hook(0);
+    EXPECT_TRUE(t->dirty());
+    t->get_world();
+
+    // Clearing one field's callback leaves the others reporting.
+    pos->listen_x = nullptr;
+    pos->set_x(4);
+    EXPECT_FALSE(t->dirty());
+    pos->set_y(4);
+    EXPECT_TRUE(t->dirty());
+    t->get_world();
+
+    // A caller's callback in the spatial replaces the transform's.
+    int calls = 0;
+    local->pos_changed = [&](const VectorPtr&) { ++calls; };
+    pos->set_y(5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(t->dirty());
+    t->get_rotation()->set_z(0.5);
+    EXPECT_TRUE(t->dirty());
+}
+
+TEST_F(TransformTest, ADirtyHandlerMayLetGoOfTheMovedTransform) {
+    TransformPtr t = Transform::create();
+    VectorPtr pos = t->get_pos();
+    std::weak_ptr<Transform> weak = t;
+    t->listen_dirty(Handler([&](const TransformPtr&) { t = nullptr; }));
+    t->listen_pos(VectorHandler([&](const VectorPtr& v) { events.push_back(v->toString()); }));
+    t->get_world();
+    pos->set_x(3);
+    // The move finished reporting before the transform went.
+    EXPECT_EQ(events, (Names{"{ x:3, y:0, z:0 }"}));
+    EXPECT_TRUE(weak.expired());
+    pos->set_y(1);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(TransformTest, ANullPositionRotationScaleOrOriginCleansAsItsDefault) {
+    TransformPtr t = Transform::create();
+    t->get_scale()->set_x(2);
+    t->set_pos(nullptr);
+    t->set_rotation(nullptr);
+    t->set_origin(nullptr);
+    expect_point(apply(t, 1, 1, 0), 2, 1, 0);
+    t->set_scale(nullptr);
+    t->set_pos(Vector::create(5, 0, 0, 0));
+    expect_point(apply(t, 1, 1, 0), 6, 1, 0);
+}
+
+TEST_F(TransformTest, ALocalMatrixFirstReadLateHoldsTheLastCleansProduct) {
+    auto x_of = [](const SpatialPtr& s) { return s->get_matrix()->elements.get(12); };
+
+    // Read after later moves: the product of the last clean, not of the values now.
+    TransformPtr t = Transform::create();
+    t->get_pos()->set_x(3);
+    t->get_world();
+    t->get_pos()->set_x(5);
+    EXPECT_EQ(x_of(t->get_local()), 3);
+    t->get_world();
+    EXPECT_EQ(x_of(t->get_local()), 5);
+
+    // Read after the transform let go of it, or is gone.
+    TransformPtr u = Transform::create();
+    SpatialPtr first = u->get_local();
+    u->get_pos()->set_x(7);
+    u->get_world();
+    u->set_local(Spatial::create());
+    u->get_pos()->set_x(8);
+    u->get_world();
+    SpatialPtr second = u->get_local();
+    u = nullptr;
+    EXPECT_EQ(x_of(first), 7);
+    EXPECT_EQ(x_of(second), 8);
+
+    // Never cleaned: the identity.
+    TransformPtr v = Transform::create();
+    v->get_pos()->set_x(9);
+    EXPECT_EQ(x_of(v->get_local()), 0);
+}
+
 }  // namespace
