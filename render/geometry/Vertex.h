@@ -5,6 +5,7 @@
 #include "render/Color.h"
 #include "render/Vector.h"
 #include "render/geometry/Lazy.h"
+#include "render/geometry/Shared.h"
 #include "render/geometry/TextureCoordSet.h"
 
 namespace pigment::geometry {
@@ -32,9 +33,9 @@ public:
     Vertex& operator=(const Vertex&) = delete;
 
     // In the geometry's local space; w passes to the stream untransformed.
-    VectorPtr pos;
-    ColorPtr color;
-    TextureCoordSetPtr uv;
+    Shared<Vector> pos;
+    Shared<Color> color;
+    Shared<TextureCoordSet> uv;
     // Carried, never drawn; a missing one is made when first read.
     Lazy<Vector> normal;
 
