@@ -207,6 +207,7 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
         const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
         for (size_t k = 0; k < e.size(); ++k) e[k] = elements.get(k);
     }
+    vertices.settle();
     const size_t count = vertices.size();
     uint8_t* pos_out = stream_room(pos, pos_start, count);
     uint8_t* tcoord_out = stream_room(tcoords, tcoord_start, count);

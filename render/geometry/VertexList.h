@@ -9,6 +9,10 @@
 #include "render/geometry/Vertex.h"
 
 namespace pigment::geometry {
+class VertexBlock;
+}
+
+namespace pigment::geometry {
 
 // A geometry's vertices in drawing order, with the reading and editing operations of a vector of
 // vertex pointers. Reads hand out the vertex pointer by value, so how the list keeps its
@@ -72,6 +76,7 @@ public:
     VertexList() = default;
     VertexList(const VertexList&) = delete;
     VertexList& operator=(const VertexList&) = delete;
+    ~VertexList();
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -82,22 +87,26 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, items_.size()}; }
 
-    void push_back(VertexPtr vertex) { items_.push_back(std::move(vertex)); }
-    void pop_back() { items_.pop_back(); }
-    void clear() { items_.clear(); }
+    void push_back(VertexPtr vertex);
+    void pop_back();
+    void clear();
     void reserve(std::size_t n) { items_.reserve(n); }
     // Returns where the element after the erased ones now is.
     const_iterator erase(const_iterator at) { return erase(at, at + 1); }
-    const_iterator erase(const_iterator from, const_iterator to) {
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(from.index()),
-                     items_.begin() + static_cast<std::ptrdiff_t>(to.index()));
-        return from;
-    }
+    const_iterator erase(const_iterator from, const_iterator to);
     // Takes out every vertex the predicate picks, in order, keeping the others' order.
     template <class Pick>
     void remove_if(Pick pick) {
-        std::erase_if(items_, pick);
+        std::erase_if(items_, [&](const VertexPtr& vertex) {
+            if (!pick(vertex)) return false;
+            forget(vertex);
+            return true;
+        });
     }
+
+    // Moves the values of every listed vertex that has no holder but the list into the block,
+    // so that it costs no objects of its own. Nobody can tell: nobody else holds it.
+    void settle();
 
     // The vertex itself, for a loop that only reads it; no pointer is copied.
     const Vertex* get(std::size_t i) const { return items_[i].get(); }
@@ -110,7 +119,20 @@ public:
     }
 
 private:
+    // Counts a vertex that joins the list, and one that leaves it.
+    void note(const VertexPtr& vertex);
+    void forget(const VertexPtr& vertex);
+    bool mine(const VertexPtr& vertex) const {
+        return block_ && vertex && vertex->block() == block_.get();
+    }
+
     std::vector<VertexPtr> items_;
+    // Made with the first vertex it takes in; the list's entries of its vertices share it.
+    std::shared_ptr<VertexBlock> block_;
+    // Entries that stand for vertices of the block.
+    std::size_t in_block_ = 0;
+    // Entries that stand for vertices of their own, which the block may take in.
+    std::size_t loose_ = 0;
 };
 
 }  // namespace pigment::geometry
