@@ -25,6 +25,7 @@ VertexSlot* slot_at(const void* object, std::ptrdiff_t at) {
 // Most geometries are a quad of six vertices: the first chunk fits one, the next ones double.
 constexpr std::size_t first_chunk = 6;
 constexpr std::size_t largest_chunk = 1024;
+static_assert(alignof(VertexSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
 }  // namespace
 
@@ -58,7 +59,9 @@ VertexSlot* VertexSlot::of(const TextureCoord* object) {
 }
 
 std::shared_ptr<VertexBlock> VertexBlock::create() {
-    std::shared_ptr<VertexBlock> block(new VertexBlock());
+    // One allocation for the block and its count.
+    struct Made : VertexBlock {};
+    std::shared_ptr<VertexBlock> block = std::make_shared<Made>();
     block->self_ = block;
     return block;
 }
@@ -66,7 +69,7 @@ std::shared_ptr<VertexBlock> VertexBlock::create() {
 VertexBlock::~VertexBlock() {
     for (Chunk& chunk : chunks_) {
         std::destroy_n(chunk.slots, chunk.used);
-        ::operator delete(chunk.slots, std::align_val_t{alignof(VertexSlot)});
+        ::operator delete(chunk.slots);
     }
 }
 
@@ -75,8 +78,7 @@ VertexSlot* VertexBlock::fresh_slot() {
         std::size_t total = 0;
         for (const Chunk& chunk : chunks_) total += chunk.capacity;
         const std::size_t capacity = std::clamp(total, first_chunk, largest_chunk);
-        auto* slots = static_cast<VertexSlot*>(::operator new(
-            capacity * sizeof(VertexSlot), std::align_val_t{alignof(VertexSlot)}));
+        auto* slots = static_cast<VertexSlot*>(::operator new(capacity * sizeof(VertexSlot)));
         chunks_.push_back({slots, capacity, 0});
     }
     Chunk& chunk = chunks_.back();

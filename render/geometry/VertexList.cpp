@@ -23,8 +23,12 @@ void VertexList::forget(const VertexPtr& vertex) {
 }
 
 void VertexList::push_back(VertexPtr vertex) {
+    // A caller that builds a geometry vertex by vertex has usually let go of the one before:
+    // moved in now, a geometry being built does not hold its vertices twice until its first walk.
+    if (!items_.empty()) take_in(items_.back());
     note(vertex);
     items_.push_back(std::move(vertex));
+    take_in(items_.back());
 }
 
 void VertexList::pop_back() {
@@ -48,23 +52,25 @@ VertexList::const_iterator VertexList::erase(const_iterator from, const_iterator
     return from;
 }
 
+bool VertexList::take_in(VertexPtr& item) {
+    if (!item || item->block() || item.use_count() != 1) return false;
+    if (!block_) block_ = VertexBlock::create();
+    // Slots given back may serve again only while nothing of the block is held outside this
+    // list: the list's entries and the list itself are all its holders.
+    const bool reuse = block_.use_count() == static_cast<long>(in_block_) + 1;
+    VertexSlot* slot = block_->adopt(*item, reuse);
+    item = VertexPtr(block_, &slot->vertex);
+    ++slot->listed;
+    ++in_block_;
+    if (loose_ > 0) --loose_;
+    return true;
+}
+
 void VertexList::settle() {
     if (loose_ == 0) return;
     std::size_t still_loose = 0;
     for (VertexPtr& item : items_) {
-        if (!item || item->block()) continue;
-        if (item.use_count() != 1) {
-            ++still_loose;
-            continue;
-        }
-        if (!block_) block_ = VertexBlock::create();
-        // Slots given back may serve again only while nothing of the block is held outside
-        // this list: the list's entries and the list itself are all its holders.
-        const bool reuse = block_.use_count() == static_cast<long>(in_block_) + 1;
-        VertexSlot* slot = block_->adopt(*item, reuse);
-        item = VertexPtr(block_, &slot->vertex);
-        ++slot->listed;
-        ++in_block_;
+        if (item && !item->block() && !take_in(item)) ++still_loose;
     }
     loose_ = still_loose;
 }

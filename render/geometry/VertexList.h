@@ -122,6 +122,8 @@ private:
     // Counts a vertex that joins the list, and one that leaves it.
     void note(const VertexPtr& vertex);
     void forget(const VertexPtr& vertex);
+    // Moves a vertex of its own that only this entry holds into the block; true when it did.
+    bool take_in(VertexPtr& item);
     bool mine(const VertexPtr& vertex) const {
         return block_ && vertex && vertex->block() == block_.get();
     }
