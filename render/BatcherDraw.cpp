@@ -133,11 +133,11 @@ void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     }
     if (const auto* g = ahead(4)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i)
-            prefetch(g->vertices[i].get());
+            prefetch(g->vertices.get(i));
     }
     if (const auto* g = ahead(2)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
-            if (const geometry::Vertex* v = g->vertices[i].get()) {
+            if (const geometry::Vertex* v = g->vertices.get(i)) {
                 prefetch(v->pos.get());
                 prefetch(v->uv.get());
                 prefetch(v->color.get());

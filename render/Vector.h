@@ -14,6 +14,10 @@ class Quaternion;
 class Vector;
 using VectorPtr = std::shared_ptr<Vector>;
 
+namespace geometry {
+class VertexBlock;
+}
+
 namespace detail {
 
 // A vector's callbacks: the three fields name its entry in the listener
@@ -53,6 +57,8 @@ class Vector : public detail::VectorWatch {
     // Only `create` can make the token: the object and its count share one allocation.
     class Made {
         friend class Vector;
+        // Vertex blocks keep positions inside them.
+        friend class geometry::VertexBlock;
         Made() = default;
     };
     Vector(Made, double x, double y, double z, double w) : x_(x), y_(y), z_(z), w(w) {}

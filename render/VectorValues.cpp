@@ -50,6 +50,12 @@ std::shared_ptr<VectorValues> VectorValues::of(const VectorPtr& vector) {
     return made;
 }
 
+bool VectorValues::watched(const Vector* vector) {
+    const auto& map = adapters();
+    auto it = map.find(vector);
+    return it != map.end() && !it->second.expired();
+}
+
 loom::types::Json VectorValues::field(const Vector& vector, std::string_view name) {
     if (name == "x") return vector.x();
     if (name == "y") return vector.y();

@@ -22,6 +22,8 @@ public:
     // share their target and overwrite each other. It holds the vector weakly: a tween never
     // keeps a vector alive. Null for a null vector.
     static std::shared_ptr<VectorValues> of(const VectorPtr& vector);
+    // True while an adapter of the vector at `vector` is alive.
+    static bool watched(const Vector* vector);
 
     // A vector's field by name, or null for a name a vector does not have.
     static loom::types::Json field(const Vector& vector, std::string_view name);

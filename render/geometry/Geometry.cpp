@@ -189,7 +189,7 @@ void Geometry::remove_each(const std::vector<VertexPtr>& gone) {
     pending.reserve(gone.size());
     for (const VertexPtr& vertex : gone) ++pending[vertex.get()];
     size_t left = gone.size();
-    std::erase_if(vertices, [&](const VertexPtr& vertex) {
+    vertices.remove_if([&](const VertexPtr& vertex) {
         if (left == 0) return false;
         auto at = pending.find(vertex.get());
         if (at == pending.end() || at->second == 0) return false;
@@ -207,13 +207,14 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
         const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
         for (size_t k = 0; k < e.size(); ++k) e[k] = elements.get(k);
     }
+    vertices.settle();
     const size_t count = vertices.size();
     uint8_t* pos_out = stream_room(pos, pos_start, count);
     uint8_t* tcoord_out = stream_room(tcoords, tcoord_start, count);
     uint8_t* color_out = stream_room(colors, color_start, count);
     if (pos_out && tcoord_out && color_out) {
         for (size_t i = 0; i < count; ++i) {
-            const Vertex& vertex = *vertices[i];
+            const Vertex& vertex = *vertices.get(i);
             const Vector& p = *vertex.pos;
             const TextureCoord& uv = *vertex.uv->uv0;
             const Color& c = *vertex.color;
@@ -232,7 +233,7 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
     // Some stream is too short: element by element, so the range error comes
     // after the floats that fit, as with any other write.
     for (size_t i = 0; i < count; ++i) {
-        const Vertex& vertex = *vertices[i];
+        const Vertex& vertex = *vertices.get(i);
         const Vector& p = *vertex.pos;
         const TextureCoord& uv = *vertex.uv->uv0;
         const Color& c = *vertex.color;

@@ -15,6 +15,7 @@
 #include "render/geometry/GeometryState.h"
 #include "render/geometry/Lazy.h"
 #include "render/geometry/Vertex.h"
+#include "render/geometry/VertexList.h"
 #include "render/opengl/GLHandle.h"
 
 namespace pigment {
@@ -59,7 +60,7 @@ public:
 
     TransformPtr transform;
     // In drawing order.
-    std::vector<VertexPtr> vertices;
+    VertexList vertices;
     // `update_buffers` writes untransformed positions.
     bool object_space = false;
     bool buffer_based = false;

@@ -18,6 +18,7 @@ public:
     // Only this class can make the token: the coordinate and its count share one allocation.
     class Made {
         friend class TextureCoord;
+        friend class VertexBlock;
         Made() = default;
     };
     TextureCoord(Made, double u, double v, double w, double t) : u(u), v(v), w(w), t(t) {}

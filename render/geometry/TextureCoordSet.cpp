@@ -1,6 +1,23 @@
 #include "render/geometry/TextureCoordSet.h"
 
+#include <cstddef>
+
 namespace pigment::geometry {
+
+namespace {
+
+// Where `uv0` sits in a set; the same for every set, noted when sets are made.
+std::ptrdiff_t uv0_at = 0;
+
+}  // namespace
+
+TextureCoordSet::TextureCoordSet(Made, VertexBlock* block) : block_(block) {
+    uv0_at = reinterpret_cast<const char*>(&uv0) - reinterpret_cast<const char*>(this);
+}
+
+const TextureCoordSet* TextureCoordSet::of_uv0(const void* field) {
+    return reinterpret_cast<const TextureCoordSet*>(static_cast<const char*>(field) - uv0_at);
+}
 
 TextureCoordSetPtr TextureCoordSet::create() {
     auto set = std::make_shared<TextureCoordSet>(Made());

@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "render/geometry/BlockHome.h"
 #include "render/geometry/Lazy.h"
+#include "render/geometry/Shared.h"
 #include "render/geometry/TextureCoord.h"
 
 namespace pigment::geometry {
 
 class TextureCoordSet;
+class VertexBlock;
 using TextureCoordSetPtr = std::shared_ptr<TextureCoordSet>;
 
 // The eight texture coordinates of a vertex. Only uv0 reaches the vertex
@@ -21,14 +24,15 @@ public:
     // Only this class can make the token: the set and its count share one allocation.
     class Made {
         friend class TextureCoordSet;
+        friend class VertexBlock;
         Made() = default;
     };
-    explicit TextureCoordSet(Made) {}
+    explicit TextureCoordSet(Made, VertexBlock* block = nullptr);
 
     TextureCoordSet(const TextureCoordSet&) = delete;
     TextureCoordSet& operator=(const TextureCoordSet&) = delete;
 
-    TextureCoordPtr uv0;
+    Shared<TextureCoord, BlockHome> uv0;
     Lazy<TextureCoord> uv1;
     Lazy<TextureCoord> uv2;
     Lazy<TextureCoord> uv3;
@@ -41,6 +45,14 @@ public:
     TextureCoordSetPtr clone() const;
     // Lets go of the eight coordinates.
     void destroy();
+
+    // The block the set lives in; null for a set of its own.
+    VertexBlock* block() const { return block_; }
+    // The set whose `uv0` field is at `field`.
+    static const TextureCoordSet* of_uv0(const void* field);
+
+private:
+    VertexBlock* block_ = nullptr;
 };
 
 }  // namespace pigment::geometry

@@ -1,10 +1,31 @@
 #include "render/geometry/Vertex.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "utilities/base/DebugError.h"
 
 namespace pigment::geometry {
+
+namespace {
+
+// Where the fields sit in a vertex; the same for every vertex, noted when vertices are made.
+std::ptrdiff_t pos_at = 0, uv_at = 0;
+
+}  // namespace
+
+Vertex::Vertex(Made, VertexBlock* block) : block_(block) {
+    pos_at = reinterpret_cast<const char*>(&pos) - reinterpret_cast<const char*>(this);
+    uv_at = reinterpret_cast<const char*>(&uv) - reinterpret_cast<const char*>(this);
+}
+
+const Vertex* Vertex::of_pos(const void* field) {
+    return reinterpret_cast<const Vertex*>(static_cast<const char*>(field) - pos_at);
+}
+
+const Vertex* Vertex::of_uv(const void* field) {
+    return reinterpret_cast<const Vertex*>(static_cast<const char*>(field) - uv_at);
+}
 
 VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {
     kiln::DebugError::assert_not_null(pos, "pos");
