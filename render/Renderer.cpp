@@ -98,9 +98,7 @@ void Renderer::init() {
         GLCalls::ClearDepth(1.0);
     }
     GLCalls::Enable(GL_BLEND);
-    GLCalls::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    blend_src_ = GL_SRC_ALPHA;
-    blend_dst_ = GL_ONE_MINUS_SRC_ALPHA;
+    blend_mode(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void Renderer::destroy() {

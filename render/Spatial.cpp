@@ -30,13 +30,14 @@ void Spatial::construct() {
     floats.follow(this);
 }
 
-namespace {
-
-// What an unmade value reads as while cleaning; never handed out or written.
-const Vector& zero() {
+const Vector& Spatial::zero() {
     static const VectorPtr value = Vector::create(0, 0, 0, 0);
     return *value;
 }
+
+namespace {
+
+// What an unmade value reads as while cleaning; never handed out or written.
 const Vector& one() {
     static const VectorPtr value = Vector::create(1, 1, 1, 0);
     return *value;
@@ -53,9 +54,8 @@ const Quaternion& unrotated() {
 template <class T>
 const std::shared_ptr<T>& Spatial::held(std::shared_ptr<T>& field, Part part,
                                         const T& initial) const {
-    uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(part));
-    if (!(held_ & bit)) {
-        held_ |= bit;
+    if (!(held_ & held_bit(part))) {
+        held_ |= held_bit(part);
         field = initial.clone();
         install(*field, hook(part));
     }
@@ -102,7 +102,6 @@ void Spatial::on_value_change(uint64_t target, int part, double) {
         spatial->change(static_cast<Part>(part));
 }
 
-
 void Spatial::change(Part part) {
     switch (part) {
         case Part::pos:
@@ -118,7 +117,7 @@ template <class T>
 std::shared_ptr<T> Spatial::assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,
                                    void (Spatial::*propagate)(const std::shared_ptr<T>&)) {
     field = std::move(value);
-    held_ |= static_cast<uint8_t>(1u << static_cast<int>(part));
+    held_ |= held_bit(part);
     if (field) {
         install(*field, hook(part));
         (this->*propagate)(field);

@@ -195,7 +195,13 @@ private:
     // Which fields hold their value (null included) rather than an unmade
     // default; a part's bit is 1 << part.
     enum Held : uint8_t { pos_held = 1, rotation_held = 2, scale_held = 4, matrix_held = 8 };
+    static uint8_t held_bit(Part part) {
+        return static_cast<uint8_t>(1u << static_cast<int>(part));
+    }
 
+    // The zero vector an unmade position (or a transform's unmade origin) reads
+    // as; never handed out or written.
+    static const Vector& zero();
     // The values for cleaning, without making defaults: an unmade or null one
     // reads as its default.
     const Vector& pos_value() const;

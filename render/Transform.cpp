@@ -82,14 +82,10 @@ namespace {
 
 // The spatial's report reaches the transform directly: a weak reference as
 // plain data, no transform held unless someone listens to it.
-template <void (Transform::*change)(const VectorPtr&)>
-void vector_hook(uint64_t target, const VectorPtr& value) {
+template <class Value, void (Transform::*change)(const Value&)>
+void value_hook(uint64_t target, const Value& value) {
     if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
         (self->*change)(value);
-}
-void rotation_hook(uint64_t target, const QuaternionPtr& value) {
-    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
-        self->on_local_rotation_change(value);
 }
 
 }  // namespace
@@ -106,9 +102,12 @@ void Transform::fill_local(uint64_t target, Matrix& matrix) {
 void Transform::hook(Spatial& spatial) {
     // A spatial another transform left unmade gets its matrix before it changes hands.
     settle(spatial);
-    spatial.pos_changed.set_hook({&vector_hook<&Transform::on_local_pos_change>, self_.bits()});
-    spatial.rotation_changed.set_hook({&rotation_hook, self_.bits()});
-    spatial.scale_changed.set_hook({&vector_hook<&Transform::on_local_scale_change>, self_.bits()});
+    spatial.pos_changed.set_hook(
+        {&value_hook<VectorPtr, &Transform::on_local_pos_change>, self_.bits()});
+    spatial.rotation_changed.set_hook(
+        {&value_hook<QuaternionPtr, &Transform::on_local_rotation_change>, self_.bits()});
+    spatial.scale_changed.set_hook(
+        {&value_hook<VectorPtr, &Transform::on_local_scale_change>, self_.bits()});
 }
 
 TransformPtr Transform::live_parent() const {
@@ -165,9 +164,7 @@ VectorPtr Transform::get_origin() const {
 }
 
 const Vector& Transform::origin_value() const {
-    if (origin_) return *origin_;
-    static const VectorPtr zero = Vector::create(0, 0, 0, 0);
-    return *zero;
+    return origin_ ? *origin_ : Spatial::zero();
 }
 
 VectorPtr Transform::set_origin(VectorPtr value) {

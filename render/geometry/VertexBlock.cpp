@@ -149,32 +149,35 @@ bool shares_block(const Field* holder, const std::shared_ptr<Object>& value) {
     return block && block->owns(value);
 }
 
+template <class Object>
+std::shared_ptr<void> block_owner(const Object* object) {
+    return VertexSlot::of(object)->vertex.block()->owner();
+}
+
 }  // namespace
 
 bool BlockHome::same_block(const void* field, const std::shared_ptr<Vector>& value) {
     return shares_block(Vertex::of_pos(field), value);
 }
 
-std::shared_ptr<void> BlockHome::owner_of(const Vector* object) {
-    return VertexSlot::of(object)->vertex.block()->owner();
-}
-
-bool BlockHome::same_block(const void* field,
-                                            const std::shared_ptr<TextureCoordSet>& value) {
+bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoordSet>& value) {
     return shares_block(Vertex::of_uv(field), value);
 }
 
-std::shared_ptr<void> BlockHome::owner_of(const TextureCoordSet* object) {
-    return VertexSlot::of(object)->vertex.block()->owner();
-}
-
-bool BlockHome::same_block(const void* field,
-                                         const std::shared_ptr<TextureCoord>& value) {
+bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoord>& value) {
     return shares_block(TextureCoordSet::of_uv0(field), value);
 }
 
+std::shared_ptr<void> BlockHome::owner_of(const Vector* object) {
+    return block_owner(object);
+}
+
+std::shared_ptr<void> BlockHome::owner_of(const TextureCoordSet* object) {
+    return block_owner(object);
+}
+
 std::shared_ptr<void> BlockHome::owner_of(const TextureCoord* object) {
-    return VertexSlot::of(object)->vertex.block()->owner();
+    return block_owner(object);
 }
 
 }  // namespace pigment::geometry
