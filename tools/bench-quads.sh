@@ -3,7 +3,9 @@
 # in a 960x640 window by the bare SDL+GL program (bench/quads/QuadsBare.cpp), SFML's VertexArray
 # (bench/quads/SfmlQuads.cpp) and Cellarnix's renderer (bench/quads/CellarnixQuads.cpp).
 # Runs them interleaved for ROUNDS rounds (the order rotates every round) and prints each one's
-# median fps, its ratio to bare and its CPU ns per vertex of building the frame; then the peak
+# median fps, its ratio to bare and its CPU ns per vertex of building the frame (Cellarnix: thread
+# CPU time of the move and of the renderer's frame without the driver's upload and draw calls,
+# which SFML's figure leaves out too; the driver's share is printed beside it); then the peak
 # resident size per quad added (peak at 2N minus peak at N, over N), and how many pixels bare and
 # Cellarnix cover in the same frame.
 #
@@ -55,7 +57,8 @@ for r in $(seq 1 "$rounds"); do
     build_ns=$(field build ns/vertex "$line")
     update_ns=$(field update ns/vertex "$line")
     process_ns=$(field process ns/vertex "$line")
-    echo "${names[$i]} ${fps:-NA} ${build_ns:--} ${update_ns:--} ${process_ns:--}" >>"$results"
+    driver_ns=$(field driver ns/vertex "$line")
+    echo "${names[$i]} ${fps:-NA} ${build_ns:--} ${update_ns:--} ${process_ns:--} ${driver_ns:--}" >>"$results"
   done
 done
 
@@ -71,6 +74,7 @@ function median(list,   a, m, i, j, t) {
   if ($3 != "-") build[$1] = build[$1] " " $3
   if ($4 != "-") update[$1] = update[$1] " " $4
   if ($5 != "-") proc[$1] = proc[$1] " " $5
+  if ($6 != "-") { walk[$1] = walk[$1] " " ($5 - $6); driver[$1] = driver[$1] " " $6; own[$1] = own[$1] " " ($4 + $5 - $6) }
 }
 END {
   b = median(fps["bare"]); s = median(fps["sfml"])
@@ -78,7 +82,8 @@ END {
   for (i = 1; i <= k; i++) {
     c = order[i]; m = median(fps[c]); ns = ""
     if (c in build) ns = sprintf("build %.1f", median(build[c]))
-    if (c in update) ns = sprintf("move %.1f + walk and GL %.1f", median(update[c]), median(proc[c]))
+    if (c in update) ns = sprintf("build %.1f = move %.1f + walk %.1f (driver calls %.1f more)",
+                                  median(own[c]), median(update[c]), median(walk[c]), median(driver[c]))
     printf "%-10s %10.1f %9.2f %9.2f   %s\n", c, m, m / b, m / s, ns
   }
 }' "$results"

@@ -2,8 +2,9 @@
 // 960x640 window, as an engine user places them (plain geometry of six vertices on the default
 // batcher and camera, moved through its transform). Same scene, positions and texture as
 // QuadsBare.cpp and SfmlQuads.cpp.
-// Prints fps, the CPU time per vertex of the move ("update") and of the renderer's frame ("process":
-// batch walk, uploads, draw calls), and the peak resident size.
+// Prints fps, this thread's CPU time per vertex of the move ("update") and of the renderer's frame
+// ("process": batch walk, stream writes, uploads, draw calls), the part of "process" spent inside
+// the driver's upload and draw calls ("driver"), and the peak resident size.
 // Usage: cellarnix_quads [N=10000] [F=300] [--check]   (--check: one extra untimed frame, read back)
 #include <GL/glew.h>
 #include <SDL.h>
@@ -36,15 +37,12 @@
 #include "render/geometry/TextureCoordSet.h"
 #include "render/geometry/Vertex.h"
 #include "tests/support/DefaultFontPage.h"
+#include "bench/quads/DriverTime.h"
 
 namespace {
 
 using kiln::Kiln;
 using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
 
 long peak_kb() {
     rusage usage{};
@@ -86,6 +84,7 @@ int main(int argc, char** argv) {
     while (glGetError() != GL_NO_ERROR) {
     }
     SDL_GL_SetSwapInterval(0);
+    quads::time_driver_calls();
 
     // The engine's services, then the renderer as the engine makes it.
     pigment::Services::utils = Kiln::utils = std::make_shared<kiln::utils::Utils>();
@@ -135,26 +134,28 @@ int main(int argc, char** argv) {
         }
     };
 
-    double update = 0, process = 0;
+    double update = 0, process = 0, driver = 0;
     const auto t0 = Clock::now();
     for (int f = 0; f < frames; f++) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
-        const auto b0 = Clock::now();
+        const double b0 = quads::thread_seconds();
         move(f);
-        update += since(b0);
-        const auto p0 = Clock::now();
+        const double p0 = quads::thread_seconds();
+        const double d0 = quads::driver_seconds();
         renderer->process();
-        process += since(p0);
+        update += p0 - b0;
+        process += quads::thread_seconds() - p0;
+        driver += quads::driver_seconds() - d0;
         SDL_GL_SwapWindow(win);
     }
-    const double s = since(t0);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const double per_vertex = 1e9 / frames / (n * 6.0);
-    printf("cellarnix %d quads: %.1f fps, update %.1f ns/vertex, process %.1f ns/vertex, draw calls "
-           "%d, peak %ld KB (%ld KB before the quads)\n",
-           n, frames / s, update * per_vertex, process * per_vertex, renderer->stats->draw_calls,
-           peak_kb(), before_quads);
+    printf("cellarnix %d quads: %.1f fps, update %.1f ns/vertex, process %.1f ns/vertex, driver "
+           "%.1f ns/vertex, draw calls %d, peak %ld KB (%ld KB before the quads)\n",
+           n, frames / s, update * per_vertex, process * per_vertex, driver * per_vertex,
+           renderer->stats->draw_calls, peak_kb(), before_quads);
 
     if (check) {  // one more frame, read back before the swap: how many pixels the quads cover
         move(frames);
