@@ -51,7 +51,11 @@ std::shared_ptr<C> converted(const Color& c) {
 }  // namespace
 
 ColorPtr Color::create(double r, double g, double b, double a) {
-    return ColorPtr(new Color(r, g, b, a));
+    // One allocation for the colour and its count.
+    struct Made : Color {
+        Made(double r, double g, double b, double a) : Color(r, g, b, a) {}
+    };
+    return std::make_shared<Made>(r, g, b, a);
 }
 
 ColorPtr Color::random(bool include_alpha) {

@@ -30,6 +30,11 @@ using ColorPtr = std::shared_ptr<Color>;
 // identity. r, g and b are written only through their setters, so that the
 // hue-based subclasses stay in step; a is a plain field.
 class Color : public kiln::tween::NamedValues, public std::enable_shared_from_this<Color> {
+    // Declared together: a reader of all four touches one cache line.
+    double r_ = 1;
+    double g_ = 1;
+    double b_ = 1;
+
 public:
     using Actuator = std::shared_ptr<kiln::tween::actuators::GenericActuator>;
     // What a tween moves toward: another colour, or a record of end values.
@@ -116,10 +121,6 @@ private:
     double set_channel(double& channel, double value);
     // After a channel write: a hue-based colour derives its components again.
     void rederive();
-
-    double r_ = 1;
-    double g_ = 1;
-    double b_ = 1;
 };
 
 }  // namespace pigment

@@ -202,6 +202,8 @@ void Geometry::remove_each(const std::vector<VertexPtr>& gone) {
 void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t color_start,
                              const Floats& pos, const Floats& tcoords, const Floats& colors,
                              bool world) {
+    // Usually every vertex's colour: asked for now, it arrives while the world matrix is made.
+    __builtin_prefetch(color.get());
     std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (world) {
         const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
