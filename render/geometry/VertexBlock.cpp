@@ -127,13 +127,7 @@ VertexSlot* VertexBlock::adopt(Vertex& loose, bool reuse) {
         } else {
             slot->set.uv0 = set->uv0.ptr();
         }
-        slot->set.uv1 = std::move(set->uv1);
-        slot->set.uv2 = std::move(set->uv2);
-        slot->set.uv3 = std::move(set->uv3);
-        slot->set.uv4 = std::move(set->uv4);
-        slot->set.uv5 = std::move(set->uv5);
-        slot->set.uv6 = std::move(set->uv6);
-        slot->set.uv7 = std::move(set->uv7);
+        slot->set.take_extras(*set);
         vertex.uv.set_home(&slot->set);
     } else {
         vertex.uv = loose.uv.ptr();
