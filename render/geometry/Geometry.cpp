@@ -176,6 +176,16 @@ void Geometry::construct(GeometryOptions& options) {
 }
 
 void Geometry::add(VertexPtr vertex) {
+    // A caller building geometry after geometry usually still holds the vertex it adds, so each
+    // geometry's last vertex would stay an object of its own until the geometry's first walk.
+    // Once this thread adds to another geometry, the caller has let go of the one before's.
+    thread_local const Geometry* last_built = nullptr;
+    thread_local std::weak_ptr<Geometry> last_built_owner;
+    if (last_built != this) {
+        if (GeometryPtr before = last_built_owner.lock()) before->vertices.settle();
+        last_built = this;
+        last_built_owner = weak_from_this();
+    }
     vertices.push_back(std::move(vertex));
 }
 

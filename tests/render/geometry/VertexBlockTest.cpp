@@ -168,4 +168,33 @@ TEST_F(VertexBlockTest, SlotsNobodyHoldsServeAgain) {
     EXPECT_EQ(walk(g).pos[20], 199);
 }
 
+// A caller building geometry after geometry holds each one's last vertex while adding it.
+TEST_F(VertexBlockTest, AGeometrysLastVertexMovesInOnceTheNextGeometryIsBuilt) {
+    GeometryPtr first = geometry();
+    VertexPtr last;
+    for (int i = 0; i < 3; ++i) {
+        last = loose(i, 0, 0.5);
+        first->add(last);
+    }
+    // Coordinates beyond the first go along with the vertex, as the same objects.
+    const TextureCoordPtr extra = last->uv->uv3;
+    extra->set(1, 2, 3, 4);
+    const Streams before = walk(first);
+    EXPECT_EQ(first->vertices.get(2)->block(), nullptr);
+    last = nullptr;
+
+    GeometryPtr second = geometry();
+    VertexPtr still_held = loose(9, 9);
+    second->add(still_held);
+    EXPECT_NE(first->vertices.get(2)->block(), nullptr);
+    EXPECT_EQ(first->vertices[2]->uv->uv3, extra);
+    EXPECT_EQ(extra->t, 4);
+    EXPECT_EQ(walk(first), before);
+
+    // A vertex its caller still holds stays the caller's.
+    geometry()->add(loose(0, 0));
+    EXPECT_EQ(second->vertices[0], still_held);
+    EXPECT_EQ(still_held->block(), nullptr);
+}
+
 }  // namespace
