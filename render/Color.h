@@ -53,6 +53,10 @@ public:
     double b() const { return b_; }
     double a = 1;
 
+    // True for a colour of this class itself (made by `create`, `random` or `clone`), not of a
+    // subclass: its four channels and flags are all there is to it.
+    bool is_plain() const;
+
     bool is_hsl() const { return is_hsl_; }
     bool is_hsv() const { return is_hsv_; }
     // True while a subclass writes r, g and b from its own components.
@@ -105,6 +109,10 @@ protected:
     // a name whose value is null does not contribute.
     static std::shared_ptr<kiln::tween::Record> end_values(
         const TweenDestination& dest, std::initializer_list<std::string_view> names);
+
+    // The pointer that owns this colour; a subclass kept inside a larger object hands out one
+    // that shares that object's ownership.
+    virtual ColorPtr self();
 
     Actuator start_tween(std::optional<double> duration,
                          std::shared_ptr<kiln::tween::Record> end_values,

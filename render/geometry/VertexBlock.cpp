@@ -1,6 +1,7 @@
 #include "render/geometry/VertexBlock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "render/VectorValues.h"
@@ -58,6 +59,17 @@ VertexSlot* VertexSlot::of(const TextureCoord* object) {
     return slot_at(object, uv0_at);
 }
 
+SlotColor::SlotColor(const Color& from, VertexBlock* block)
+    : Color(from.r(), from.g(), from.b(), from.a), block_(block) {
+    is_hsl_ = from.is_hsl();
+    is_hsv_ = from.is_hsv();
+    refreshing_ = from.refreshing();
+}
+
+ColorPtr SlotColor::self() {
+    return ColorPtr(block_->owner(), this);
+}
+
 std::shared_ptr<VertexBlock> VertexBlock::create() {
     // One allocation for the block and its count.
     struct Made : VertexBlock {};
@@ -79,7 +91,7 @@ VertexSlot* VertexBlock::fresh_slot() {
         for (const Chunk& chunk : chunks_) total += chunk.capacity;
         const std::size_t capacity = std::clamp(total, first_chunk, largest_chunk);
         auto* slots = static_cast<VertexSlot*>(::operator new(capacity * sizeof(VertexSlot)));
-        chunks_.push_back({slots, capacity, 0});
+        chunks_.push_back({slots, capacity, 0, nullptr});
     }
     Chunk& chunk = chunks_.back();
     VertexSlot* slot = chunk.slots + chunk.used;
@@ -89,22 +101,41 @@ VertexSlot* VertexBlock::fresh_slot() {
     return slot;
 }
 
+std::optional<SlotColor>& VertexBlock::color_room(const VertexSlot* slot) {
+    for (Chunk& chunk : chunks_) {
+        if (slot < chunk.slots || slot >= chunk.slots + chunk.capacity) continue;
+        if (!chunk.colors) chunk.colors = std::make_unique<std::optional<SlotColor>[]>(chunk.capacity);
+        return chunk.colors[static_cast<std::size_t>(slot - chunk.slots)];
+    }
+    std::abort();  // every slot is in a chunk
+}
+
 VertexSlot* VertexBlock::adopt(Vertex& loose, bool reuse) {
     VertexSlot* slot = nullptr;
-    while (reuse && !slot && !retired_.empty()) {
+    while (reuse && !shared_inside_ && !slot && !retired_.empty()) {
         VertexSlot* old = retired_.back();
         retired_.pop_back();
         // Listed again since, or its position still the target of a tween: not free.
         if (old->listed != 0 || VectorValues::watched(&old->pos)) continue;
         std::destroy_at(old);
+        color_room(old).reset();
         slot = new (old) VertexSlot(Vertex::Made(), Vector::Made(), TextureCoordSet::Made(),
                                     TextureCoord::Made(), this);
     }
     if (!slot) slot = fresh_slot();
 
     Vertex& vertex = slot->vertex;
-    vertex.color = loose.color.ptr();
     vertex.normal = std::move(loose.normal);
+
+    // A plain colour only this vertex holds moves into the slot's colour room.
+    const Color* color = loose.color.get();
+    if (color && loose.color.use_count() == 1 && color->is_plain()) {
+        std::optional<SlotColor>& room = color_room(slot);
+        room.emplace(*color, this);
+        vertex.color.set_home(&*room);
+    } else {
+        vertex.color = loose.color.ptr();
+    }
 
     // A position only this vertex holds, that nobody watches, becomes the slot's own.
     const Vector* pos = loose.pos.get();
@@ -139,8 +170,10 @@ namespace {
 
 template <class Object, class Field>
 bool shares_block(const Field* holder, const std::shared_ptr<Object>& value) {
-    const VertexBlock* block = holder ? holder->block() : nullptr;
-    return block && block->owns(value);
+    VertexBlock* block = holder ? holder->block() : nullptr;
+    if (!block || !block->owns(value)) return false;
+    block->note_shared();
+    return true;
 }
 
 template <class Object>
@@ -154,6 +187,10 @@ bool BlockHome::same_block(const void* field, const std::shared_ptr<Vector>& val
     return shares_block(Vertex::of_pos(field), value);
 }
 
+bool BlockHome::same_block(const void* field, const std::shared_ptr<Color>& value) {
+    return shares_block(Vertex::of_color(field), value);
+}
+
 bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoordSet>& value) {
     return shares_block(Vertex::of_uv(field), value);
 }
@@ -164,6 +201,10 @@ bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoord
 
 std::shared_ptr<void> BlockHome::owner_of(const Vector* object) {
     return block_owner(object);
+}
+
+std::shared_ptr<void> BlockHome::owner_of(const Color* object) {
+    return static_cast<const SlotColor*>(object)->block()->owner();
 }
 
 std::shared_ptr<void> BlockHome::owner_of(const TextureCoordSet* object) {
