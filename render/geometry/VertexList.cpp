@@ -66,8 +66,7 @@ bool VertexList::take_in(VertexPtr& item) {
     return true;
 }
 
-void VertexList::settle() {
-    if (loose_ == 0) return;
+void VertexList::settle_loose() {
     std::size_t still_loose = 0;
     for (VertexPtr& item : items_) {
         if (item && !item->block() && !take_in(item)) ++still_loose;
