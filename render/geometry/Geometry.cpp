@@ -181,7 +181,8 @@ void Geometry::add(VertexPtr vertex) {
     // Once this thread adds to another geometry, the caller has let go of the one before's.
     thread_local const Geometry* last_built = nullptr;
     thread_local std::weak_ptr<Geometry> last_built_owner;
-    if (last_built != this) {
+    // (A new geometry may sit where the one before was: its expired owner tells them apart.)
+    if (last_built != this || last_built_owner.expired()) {
         if (GeometryPtr before = last_built_owner.lock()) before->vertices.settle();
         last_built = this;
         last_built_owner = weak_from_this();
