@@ -23,8 +23,7 @@ VertexSlot* slot_at(const void* object, std::ptrdiff_t at) {
         const_cast<char*>(static_cast<const char*>(object) - at));
 }
 
-// Most geometries are a quad of six vertices: the first chunk fits one, the next ones double.
-constexpr std::size_t first_chunk = 6;
+// The first chunk fits a quad, the next ones double.
 constexpr std::size_t largest_chunk = 1024;
 static_assert(alignof(VertexSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
@@ -89,7 +88,7 @@ VertexSlot* VertexBlock::fresh_slot() {
     if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
         std::size_t total = 0;
         for (const Chunk& chunk : chunks_) total += chunk.capacity;
-        const std::size_t capacity = std::clamp(total, first_chunk, largest_chunk);
+        const std::size_t capacity = std::clamp(total, quad_vertices, largest_chunk);
         auto* slots = static_cast<VertexSlot*>(::operator new(capacity * sizeof(VertexSlot)));
         chunks_.push_back({slots, capacity, 0, nullptr});
     }

@@ -59,6 +59,9 @@ private:
 // vertex only when nobody outside holds anything of the block.
 class VertexBlock {
 public:
+    // Most geometry is a quad of six vertices.
+    static constexpr std::size_t quad_vertices = 6;
+
     static std::shared_ptr<VertexBlock> create();
     ~VertexBlock();
     VertexBlock(const VertexBlock&) = delete;
