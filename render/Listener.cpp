@@ -76,6 +76,16 @@ void ListenerTable::call(uint32_t id, int field, double value) {
     }
 }
 
+int ListenerTable::call_hooked(uint32_t id, int fields, double value) {
+    if (id == none) return 0;
+    const Entry& entry = entries()[id];
+    for (int f = 0; f < fields; ++f)
+        if (entry.index[f] != hooked) return 0;
+    // Copied first, as in call.
+    Hook hook = entry.hook;
+    return hook.call(hook.target, hook.tag, value, fields);
+}
+
 bool ListenerTable::has(uint32_t id, int field) {
     return id != none && entries()[id].index[field] != unset;
 }

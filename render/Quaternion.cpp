@@ -66,10 +66,7 @@ void Quaternion::grouped_write(int count, Value value) {
     if (count == 4) set_w(value(3));
     ignore_euler = false;
     update_euler();
-    notify(listen_x, ignore_listeners, x_);
-    notify(listen_y, ignore_listeners, y_);
-    notify(listen_z, ignore_listeners, z_);
-    if (count == 4) notify(listen_w, ignore_listeners, w_);
+    notify_group(*this, count, [this](int i) { return component(i); });
 }
 
 void Quaternion::grouped_write(double x, double y, double z, double w) {

@@ -63,8 +63,9 @@ template <class Arg>
 class ChangeCallback {
 public:
     using Function = std::function<void(Arg)>;
+    // Runs up to `repeats` reports of `value`, as detail::Hook does; returns how many it ran.
     struct Hook {
-        void (*call)(uint64_t target, const Arg& value) = nullptr;
+        int (*call)(uint64_t target, const Arg& value, int repeats) = nullptr;
         uint64_t target = 0;
     };
 
@@ -100,7 +101,7 @@ public:
     // A copy of the callback; a hook comes wrapped in a function.
     Function get() const {
         if (function_) return *function_;
-        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value); };
+        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value, 1); };
         return {};
     }
     operator Function() const { return get(); }  // NOLINT: stands in for the function
@@ -108,15 +109,19 @@ public:
     void operator()(const Arg& value) const { get()(value); }
 
     // Calls the callback, if any: a hook in place, a function on a copy (it
-    // may replace the callback it runs from).
-    void call(const Arg& value) const {
+    // may replace the callback it runs from). Of `repeats` reports of one
+    // value, returns how many ran: a function runs one, nothing runs them all.
+    int call(const Arg& value, int repeats = 1) const {
         if (hook_.call) {
             Hook hook = hook_;
-            hook.call(hook.target, value);
-        } else if (function_) {
+            return hook.call(hook.target, value, repeats);
+        }
+        if (function_) {
             Function f = *function_;
             f(value);
+            return 1;
         }
+        return repeats;
     }
 
 private:
@@ -211,15 +216,14 @@ private:
     template <class T>
     const std::shared_ptr<T>& held(std::shared_ptr<T>& field, Part part, const T& initial) const;
 
-    void pos_change();
-    void rotation_change();
-    void scale_change();
-    void change(Part part);
+    // Of `repeats` reports of a component change, run as many as can go at
+    // once (see detail::Hook); returns how many ran.
+    int change(Part part, int repeats);
 
     // The hook on the components of a held value: plain data naming the
     // spatial weakly, since replaced values keep it.
     detail::Hook hook(Part part) const;
-    static void on_value_change(uint64_t target, int part, double value);
+    static int on_value_change(uint64_t target, int part, double value, int repeats);
     // Stores a value; a non-null one is hooked and reported.
     template <class T>
     std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,

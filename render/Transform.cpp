@@ -78,17 +78,23 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
                             });
 }
 
-namespace {
-
 // The spatial's report reaches the transform directly: a weak reference as
-// plain data, no transform held unless someone listens to it.
-template <class Value, void (Transform::*change)(const Value&)>
-void value_hook(uint64_t target, const Value& value) {
-    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
-        (self->*change)(value);
+// plain data, no transform held unless someone listens to it. With no dirty
+// handlers and none on the value, a report only marks dirty, so any number of
+// them run at once.
+template <class Value, HandlerList<Value> Transform::Handlers::*list,
+          void (Transform::*change)(const Value&)>
+int Transform::local_hook(uint64_t target, const Value& value, int repeats) {
+    Transform* self = detail::WeakSlot<Transform>::from_bits(target).get();
+    if (!self) return repeats;
+    const Handlers* handlers = self->handlers_.get();
+    if (!handlers || (handlers->dirty.empty() && (handlers->*list).empty())) {
+        self->set_dirty(true);
+        return repeats;
+    }
+    (self->*change)(value);
+    return 1;
 }
-
-}  // namespace
 
 void Transform::settle(Spatial& spatial) {
     if (spatial.source_.fill) spatial.get_matrix();
@@ -103,11 +109,13 @@ void Transform::hook(Spatial& spatial) {
     // A spatial another transform left unmade gets its matrix before it changes hands.
     settle(spatial);
     spatial.pos_changed.set_hook(
-        {&value_hook<VectorPtr, &Transform::on_local_pos_change>, self_.bits()});
+        {&local_hook<VectorPtr, &Handlers::pos, &Transform::on_local_pos_change>, self_.bits()});
     spatial.rotation_changed.set_hook(
-        {&value_hook<QuaternionPtr, &Transform::on_local_rotation_change>, self_.bits()});
+        {&local_hook<QuaternionPtr, &Handlers::rotation, &Transform::on_local_rotation_change>,
+         self_.bits()});
     spatial.scale_changed.set_hook(
-        {&value_hook<VectorPtr, &Transform::on_local_scale_change>, self_.bits()});
+        {&local_hook<VectorPtr, &Handlers::scale, &Transform::on_local_scale_change>,
+         self_.bits()});
 }
 
 TransformPtr Transform::live_parent() const {

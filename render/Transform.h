@@ -132,6 +132,10 @@ private:
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
+    // The local spatial's hook for one value; `change` reports it in full.
+    template <class Value, HandlerList<Value> Handlers::*list,
+              void (Transform::*change)(const Value&)>
+    static int local_hook(uint64_t target, const Value& value, int repeats);
     void finish_clean();
     // Makes a local matrix this transform left unmade (see clean).
     static void settle(Spatial& spatial);
