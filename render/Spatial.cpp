@@ -81,6 +81,12 @@ MatrixPtr Spatial::get_matrix() const {
     return matrix_;
 }
 
+void Spatial::adopt(MatrixPtr matrix) {
+    held_ |= matrix_held;
+    source_ = {};
+    matrix_ = std::move(matrix);
+}
+
 const Vector& Spatial::pos_value() const {
     return pos_ ? *pos_ : zero();
 }

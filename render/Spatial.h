@@ -195,6 +195,8 @@ private:
     friend class Transform;
 
     void construct();
+    // Takes `matrix` as its own as if made here: its floats stay as they are.
+    void adopt(MatrixPtr matrix);
 
     enum class Part : int32_t { pos, rotation, scale };
     // Which fields hold their value (null included) rather than an unmade

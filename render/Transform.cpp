@@ -50,7 +50,6 @@ void Transform::walk(HandlerList<Arg> Handlers::*list, const Arg& value) {
 void Transform::construct() {
     self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
-    set_world(Spatial::create());
     setup_ = false;
 }
 
@@ -154,13 +153,32 @@ SpatialPtr Transform::set_local(SpatialPtr value) {
 
 SpatialPtr Transform::get_world() {
     if (!destroying_) clean_check();
+    if (!world_made_) {
+        // The matrix the cleans wrote becomes the spatial's, floats as they were.
+        world_made_ = true;
+        world_ = Spatial::create();
+        if (world_matrix_) world_->adopt(std::move(world_matrix_));
+    }
     return world_;
 }
 
 SpatialPtr Transform::set_world(SpatialPtr value) {
     if (value) set_dirty(true);
+    world_made_ = true;
+    world_matrix_ = nullptr;
     world_ = std::move(value);
     return world_;
+}
+
+const Matrix* Transform::world_matrix() {
+    if (!destroying_) clean_check();
+    return world_target();
+}
+
+Matrix* Transform::world_target() {
+    if (world_made_) return world_ ? world_->get_matrix().get() : nullptr;
+    if (!world_matrix_) world_matrix_ = Matrix::create();
+    return world_matrix_.get();
 }
 
 VectorPtr Transform::get_origin() const {
@@ -230,7 +248,7 @@ void Transform::clean() {
         last_pos_[1] = pos.y();
         last_pos_[2] = pos.z();
         local_->source_ = {&Transform::fill_local, self_.bits()};
-        world_->get_matrix()->makeTranslation(pos.x(), pos.y(), pos.z());
+        if (Matrix* world = world_target()) world->makeTranslation(pos.x(), pos.y(), pos.z());
         finish_clean();
         return;
     }
@@ -255,20 +273,31 @@ void Transform::clean() {
         m.store(local.elements);
     }
 
-    if (parent) {
-        SpatialPtr world = get_world();
-        SpatialPtr parent_world = parent->get_world();
-        MatrixPtr matrix = world->get_matrix();
-        matrix->multiplyMatrices(*parent_world->get_matrix(), local);
-        world->set_matrix(matrix);
+    // Held through the parent's clean, whose handlers may replace it.
+    Matrix* target = world_target();
+    SpatialPtr world = world_;
+    MatrixPtr kept = world ? world->get_matrix() : world_matrix_;
+    if (!target) {
+        // No world matrix to write (the world spatial was set to null).
+    } else if (parent) {
+        const Matrix* parent_matrix = parent->world_matrix();
+        if (parent_matrix)
+            target->multiplyMatrices(*parent_matrix, local);
+        else
+            target->copy(local);
+        // A child's clean refreshes its world's float mirror, as assigning the matrix does.
+        if (world)
+            world->set_matrix(kept);
+        else
+            target->refresh_floats();
     } else {
-        world_->get_matrix()->copy(local);
+        target->copy(local);
     }
     finish_clean();
 }
 
 void Transform::finish_clean() {
-    world_->decompose(false);
+    if (world_) world_->decompose(false);
     dirty_ = false;
     cleaning_ = false;
     propagate_clean();
@@ -375,6 +404,8 @@ void Transform::destroy() {
     handlers_ = nullptr;
     if (local_) local_->destroy();
     if (world_) world_->destroy();
+    world_made_ = true;
+    world_matrix_ = nullptr;
     local_ = nullptr;
     world_ = nullptr;
     set_origin(nullptr);

@@ -697,6 +697,39 @@ TEST_F(TransformTest, AGroupWriteReportsEachComponentToWhoeverListens) {
     expect_point(apply(quiet, 0, 0, 0), 2, 3, 0);
 }
 
+TEST_F(TransformTest, TheWorldMatrixReadAloneIsTheOneTheWorldSpatialLaterHolds) {
+    auto x_of = [](const Matrix* m) { return m->elements.get(12); };
+    TransformPtr root = Transform::create();
+    TransformPtr child = Transform::create();
+    child->set_parent(root);
+    root->get_pos()->set_x(8);
+    child->get_pos()->set_x(1);
+
+    // Read alone, each is brought up to date, the child's through its parent.
+    const Matrix* child_matrix = child->world_matrix();
+    ASSERT_NE(child_matrix, nullptr);
+    EXPECT_EQ(x_of(child_matrix), 9);
+    const Matrix* root_matrix = root->world_matrix();
+    EXPECT_EQ(x_of(root_matrix), 8);
+
+    // The world spatial made later holds that very matrix, and a move reaches it.
+    EXPECT_EQ(root->get_world()->get_matrix().get(), root_matrix);
+    EXPECT_EQ(child->get_world()->get_matrix().get(), child_matrix);
+    root->get_pos()->set_x(20);
+    EXPECT_EQ(x_of(child->world_matrix()), 21);
+    EXPECT_EQ(child->get_world()->get_matrix().get(), child_matrix);
+
+    // A world spatial assigned, or none, is what it reads from then on.
+    SpatialPtr world = Spatial::create();
+    root->set_world(world);
+    EXPECT_EQ(root->world_matrix(), world->get_matrix().get());
+    EXPECT_EQ(x_of(root->world_matrix()), 20);
+    root->set_world(nullptr);
+    EXPECT_EQ(root->world_matrix(), nullptr);
+    child->destroy();
+    EXPECT_EQ(child->world_matrix(), nullptr);
+}
+
 TEST_F(TransformTest, ANullPositionRotationScaleOrOriginCleansAsItsDefault) {
     TransformPtr t = Transform::create();
     t->get_scale()->set_x(2);
