@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -56,8 +57,8 @@ private:
 };
 
 // A change callback of a spatial, read, assigned, tested and called like the
-// std::function it stands for. It holds either a boxed function (one pointer
-// while empty) or an owner's hook kept as plain data, which a change calls in
+// std::function it stands for. In sixteen bytes it holds either a boxed
+// function or an owner's hook kept as plain data, which a change calls in
 // place: the transform that owns the spatial is told without copying anything.
 template <class Arg>
 class ChangeCallback {
@@ -70,19 +71,19 @@ public:
     };
 
     ChangeCallback() = default;
-    ChangeCallback(const ChangeCallback& other)
-        : function_(other.function_ ? std::make_unique<Function>(*other.function_) : nullptr),
-          hook_(other.hook_) {}
+    ~ChangeCallback() { reset({}); }
+    ChangeCallback(const ChangeCallback& other) { *this = other; }
     ChangeCallback& operator=(const ChangeCallback& other) {
         if (this != &other) {
-            function_ = other.function_ ? std::make_unique<Function>(*other.function_) : nullptr;
-            hook_ = other.hook_;
+            if (const Function* f = other.function())
+                reset({nullptr, box(*f)});
+            else
+                reset(other.hook_);
         }
         return *this;
     }
     ChangeCallback& operator=(Function f) {
-        function_ = f ? std::make_unique<Function>(std::move(f)) : nullptr;
-        hook_ = {};
+        reset(f ? Hook{nullptr, box(std::move(f))} : Hook{});
         return *this;
     }
     template <class F>
@@ -92,15 +93,12 @@ public:
     }
     ChangeCallback& operator=(std::nullptr_t) { return *this = Function(); }
 
-    void set_hook(Hook hook) {
-        function_ = nullptr;
-        hook_ = hook;
-    }
+    void set_hook(Hook hook) { reset(hook.call ? hook : Hook{}); }
 
-    explicit operator bool() const { return function_ || hook_.call; }
+    explicit operator bool() const { return hook_.call || hook_.target; }
     // A copy of the callback; a hook comes wrapped in a function.
     Function get() const {
-        if (function_) return *function_;
+        if (const Function* f = function()) return *f;
         if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value, 1); };
         return {};
     }
@@ -116,16 +114,29 @@ public:
             Hook hook = hook_;
             return hook.call(hook.target, value, repeats);
         }
-        if (function_) {
-            Function f = *function_;
-            f(value);
+        if (const Function* f = function()) {
+            Function copy = *f;
+            copy(value);
             return 1;
         }
         return repeats;
     }
 
 private:
-    std::unique_ptr<Function> function_;
+    static uint64_t box(Function f) {
+        return reinterpret_cast<std::uintptr_t>(new Function(std::move(f)));
+    }
+    const Function* function() const {
+        return hook_.call ? nullptr : reinterpret_cast<const Function*>(hook_.target);
+    }
+    // Takes `now`, then frees the function it held, if any.
+    void reset(Hook now) {
+        Hook old = std::exchange(hook_, now);
+        if (!old.call) delete reinterpret_cast<Function*>(old.target);
+    }
+
+    // The owner's hook; or, with no call, the boxed function's address in
+    // `target` (0: none). Sixteen bytes either way.
     Hook hook_;
 };
 
