@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,14 @@ bool usable(const Scene& scene, benchmark::State& state) {
     return false;
 }
 
+// The processor time of the calling thread: what building the frame costs this thread, without
+// the time it waits for the rasteriser's threads or for other processes.
+double thread_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 void per_vertex(benchmark::State& state) {
     state.counters["per_vertex"] = benchmark::Counter(
         vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -144,21 +154,26 @@ void BM_BatchWalk(benchmark::State& state) {
 }
 
 // Every quad moves through its transform, then the walk: the frame of a moving scene. The move and
-// the walk are also timed apart.
+// the walk are also timed apart, by the clock and by the thread's processor time.
 void BM_MoveAndWalk(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Scene scene;
     if (!usable(scene, state)) return;
-    double move_ns = 0, walk_ns = 0;
+    double move_ns = 0, walk_ns = 0, move_cpu_ns = 0, walk_cpu_ns = 0;
     int frame = 0;
     for (auto _ : state) {
+        const double start_cpu = thread_ns();
         const auto start = Clock::now();
         for (int i = 0; i < quads; ++i) {
             scene.geometry[i]->transform->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
         }
         const auto moved = Clock::now();
+        const double moved_cpu = thread_ns();
         scene.batcher->batch();
         const auto walked = Clock::now();
+        const double walked_cpu = thread_ns();
+        move_cpu_ns += moved_cpu - start_cpu;
+        walk_cpu_ns += walked_cpu - moved_cpu;
         move_ns += std::chrono::duration<double, std::nano>(moved - start).count();
         walk_ns += std::chrono::duration<double, std::nano>(walked - moved).count();
         ++frame;
@@ -172,6 +187,8 @@ void BM_MoveAndWalk(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["move_per_vertex_ns"] = move_ns / frames / vertices;
     state.counters["walk_per_vertex_ns"] = walk_ns / frames / vertices;
+    state.counters["move_cpu_per_vertex_ns"] = move_cpu_ns / frames / vertices;
+    state.counters["walk_cpu_per_vertex_ns"] = walk_cpu_ns / frames / vertices;
 }
 
 // Every quad moves, then each writes its vertices into streams large enough for the whole frame:
