@@ -140,6 +140,8 @@ void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     auto ahead = [&order, at](size_t steps) -> const geometry::Geometry* {
         return at + steps < order.size() ? order[at + steps].get() : nullptr;
     };
+    // The order itself: its entries are read eight steps ahead, so the line is asked for earlier.
+    if (at + 16 < order.size()) prefetch(&order[at + 16]);
     if (const auto* g = ahead(8)) {
         // Each field the walk reads, by its own address: a geometry starts anywhere on a line.
         // Its private flags (locked) sit in its last bytes.
