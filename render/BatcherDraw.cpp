@@ -134,6 +134,15 @@ inline void prefetch_object(const T* p) {
     prefetch(last_byte(p));
 }
 
+// Every line of an object, however large; null asks for nothing.
+template <class T>
+inline void prefetch_lines(const T* p) {
+    if (!p) return;
+    const auto* bytes = reinterpret_cast<const char*>(p);
+    for (size_t at = 0; at < sizeof(T); at += 64) prefetch(bytes + at);
+    prefetch(last_byte(p));
+}
+
 void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     // The first vertices of a large geometry are enough to start it.
     constexpr size_t most = 16;
@@ -160,7 +169,8 @@ void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
         const size_t bytes = std::min(g->vertices.size(), most) * sizeof(geometry::VertexPtr);
         for (size_t at_byte = 0; at_byte < bytes; at_byte += 64) prefetch(first + at_byte);
         if (bytes != 0) prefetch(first + bytes - 1);
-        prefetch(g->transform.get());
+        // The transform's fields that its clean reads lie all over it.
+        prefetch_lines(g->transform.get());
         prefetch_object(g->state.get());
     }
     if (const auto* g = ahead(4)) {
