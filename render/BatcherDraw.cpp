@@ -125,7 +125,9 @@ inline const void* last_byte(const T* p) {
     return reinterpret_cast<const char*>(p) + sizeof(T) - 1;
 }
 
-// An object of up to two lines, wherever it starts; null asks for nothing.
+// The lines of an object's first and last bytes, wherever it starts; null asks for nothing. That
+// is all of an object up to 65 bytes; of a larger one a middle line may be left out, which
+// measured faster than asking for it.
 template <class T>
 inline void prefetch_object(const T* p) {
     static_assert(sizeof(T) <= 128, "larger objects need more lines");
