@@ -1,14 +1,19 @@
 // A frame of 10,000 textured quads in one batcher: the CPU time per vertex of the batch walk over
-// still geometry, of moving every quad and walking again, of moving and writing the streams alone
+// still geometry, of moving every quad and walking again (with the driver's work, and with each
+// flush's upload and draw taken by this file instead), of moving and writing the streams alone
 // (the frame's build without the walk's GL calls), and of a plain loop that writes the same floats
 // into preallocated arrays. Without a GL context the run fails, saying why.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +37,41 @@
 #include "render/geometry/TextureCoordSet.h"
 #include "render/geometry/Vertex.h"
 #include "tests/support/DefaultFontPage.h"
+
+// While set, the draws and uploads of every flush end here: the walk, its stream writes and its
+// buffer handling run as ever, and an upload is one copy into memory of this file (what any
+// driver does at the least), without the software rasteriser's vertex work. Otherwise GL's own.
+namespace undrawn {
+bool taking = false;
+int64_t draws = 0;
+int64_t vertices = 0;
+int64_t uploaded_bytes = 0;
+std::vector<unsigned char> copy;
+
+void GLAPIENTRY buffer_data(GLenum, GLsizeiptr size, const void* data, GLenum) {
+    const auto bytes = static_cast<size_t>(size);
+    if (copy.size() < bytes) copy.resize(bytes);
+    if (data) std::memcpy(copy.data(), data, bytes);
+    uploaded_bytes += size;
+}
+}  // namespace undrawn
+
+// The renderer reaches this draw entry point through the program's own symbol; the driver's is
+// found behind it.
+extern "C" void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    using Draw = void(GLAPIENTRY*)(GLenum, GLint, GLsizei);
+    static const auto real = reinterpret_cast<Draw>(dlsym(RTLD_NEXT, "glDrawArrays"));
+    if (undrawn::taking) {
+        ++undrawn::draws;
+        undrawn::vertices += count;
+        return;
+    }
+    if (!real) {
+        std::fprintf(stderr, "glDrawArrays: no driver entry point behind this one\n");
+        std::abort();
+    }
+    real(mode, first, count);
+}
 
 namespace {
 
@@ -124,6 +164,14 @@ bool usable(const Scene& scene, benchmark::State& state) {
     return false;
 }
 
+// The processor time of the calling thread: what building the frame costs this thread, without
+// the time it waits for the rasteriser's threads or for other processes.
+double thread_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 void per_vertex(benchmark::State& state) {
     state.counters["per_vertex"] = benchmark::Counter(
         vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -143,35 +191,76 @@ void BM_BatchWalk(benchmark::State& state) {
     per_vertex(state);
 }
 
-// Every quad moves through its transform, then the walk: the frame of a moving scene. The move and
-// the walk are also timed apart.
-void BM_MoveAndWalk(benchmark::State& state) {
+// Every quad moves through its transform.
+void move_all(Scene& scene, int frame) {
+    for (int i = 0; i < quads; ++i) {
+        scene.geometry[i]->transform->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
+    }
+}
+
+// Frames of a moving scene: every quad moves, then the walk. The move and the walk are timed
+// apart, by the clock and by the thread's processor time. Returns the number of frames.
+int moving_frames(benchmark::State& state, Scene& scene) {
     using Clock = std::chrono::steady_clock;
-    Scene scene;
-    if (!usable(scene, state)) return;
-    double move_ns = 0, walk_ns = 0;
+    double move_ns = 0, walk_ns = 0, move_cpu_ns = 0, walk_cpu_ns = 0;
     int frame = 0;
     for (auto _ : state) {
+        const double start_cpu = thread_ns();
         const auto start = Clock::now();
-        for (int i = 0; i < quads; ++i) {
-            scene.geometry[i]->transform->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
-        }
+        move_all(scene, frame);
         const auto moved = Clock::now();
+        const double moved_cpu = thread_ns();
         scene.batcher->batch();
         const auto walked = Clock::now();
+        const double walked_cpu = thread_ns();
+        move_cpu_ns += moved_cpu - start_cpu;
+        walk_cpu_ns += walked_cpu - moved_cpu;
         move_ns += std::chrono::duration<double, std::nano>(moved - start).count();
         walk_ns += std::chrono::duration<double, std::nano>(walked - moved).count();
         ++frame;
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["move_per_vertex_ns"] = move_ns / frames / vertices;
+    state.counters["walk_per_vertex_ns"] = walk_ns / frames / vertices;
+    state.counters["move_cpu_per_vertex_ns"] = move_cpu_ns / frames / vertices;
+    state.counters["walk_cpu_per_vertex_ns"] = walk_cpu_ns / frames / vertices;
+    return frame;
+}
+
+void BM_MoveAndWalk(benchmark::State& state) {
+    Scene scene;
+    if (!usable(scene, state)) return;
+    moving_frames(state, scene);
     glFinish();
     if (scene.batcher->dynamic_batched_count != quads) {
         failed = true;
         state.SkipWithError("the walk did not batch every quad");
     }
     per_vertex(state);
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["move_per_vertex_ns"] = move_ns / frames / vertices;
-    state.counters["walk_per_vertex_ns"] = walk_ns / frames / vertices;
+}
+
+// As BM_MoveAndWalk, with each flush's upload a plain copy and its draw counted, not made: the
+// walk's own cost, which the software rasteriser's vertex work inside the draws hides otherwise.
+void BM_MoveAndWalkUndrawn(benchmark::State& state) {
+    Scene scene;
+    if (!usable(scene, state)) return;
+    const auto driver_upload = __glewBufferData;
+    undrawn::draws = undrawn::vertices = undrawn::uploaded_bytes = 0;
+    undrawn::taking = true;
+    __glewBufferData = undrawn::buffer_data;
+    const int frames = moving_frames(state, scene);
+    __glewBufferData = driver_upload;
+    undrawn::taking = false;
+    // Three streams of four floats per vertex, every vertex drawn once a frame.
+    if (scene.batcher->dynamic_batched_count != quads ||
+        undrawn::vertices != int64_t{vertices} * frames ||
+        undrawn::uploaded_bytes != int64_t{vertices} * frames * 3 * 4 * 4) {
+        failed = true;
+        state.SkipWithError("the walk did not upload and draw every vertex once a frame");
+    }
+    per_vertex(state);
+    state.counters["draws_per_frame"] =
+        static_cast<double>(undrawn::draws) / static_cast<double>(frames);
 }
 
 // Every quad moves, then each writes its vertices into streams large enough for the whole frame:
@@ -186,9 +275,7 @@ void BM_MoveAndWriteStreams(benchmark::State& state) {
     auto colors = Float32Array::create(vertices * 4);
     int frame = 0;
     for (auto _ : state) {
-        for (int i = 0; i < quads; ++i) {
-            scene.geometry[i]->transform->get_pos()->set_xy((i * 37 + frame) % 61, (i * 53) % 61);
-        }
+        move_all(scene, frame);
         int32_t at = 0;
         for (const auto& g : scene.geometry) {
             g->batch(at, at, at, at, *pos, *tcoords, *colors);
@@ -234,6 +321,7 @@ void BM_PlainLoop(benchmark::State& state) {
 
 BENCHMARK(BM_BatchWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndWalkUndrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveAndWriteStreams)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 

@@ -120,34 +120,79 @@ inline void prefetch(const void* p) {
 #endif
 }
 
+template <class T>
+inline const void* last_byte(const T* p) {
+    return reinterpret_cast<const char*>(p) + sizeof(T) - 1;
+}
+
+// The lines of an object's first and last bytes, wherever it starts; null asks for nothing. That
+// is all of an object up to 65 bytes; of a larger one a middle line may be left out, which
+// measured faster than asking for it.
+template <class T>
+inline void prefetch_object(const T* p) {
+    static_assert(sizeof(T) <= 128, "larger objects need more lines");
+    if (!p) return;
+    prefetch(p);
+    prefetch(last_byte(p));
+}
+
+// Every line of an object, however large; null asks for nothing.
+template <class T>
+inline void prefetch_lines(const T* p) {
+    if (!p) return;
+    const auto* bytes = reinterpret_cast<const char*>(p);
+    for (size_t at = 0; at < sizeof(T); at += 64) prefetch(bytes + at);
+    prefetch(last_byte(p));
+}
+
 void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     // The first vertices of a large geometry are enough to start it.
     constexpr size_t most = 16;
     auto ahead = [&order, at](size_t steps) -> const geometry::Geometry* {
         return at + steps < order.size() ? order[at + steps].get() : nullptr;
     };
-    if (const auto* g = ahead(8)) prefetch(&g->vertices);
+    // The order itself: its entries are read eight steps ahead, so the line is asked for earlier.
+    if (at + 16 < order.size()) prefetch(&order[at + 16]);
+    if (const auto* g = ahead(8)) {
+        // Each field the walk reads, by its own address: a geometry starts anywhere on a line.
+        // Its private flags (locked) sit in its last bytes.
+        prefetch(&g->transform);
+        prefetch(&g->vertices);
+        prefetch(&g->buffer_based);
+        prefetch(&g->state);
+        prefetch(&g->dropped);
+        prefetch(&g->visible);
+        prefetch(last_byte(g));
+        prefetch(reinterpret_cast<const char*>(last_byte(g)) - 63);
+    }
     if (const auto* g = ahead(6)) {
-        prefetch(g->vertices.data());
-        prefetch(g->transform.get());
+        // The list's pointers to its first vertices.
+        const auto* first = static_cast<const char*>(g->vertices.data());
+        const size_t bytes = std::min(g->vertices.size(), most) * sizeof(geometry::VertexPtr);
+        for (size_t at_byte = 0; at_byte < bytes; at_byte += 64) prefetch(first + at_byte);
+        if (bytes != 0) prefetch(first + bytes - 1);
+        // The transform's fields that its clean reads lie all over it.
+        prefetch_lines(g->transform.get());
+        prefetch_object(g->state.get());
     }
     if (const auto* g = ahead(4)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i)
-            prefetch(g->vertices.get(i));
+            prefetch_object(g->vertices.get(i));
     }
     if (const auto* g = ahead(2)) {
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
             if (const geometry::Vertex* v = g->vertices.get(i)) {
-                prefetch(v->pos.get());
-                prefetch(v->uv.get());
-                prefetch(v->color.get());
+                prefetch_object(v->pos.get());
+                prefetch_object(v->uv.get());
+                prefetch_object(v->color.get());
             }
         }
     }
     if (const auto* g = ahead(1)) {
+        // Raw reads: a copy of each vertex's pointer would cost two atomic counts.
         for (size_t i = 0; i < g->vertices.size() && i < most; ++i) {
-            const geometry::Vertex* v = g->vertices[i].get();
-            if (v && v->uv) prefetch(v->uv->uv0.get());
+            const geometry::Vertex* v = g->vertices.get(i);
+            if (v && v->uv) prefetch_object(v->uv->uv0.get());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <typeinfo>
 
 #include "utilities/tween/Animate.h"
 #include "utilities/tween/Record.h"
@@ -50,8 +51,25 @@ std::shared_ptr<C> converted(const Color& c) {
 
 }  // namespace
 
+namespace {
+
+// A colour of the class itself, in one allocation with its count.
+struct PlainColor final : Color {
+    PlainColor(double r, double g, double b, double a) : Color(r, g, b, a) {}
+};
+
+}  // namespace
+
 ColorPtr Color::create(double r, double g, double b, double a) {
-    return ColorPtr(new Color(r, g, b, a));
+    return std::make_shared<PlainColor>(r, g, b, a);
+}
+
+bool Color::is_plain() const {
+    return typeid(*this) == typeid(PlainColor);
+}
+
+ColorPtr Color::self() {
+    return shared_from_this();
 }
 
 ColorPtr Color::random(bool include_alpha) {
@@ -189,7 +207,7 @@ Color::Actuator Color::tween(std::optional<double> duration, const TweenDestinat
 Color::Actuator Color::start_tween(std::optional<double> duration,
                                    kiln::tween::RecordPtr end_values,
                                    std::optional<bool> overwrite) {
-    return kiln::tween::Animate::tween(shared_from_this(), duration.value_or(0.5),
+    return kiln::tween::Animate::tween(self(), duration.value_or(0.5),
                                        std::move(end_values), overwrite.value_or(true));
 }
 

@@ -30,6 +30,11 @@ using ColorPtr = std::shared_ptr<Color>;
 // identity. r, g and b are written only through their setters, so that the
 // hue-based subclasses stay in step; a is a plain field.
 class Color : public kiln::tween::NamedValues, public std::enable_shared_from_this<Color> {
+    // Declared together: a reader of all four touches one cache line.
+    double r_ = 1;
+    double g_ = 1;
+    double b_ = 1;
+
 public:
     using Actuator = std::shared_ptr<kiln::tween::actuators::GenericActuator>;
     // What a tween moves toward: another colour, or a record of end values.
@@ -47,6 +52,10 @@ public:
     double g() const { return g_; }
     double b() const { return b_; }
     double a = 1;
+
+    // True for a colour of this class itself (made by `create`, `random` or `clone`), not of a
+    // subclass: its four channels and flags are all there is to it.
+    bool is_plain() const;
 
     bool is_hsl() const { return is_hsl_; }
     bool is_hsv() const { return is_hsv_; }
@@ -101,6 +110,10 @@ protected:
     static std::shared_ptr<kiln::tween::Record> end_values(
         const TweenDestination& dest, std::initializer_list<std::string_view> names);
 
+    // The pointer that owns this colour; a subclass kept inside a larger object hands out one
+    // that shares that object's ownership.
+    virtual ColorPtr self();
+
     Actuator start_tween(std::optional<double> duration,
                          std::shared_ptr<kiln::tween::Record> end_values,
                          std::optional<bool> overwrite);
@@ -116,10 +129,6 @@ private:
     double set_channel(double& channel, double value);
     // After a channel write: a hue-based colour derives its components again.
     void rederive();
-
-    double r_ = 1;
-    double g_ = 1;
-    double b_ = 1;
 };
 
 }  // namespace pigment

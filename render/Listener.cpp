@@ -1,5 +1,6 @@
 #include "render/Listener.h"
 
+#include <memory>
 #include <vector>
 
 namespace pigment::detail {
@@ -12,22 +13,43 @@ constexpr uint8_t hooked = 0xFE;
 constexpr int max_fields = 4;
 
 // A value's callbacks: per field, which stored callback it calls (or the
-// hook). The first is kept in the entry itself: most values have one, given
-// to every field.
+// hook). The hook sits in the entry, as plain data: the engine's values carry
+// only it, and a move reads one small entry. Callers' callbacks live out of
+// line, the first apart from the rest: most values have one, given to every
+// field.
 struct Entry {
-    uint8_t index[max_fields] = {unset, unset, unset, unset};
-    Hook hook;
-    Listener first;
-    std::vector<Listener> rest;
+    struct Calls {
+        Listener first;
+        std::vector<Listener> rest;
+    };
 
-    const Listener& call(uint8_t i) const { return i == 0 ? first : rest[i - 1]; }
-    Listener& call(uint8_t i) { return i == 0 ? first : rest[i - 1]; }
-    void take(std::vector<Listener> calls) {
-        first = calls.empty() ? Listener() : std::move(calls.front());
-        rest.clear();
-        for (size_t i = 1; i < calls.size(); ++i) rest.push_back(std::move(calls[i]));
+    uint8_t index[max_fields] = {unset, unset, unset, unset};
+    int32_t tag = 0;
+    int (*hook_call)(uint64_t target, int tag, double value, int repeats) = nullptr;
+    uint64_t target = 0;
+    std::unique_ptr<Calls> calls;
+
+    Hook hook() const { return {hook_call, target, tag}; }
+    void set_hook(Hook hook) {
+        hook_call = hook.call;
+        target = hook.target;
+        tag = hook.tag;
+    }
+    const Listener& call(uint8_t i) const {
+        return i == 0 ? calls->first : calls->rest[i - 1];
+    }
+    Listener& call(uint8_t i) { return i == 0 ? calls->first : calls->rest[i - 1]; }
+    void take(std::vector<Listener> list) {
+        if (list.empty()) {
+            calls = nullptr;
+            return;
+        }
+        calls = std::make_unique<Calls>();
+        calls->first = std::move(list.front());
+        for (size_t i = 1; i < list.size(); ++i) calls->rest.push_back(std::move(list[i]));
     }
 };
+static_assert(sizeof(Entry) == 32, "two entries to a cache line");
 
 // Never destroyed: values held by other statics may go after any static table.
 // Entry 0 stands for none and is never handed out.
@@ -58,7 +80,7 @@ Listener ListenerTable::get(uint32_t id, int field) {
     if (id == none) return {};
     const Entry& entry = entries()[id];
     uint8_t index = entry.index[field];
-    if (index == hooked) return [hook = entry.hook](double value) { hook(value); };
+    if (index == hooked) return [hook = entry.hook()](double value) { hook(value); };
     return index == unset ? Listener() : entry.call(index);
 }
 
@@ -68,12 +90,22 @@ void ListenerTable::call(uint32_t id, int field, double value) {
     uint8_t index = entry.index[field];
     if (index == hooked) {
         // Copied first: the hook may change this entry or grow the table.
-        Hook hook = entry.hook;
+        Hook hook = entry.hook();
         hook(value);
     } else if (index != unset) {
         Listener call = entry.call(index);
         call(value);
     }
+}
+
+int ListenerTable::call_hooked(uint32_t id, int fields, double value) {
+    if (id == none) return 0;
+    const Entry& entry = entries()[id];
+    for (int f = 0; f < fields; ++f)
+        if (entry.index[f] != hooked) return 0;
+    // Copied first, as in call.
+    Hook hook = entry.hook();
+    return hook.call(hook.target, hook.tag, value, fields);
 }
 
 bool ListenerTable::has(uint32_t id, int field) {
@@ -114,7 +146,7 @@ uint32_t ListenerTable::set(uint32_t id, int field, Listener callback) {
     }
     bool empty = calls.empty() && !hook_kept;
     entry.take(std::move(calls));
-    entry.hook = hook_kept ? old.hook : Hook{};
+    entry.set_hook(hook_kept ? old.hook() : Hook{});
     if (empty) {
         release(id);
         return none;
@@ -134,9 +166,10 @@ uint32_t fill(uint32_t id, int fields, Listener callback, Hook hook) {
     Entry& entry = entries()[id];
     // Destroyed last: the callbacks' captures may free other values meanwhile.
     Entry old = std::move(entry);
-    entry.take({});
-    entry.hook = hook;
-    entry.first = std::move(callback);
+    entry.set_hook(hook);
+    std::vector<Listener> calls;
+    if (callback) calls.push_back(std::move(callback));
+    entry.take(std::move(calls));
     uint8_t index = hook ? hooked : 0;
     for (int f = 0; f < max_fields; ++f) entry.index[f] = f < fields ? index : unset;
     return id;

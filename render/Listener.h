@@ -33,13 +33,18 @@ namespace detail {
 
 // An engine's own change callback kept as plain data: a function and the number of what it works
 // on (a weak reference's bits, say). It is called in place: no std::function is copied.
+//
+// A group write whose fields all call the hook offers it its `repeats` reports in one call. The
+// hook runs them all at once only where no one could tell (nothing but the engine's own
+// bookkeeping runs, and running it again changes nothing), else it runs one; it returns how many
+// it ran, and the writer reports the rest one by one as usual.
 struct Hook {
-    void (*call)(uint64_t target, int tag, double value) = nullptr;
+    int (*call)(uint64_t target, int tag, double value, int repeats) = nullptr;
     uint64_t target = 0;
     int tag = 0;
 
     explicit operator bool() const { return call != nullptr; }
-    void operator()(double value) const { call(target, tag, value); }
+    void operator()(double value) const { call(target, tag, value, 1); }
 };
 
 // The callbacks of the watched values that have any, out of line: a value
@@ -55,6 +60,9 @@ class ListenerTable {
     static bool has(uint32_t id, int field);
     // Calls the callback of `field` in entry `id`, if any: a hook in place, a callback on a copy.
     static void call(uint32_t id, int field, double value);
+    // When the first `fields` fields of entry `id` all call the hook, offers it those reports
+    // (see Hook) with `value`, the first field's; returns how many it ran, 0 when not hooked.
+    static int call_hooked(uint32_t id, int fields, double value);
     // Sets (or, given an empty one, clears) the callback of `field` and
     // returns the entry's number afterwards: a new one when `id` was none,
     // none once no field has a callback left.
@@ -134,6 +142,20 @@ template <class Owner, int Field>
 void notify(const ListenerSlot<Owner, Field>& slot, bool ignored, double value) {
     if (ignored || slot.id() == detail::ListenerTable::none) return;
     detail::ListenerTable::call(slot.id(), Field, value);
+}
+
+// The reports of a group write of the owner's first `fields` fields, each read as its report is
+// made: `field(i)` gives the value of field i. Fields that share the engine's hook may be
+// reported at once (see detail::Hook); the rest go one by one, as `notify` would.
+template <class Owner, class Field>
+void notify_group(const Owner& owner, int fields, Field field) {
+    int done = 0;
+    if (!owner.ignore_listeners)
+        done = detail::ListenerTable::call_hooked(owner.listeners_.get(), fields, field(0));
+    for (int i = done; i < fields; ++i) {
+        if (owner.ignore_listeners) return;
+        detail::ListenerTable::call(owner.listeners_.get(), i, field(i));
+    }
 }
 
 template <class Owner, int Field>

@@ -26,7 +26,16 @@ Angles euler_angles(double x, double y, double z, double w) {
 }  // namespace
 
 Quaternion::Quaternion(Made, double x, double y, double z, double w)
-    : euler(Vector::create()), x_(x), y_(y), z_(z), w_(w) {}
+    : x_(x), y_(y), z_(z), w_(w) {}
+
+const VectorPtr& QuaternionEuler::get() const {
+    if (!made_) {
+        made_ = true;
+        Angles a = euler_angles(at_[0], at_[1], at_[2], at_[3]);
+        value_ = Vector::create(a.x, a.y, a.z, 0);
+    }
+    return value_;
+}
 
 QuaternionPtr Quaternion::create(double x, double y, double z, double w) {
     return std::make_shared<Quaternion>(Made(), x, y, z, w);
@@ -66,10 +75,7 @@ void Quaternion::grouped_write(int count, Value value) {
     if (count == 4) set_w(value(3));
     ignore_euler = false;
     update_euler();
-    notify(listen_x, ignore_listeners, x_);
-    notify(listen_y, ignore_listeners, y_);
-    notify(listen_z, ignore_listeners, z_);
-    if (count == 4) notify(listen_w, ignore_listeners, w_);
+    notify_group(*this, count, [this](int i) { return component(i); });
 }
 
 void Quaternion::grouped_write(double x, double y, double z, double w) {
@@ -301,9 +307,18 @@ Quaternion& Quaternion::slerp(const Quaternion& q, double t) {
 }
 
 void Quaternion::update_euler() {
-    if (!euler || ignore_euler) return;
+    if (ignore_euler) return;
+    if (!euler.made_) {
+        // Nobody has read the angles: only the components to work them out from are kept.
+        euler.at_[0] = x_;
+        euler.at_[1] = y_;
+        euler.at_[2] = z_;
+        euler.at_[3] = w_;
+        return;
+    }
+    if (!euler.value_) return;
     Angles a = euler_angles(x_, y_, z_, w_);
-    VectorPtr mirror = euler;  // kept alive should a callback replace it
+    VectorPtr mirror = euler.value_;  // kept alive should a callback replace it
     mirror->set_xyz(a.x, a.y, a.z);
 }
 

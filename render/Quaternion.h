@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "render/DoubleArray.h"
 #include "render/Vector.h"
@@ -35,6 +36,39 @@ struct QuaternionWatch {
 
 }  // namespace detail
 
+// A quaternion's `euler` mirror, read and assigned like the VectorPtr it
+// stands for. Until first read it keeps the components of its last refresh
+// and the vector is made from them then: a quaternion whose angles nobody
+// reads makes no vector and works out no angles.
+class QuaternionEuler {
+  public:
+    QuaternionEuler() = default;
+    QuaternionEuler(const QuaternionEuler&) = delete;
+    QuaternionEuler& operator=(const QuaternionEuler&) = delete;
+    QuaternionEuler& operator=(VectorPtr value) {
+        made_ = true;
+        value_ = std::move(value);
+        return *this;
+    }
+    QuaternionEuler& operator=(std::nullptr_t) { return *this = VectorPtr(); }
+
+    const VectorPtr& get() const;
+    Vector& operator*() const { return *get(); }
+    Vector* operator->() const { return get().get(); }
+    operator const VectorPtr&() const { return get(); }  // NOLINT: stands in for the pointer
+    explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const QuaternionEuler& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const QuaternionEuler& a, const VectorPtr& b) { return a.get() == b; }
+
+  private:
+    friend class Quaternion;
+    mutable VectorPtr value_;
+    mutable bool made_ = false;
+    // The components of the last refresh while unmade; the angles of the
+    // identity are zero, the mirror's first value.
+    double at_[4] = {0, 0, 0, 1};
+};
+
 // A rotation (x, y, z, w), shared by identity, with a change callback per
 // component and a mirror `euler` of XYZ Euler angles in radians. Operations
 // that set several components write them one by one (each callback fires as
@@ -61,7 +95,7 @@ class Quaternion : public detail::QuaternionWatch {
     double z() const { return z_; }
     double w() const { return w_; }
 
-    VectorPtr euler;
+    QuaternionEuler euler;
     bool ignore_euler = false;
 
     // Each returns the component's value after its callback.

@@ -81,6 +81,12 @@ MatrixPtr Spatial::get_matrix() const {
     return matrix_;
 }
 
+void Spatial::adopt(MatrixPtr matrix) {
+    held_ |= matrix_held;
+    source_ = {};
+    matrix_ = std::move(matrix);
+}
+
 const Vector& Spatial::pos_value() const {
     return pos_ ? *pos_ : zero();
 }
@@ -97,20 +103,25 @@ detail::Hook Spatial::hook(Part part) const {
 
 // Not held during the report: once it is made, nothing here touches the
 // spatial again, and whoever the report reaches keeps what it needs alive.
-void Spatial::on_value_change(uint64_t target, int part, double) {
-    if (Spatial* spatial = detail::WeakSlot<Spatial>::from_bits(target).get())
-        spatial->change(static_cast<Part>(part));
+int Spatial::on_value_change(uint64_t target, int part, double, int repeats) {
+    Spatial* spatial = detail::WeakSlot<Spatial>::from_bits(target).get();
+    return spatial ? spatial->change(static_cast<Part>(part), repeats) : repeats;
 }
 
-void Spatial::change(Part part) {
+// A component change of any value ever assigned reports the current one. The
+// current value was hooked when it was assigned, so it is only reported here.
+// Reports that reach nothing run all at once.
+int Spatial::change(Part part, int repeats) {
+    if (ignore_listeners) return repeats;
     switch (part) {
         case Part::pos:
-            return pos_change();
+            return pos_ ? pos_changed.call(pos_, repeats) : repeats;
         case Part::rotation:
-            return rotation_change();
+            return rotation_ ? rotation_changed.call(rotation_, repeats) : repeats;
         case Part::scale:
-            return scale_change();
+            return scale_ ? scale_changed.call(scale_, repeats) : repeats;
     }
+    return repeats;
 }
 
 template <class T>
@@ -133,18 +144,6 @@ QuaternionPtr Spatial::set_rotation(QuaternionPtr value) {
 }
 VectorPtr Spatial::set_scale(VectorPtr value) {
     return assign(scale_, std::move(value), Part::scale, &Spatial::propagate_scale);
-}
-
-// A component change of any value ever assigned reports the current one. The
-// current value was hooked when it was assigned, so it is only reported here.
-void Spatial::pos_change() {
-    if (pos_) propagate_pos(pos_);
-}
-void Spatial::rotation_change() {
-    if (rotation_) propagate_rotation(rotation_);
-}
-void Spatial::scale_change() {
-    if (scale_) propagate_scale(scale_);
 }
 
 void Spatial::propagate_pos(const VectorPtr& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -56,32 +57,33 @@ private:
 };
 
 // A change callback of a spatial, read, assigned, tested and called like the
-// std::function it stands for. It holds either a boxed function (one pointer
-// while empty) or an owner's hook kept as plain data, which a change calls in
+// std::function it stands for. In sixteen bytes it holds either a boxed
+// function or an owner's hook kept as plain data, which a change calls in
 // place: the transform that owns the spatial is told without copying anything.
 template <class Arg>
 class ChangeCallback {
 public:
     using Function = std::function<void(Arg)>;
+    // Runs up to `repeats` reports of `value`, as detail::Hook does; returns how many it ran.
     struct Hook {
-        void (*call)(uint64_t target, const Arg& value) = nullptr;
+        int (*call)(uint64_t target, const Arg& value, int repeats) = nullptr;
         uint64_t target = 0;
     };
 
     ChangeCallback() = default;
-    ChangeCallback(const ChangeCallback& other)
-        : function_(other.function_ ? std::make_unique<Function>(*other.function_) : nullptr),
-          hook_(other.hook_) {}
+    ~ChangeCallback() { reset({}); }
+    ChangeCallback(const ChangeCallback& other) { *this = other; }
     ChangeCallback& operator=(const ChangeCallback& other) {
         if (this != &other) {
-            function_ = other.function_ ? std::make_unique<Function>(*other.function_) : nullptr;
-            hook_ = other.hook_;
+            if (const Function* f = other.function())
+                reset({nullptr, box(*f)});
+            else
+                reset(other.hook_);
         }
         return *this;
     }
     ChangeCallback& operator=(Function f) {
-        function_ = f ? std::make_unique<Function>(std::move(f)) : nullptr;
-        hook_ = {};
+        reset(f ? Hook{nullptr, box(std::move(f))} : Hook{});
         return *this;
     }
     template <class F>
@@ -91,16 +93,13 @@ public:
     }
     ChangeCallback& operator=(std::nullptr_t) { return *this = Function(); }
 
-    void set_hook(Hook hook) {
-        function_ = nullptr;
-        hook_ = hook;
-    }
+    void set_hook(Hook hook) { reset(hook.call ? hook : Hook{}); }
 
-    explicit operator bool() const { return function_ || hook_.call; }
+    explicit operator bool() const { return hook_.call || hook_.target; }
     // A copy of the callback; a hook comes wrapped in a function.
     Function get() const {
-        if (function_) return *function_;
-        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value); };
+        if (const Function* f = function()) return *f;
+        if (hook_.call) return [hook = hook_](Arg value) { hook.call(hook.target, value, 1); };
         return {};
     }
     operator Function() const { return get(); }  // NOLINT: stands in for the function
@@ -108,19 +107,36 @@ public:
     void operator()(const Arg& value) const { get()(value); }
 
     // Calls the callback, if any: a hook in place, a function on a copy (it
-    // may replace the callback it runs from).
-    void call(const Arg& value) const {
+    // may replace the callback it runs from). Of `repeats` reports of one
+    // value, returns how many ran: a function runs one, nothing runs them all.
+    int call(const Arg& value, int repeats = 1) const {
         if (hook_.call) {
             Hook hook = hook_;
-            hook.call(hook.target, value);
-        } else if (function_) {
-            Function f = *function_;
-            f(value);
+            return hook.call(hook.target, value, repeats);
         }
+        if (const Function* f = function()) {
+            Function copy = *f;
+            copy(value);
+            return 1;
+        }
+        return repeats;
     }
 
 private:
-    std::unique_ptr<Function> function_;
+    static uint64_t box(Function f) {
+        return reinterpret_cast<std::uintptr_t>(new Function(std::move(f)));
+    }
+    const Function* function() const {
+        return hook_.call ? nullptr : reinterpret_cast<const Function*>(hook_.target);
+    }
+    // Takes `now`, then frees the function it held, if any.
+    void reset(Hook now) {
+        Hook old = std::exchange(hook_, now);
+        if (!old.call) delete reinterpret_cast<Function*>(old.target);
+    }
+
+    // The owner's hook; or, with no call, the boxed function's address in
+    // `target` (0: none). Sixteen bytes either way.
     Hook hook_;
 };
 
@@ -190,6 +206,8 @@ private:
     friend class Transform;
 
     void construct();
+    // Takes `matrix` as its own as if made here: its floats stay as they are.
+    void adopt(MatrixPtr matrix);
 
     enum class Part : int32_t { pos, rotation, scale };
     // Which fields hold their value (null included) rather than an unmade
@@ -211,15 +229,14 @@ private:
     template <class T>
     const std::shared_ptr<T>& held(std::shared_ptr<T>& field, Part part, const T& initial) const;
 
-    void pos_change();
-    void rotation_change();
-    void scale_change();
-    void change(Part part);
+    // Of `repeats` reports of a component change, run as many as can go at
+    // once (see detail::Hook); returns how many ran.
+    int change(Part part, int repeats);
 
     // The hook on the components of a held value: plain data naming the
     // spatial weakly, since replaced values keep it.
     detail::Hook hook(Part part) const;
-    static void on_value_change(uint64_t target, int part, double value);
+    static int on_value_change(uint64_t target, int part, double value, int repeats);
     // Stores a value; a non-null one is hooked and reported.
     template <class T>
     std::shared_ptr<T> assign(std::shared_ptr<T>& field, std::shared_ptr<T> value, Part part,

@@ -50,7 +50,6 @@ void Transform::walk(HandlerList<Arg> Handlers::*list, const Arg& value) {
 void Transform::construct() {
     self_ = detail::WeakSlot<Transform>::take(this);
     set_local(Spatial::create());
-    set_world(Spatial::create());
     setup_ = false;
 }
 
@@ -78,17 +77,23 @@ Transform::TransformHandler Transform::parent_cleaned_handler() {
                             });
 }
 
-namespace {
-
 // The spatial's report reaches the transform directly: a weak reference as
-// plain data, no transform held unless someone listens to it.
-template <class Value, void (Transform::*change)(const Value&)>
-void value_hook(uint64_t target, const Value& value) {
-    if (Transform* self = detail::WeakSlot<Transform>::from_bits(target).get())
-        (self->*change)(value);
+// plain data, no transform held unless someone listens to it. With no dirty
+// handlers and none on the value, a report only marks dirty, so any number of
+// them run at once.
+template <class Value, HandlerList<Value> Transform::Handlers::*list,
+          void (Transform::*change)(const Value&)>
+int Transform::local_hook(uint64_t target, const Value& value, int repeats) {
+    Transform* self = detail::WeakSlot<Transform>::from_bits(target).get();
+    if (!self) return repeats;
+    const Handlers* handlers = self->handlers_.get();
+    if (!handlers || (handlers->dirty.empty() && (handlers->*list).empty())) {
+        self->set_dirty(true);
+        return repeats;
+    }
+    (self->*change)(value);
+    return 1;
 }
-
-}  // namespace
 
 void Transform::settle(Spatial& spatial) {
     if (spatial.source_.fill) spatial.get_matrix();
@@ -103,11 +108,13 @@ void Transform::hook(Spatial& spatial) {
     // A spatial another transform left unmade gets its matrix before it changes hands.
     settle(spatial);
     spatial.pos_changed.set_hook(
-        {&value_hook<VectorPtr, &Transform::on_local_pos_change>, self_.bits()});
+        {&local_hook<VectorPtr, &Handlers::pos, &Transform::on_local_pos_change>, self_.bits()});
     spatial.rotation_changed.set_hook(
-        {&value_hook<QuaternionPtr, &Transform::on_local_rotation_change>, self_.bits()});
+        {&local_hook<QuaternionPtr, &Handlers::rotation, &Transform::on_local_rotation_change>,
+         self_.bits()});
     spatial.scale_changed.set_hook(
-        {&value_hook<VectorPtr, &Transform::on_local_scale_change>, self_.bits()});
+        {&local_hook<VectorPtr, &Handlers::scale, &Transform::on_local_scale_change>,
+         self_.bits()});
 }
 
 TransformPtr Transform::live_parent() const {
@@ -146,13 +153,32 @@ SpatialPtr Transform::set_local(SpatialPtr value) {
 
 SpatialPtr Transform::get_world() {
     if (!destroying_) clean_check();
+    if (!world_made_) {
+        // The matrix the cleans wrote becomes the spatial's, floats as they were.
+        world_made_ = true;
+        world_ = Spatial::create();
+        if (world_matrix_) world_->adopt(std::move(world_matrix_));
+    }
     return world_;
 }
 
 SpatialPtr Transform::set_world(SpatialPtr value) {
     if (value) set_dirty(true);
+    world_made_ = true;
+    world_matrix_ = nullptr;
     world_ = std::move(value);
     return world_;
+}
+
+const Matrix* Transform::world_matrix() {
+    if (!destroying_) clean_check();
+    return world_target();
+}
+
+Matrix* Transform::world_target() {
+    if (world_made_) return world_ ? world_->get_matrix().get() : nullptr;
+    if (!world_matrix_) world_matrix_ = Matrix::create();
+    return world_matrix_.get();
 }
 
 VectorPtr Transform::get_origin() const {
@@ -222,7 +248,7 @@ void Transform::clean() {
         last_pos_[1] = pos.y();
         last_pos_[2] = pos.z();
         local_->source_ = {&Transform::fill_local, self_.bits()};
-        world_->get_matrix()->makeTranslation(pos.x(), pos.y(), pos.z());
+        if (Matrix* world = world_target()) world->makeTranslation(pos.x(), pos.y(), pos.z());
         finish_clean();
         return;
     }
@@ -247,20 +273,31 @@ void Transform::clean() {
         m.store(local.elements);
     }
 
-    if (parent) {
-        SpatialPtr world = get_world();
-        SpatialPtr parent_world = parent->get_world();
-        MatrixPtr matrix = world->get_matrix();
-        matrix->multiplyMatrices(*parent_world->get_matrix(), local);
-        world->set_matrix(matrix);
+    // Held through the parent's clean, whose handlers may replace it.
+    Matrix* target = world_target();
+    SpatialPtr world = world_;
+    MatrixPtr kept = world ? world->get_matrix() : world_matrix_;
+    if (!target) {
+        // No world matrix to write (the world spatial was set to null).
+    } else if (parent) {
+        const Matrix* parent_matrix = parent->world_matrix();
+        if (parent_matrix)
+            target->multiplyMatrices(*parent_matrix, local);
+        else
+            target->copy(local);
+        // A child's clean refreshes its world's float mirror, as assigning the matrix does.
+        if (world)
+            world->set_matrix(kept);
+        else
+            target->refresh_floats();
     } else {
-        world_->get_matrix()->copy(local);
+        target->copy(local);
     }
     finish_clean();
 }
 
 void Transform::finish_clean() {
-    world_->decompose(false);
+    if (world_) world_->decompose(false);
     dirty_ = false;
     cleaning_ = false;
     propagate_clean();
@@ -367,6 +404,8 @@ void Transform::destroy() {
     handlers_ = nullptr;
     if (local_) local_->destroy();
     if (world_) world_->destroy();
+    world_made_ = true;
+    world_matrix_ = nullptr;
     local_ = nullptr;
     world_ = nullptr;
     set_origin(nullptr);

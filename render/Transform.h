@@ -55,9 +55,14 @@ public:
 
     SpatialPtr get_local() const { return local_; }
     SpatialPtr set_local(SpatialPtr value);
-    // Brings the world matrix up to date first, unless destroyed.
+    // Brings the world matrix up to date first, unless destroyed. The world
+    // spatial is made on the first read, around the matrix the cleans wrote.
     SpatialPtr get_world();
     SpatialPtr set_world(SpatialPtr value);
+    // The world matrix, brought up to date as `get_world` does, without making
+    // the world spatial: what drawing reads. Null when there is none (the world
+    // spatial set to null or destroyed).
+    const Matrix* world_matrix();
     // Made on first read, as (0, 0, 0, 0).
     VectorPtr get_origin() const;
     // Only assigning marks dirty; editing the origin in place does not.
@@ -132,7 +137,14 @@ private:
     // This transform's entry in its parent's clean list.
     TransformHandler parent_cleaned_handler();
     void hook(Spatial& spatial);
+    // The local spatial's hook for one value; `change` reports it in full.
+    template <class Value, HandlerList<Value> Handlers::*list,
+              void (Transform::*change)(const Value&)>
+    static int local_hook(uint64_t target, const Value& value, int repeats);
     void finish_clean();
+    // Where cleaning writes the world matrix: the world spatial's, or until
+    // that spatial is made, the transform's own (made here).
+    Matrix* world_target();
     // Makes a local matrix this transform left unmade (see clean).
     static void settle(Spatial& spatial);
     static void fill_local(uint64_t target, Matrix& matrix);
@@ -145,6 +157,8 @@ private:
     TransformPtr parent_;
     SpatialPtr local_;
     SpatialPtr world_;
+    // The world matrix while nobody has read the world spatial.
+    MatrixPtr world_matrix_;
     mutable VectorPtr origin_;
     std::unique_ptr<Handlers> handlers_;
     detail::WeakSlot<Transform> self_;
@@ -153,6 +167,7 @@ private:
     bool cleaning_ = false;
     bool destroying_ = false;
     mutable bool origin_held_ = false;
+    bool world_made_ = false;
     // The position of the last clean that left the local matrix unmade.
     double last_pos_[3] = {0, 0, 0};
 };

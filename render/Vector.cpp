@@ -55,8 +55,7 @@ double Vector::set_z(double value) {
 Vector& Vector::group_xy(double x, double y) {
     x_ = x;
     y_ = y;
-    notify(listen_x, ignore_listeners, x_);
-    notify(listen_y, ignore_listeners, y_);
+    notify_group(*this, 2, [this](int i) { return component(i); });
     return *this;
 }
 
@@ -64,9 +63,7 @@ Vector& Vector::group_xyz(double x, double y, double z) {
     x_ = x;
     y_ = y;
     z_ = z;
-    notify(listen_x, ignore_listeners, x_);
-    notify(listen_y, ignore_listeners, y_);
-    notify(listen_z, ignore_listeners, z_);
+    notify_group(*this, 3, [this](int i) { return component(i); });
     return *this;
 }
 

@@ -149,6 +149,7 @@ class Vector : public detail::VectorWatch {
     // Group writes: store every value, then call the callbacks in order.
     Vector& group_xy(double x, double y);
     Vector& group_xyz(double x, double y, double z);
+    double component(int i) const { return i == 0 ? x_ : i == 1 ? y_ : z_; }
 };
 
 // Operator forms; each makes a new vector with w = 0.

@@ -120,6 +120,13 @@ void BM_TransformCost(benchmark::State& state) {
                    t->get_world()->get_matrix();
                    return t;
                }));
+        // The same, drawn as the stream writer reads it: the world matrix alone.
+        report(state, "drawn_transform", held_cost<pigment::TransformPtr>([] {
+                   auto t = pigment::Transform::create();
+                   t->get_pos()->set_xy(3, 4);
+                   t->world_matrix();
+                   return t;
+               }));
         // A rotated transform also makes what the general product needs.
         report(state, "cleaned_rotated_transform", held_cost<pigment::TransformPtr>([] {
                    auto t = pigment::Transform::create();
@@ -131,11 +138,13 @@ void BM_TransformCost(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Every transform moves, then every world matrix is brought up to date; `rotated` also turns them,
-// which takes the general product instead of the translation.
+// Every transform moves, then every world matrix is brought up to date; `rotated` (1) also turns
+// them, which takes the general product instead of the translation; `drawn` (2) reads the world
+// matrix alone, as the stream writer does, instead of the world spatial.
 void BM_MoveAndCleanTransforms(benchmark::State& state) {
     ensure_services();
-    const bool rotated = state.range(0) != 0;
+    const bool rotated = state.range(0) == 1;
+    const bool drawn = state.range(0) == 2;
     std::vector<pigment::TransformPtr> transforms;
     for (int i = 0; i < count; ++i) transforms.push_back(pigment::Transform::create());
     int frame = 0;
@@ -146,13 +155,18 @@ void BM_MoveAndCleanTransforms(benchmark::State& state) {
             if (rotated)
                 t.get_rotation()->setFromAxisAngle(*pigment::Vector::create(0, 0, 1), frame);
         }
-        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(transforms[i]->get_world().get());
+        if (drawn) {
+            for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(transforms[i]->world_matrix());
+        } else {
+            for (int i = 0; i < count; ++i)
+                benchmark::DoNotOptimize(transforms[i]->get_world().get());
+        }
         ++frame;
     }
     state.counters["per_transform"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MoveAndCleanTransforms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndCleanTransforms)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Only the move: each position write reports through the spatial to its transform.
 void BM_MoveTransforms(benchmark::State& state) {

@@ -90,7 +90,9 @@ std::string flag(bool value) {
 }  // namespace
 
 GeometryPtr Geometry::create(GeometryOptions& options) {
-    GeometryPtr geometry(new Geometry());
+    // One allocation for the geometry and its count.
+    struct Made : Geometry {};
+    GeometryPtr geometry = std::make_shared<Made>();
     geometry->construct(options);
     return geometry;
 }
@@ -174,6 +176,17 @@ void Geometry::construct(GeometryOptions& options) {
 }
 
 void Geometry::add(VertexPtr vertex) {
+    // A caller building geometry after geometry usually still holds the vertex it adds, so each
+    // geometry's last vertex would stay an object of its own until the geometry's first walk.
+    // Once this thread adds to another geometry, the caller has let go of the one before's.
+    thread_local const Geometry* last_built = nullptr;
+    thread_local std::weak_ptr<Geometry> last_built_owner;
+    // (A new geometry may sit where the one before was: its expired owner tells them apart.)
+    if (last_built != this || last_built_owner.expired()) {
+        if (GeometryPtr before = last_built_owner.lock()) before->vertices.settle();
+        last_built = this;
+        last_built_owner = weak_from_this();
+    }
     vertices.push_back(std::move(vertex));
 }
 
@@ -202,6 +215,8 @@ void Geometry::remove_each(const std::vector<VertexPtr>& gone) {
 void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t color_start,
                              const Floats& pos, const Floats& tcoords, const Floats& colors,
                              bool world) {
+    // Usually every vertex's colour: asked for now, it arrives while the world matrix is made.
+    __builtin_prefetch(color.get());
     std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (world) {
         const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
@@ -276,11 +291,11 @@ void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& 
     for (const VertexPtr& vertex : vertices) {
         const Vector& p = *vertex->pos;
         // Made on first use: few geometries are ever read back this way.
-        if (!final_vert_position_) final_vert_position_ = Vector::create();
-        final_vert_position_->set(p.x(), p.y(), p.z(), p.w);
-        final_vert_position_->transform(*transform->get_world()->get_matrix());
-        pos.insert(pos.end(), {final_vert_position_->x(), final_vert_position_->y(),
-                               final_vert_position_->z(), final_vert_position_->w});
+        VectorPtr& out = rare().final_vert_position;
+        if (!out) out = Vector::create();
+        out->set(p.x(), p.y(), p.z(), p.w);
+        out->transform(*transform->get_world()->get_matrix());
+        pos.insert(pos.end(), {out->x(), out->y(), out->z(), out->w});
         const TextureCoord& uv = *vertex->uv->uv0;
         tcoords.insert(tcoords.end(), {uv.u, uv.v, uv.w, uv.t});
         const Color& c = *vertex->color;
@@ -318,21 +333,27 @@ bool Geometry::set_dirty(bool value) {
     return dirty_ = value;
 }
 
+Geometry::Rare& Geometry::rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
 template <class T>
-T Geometry::request(Pending<T>& pending, T value, const T& current) {
+T Geometry::request(Pending<T> Rare::*pending, T value, const T& current) {
     // A NaN depth always differs.
     if (value != current) {
-        pending = {value, true};
+        rare().*pending = {value, true};
         refresh();
     }
     return value;
 }
 
 template <class T, class Setter>
-void Geometry::apply(Pending<T>& pending, Setter set) {
-    if (!pending.waiting) return;
-    pending.waiting = false;
-    ((*state).*set)(pending.value);
+void Geometry::apply(Pending<T> Rare::*pending, Setter set) {
+    if (!rare_ || !((*rare_).*pending).waiting) return;
+    Pending<T>& waiting = (*rare_).*pending;
+    waiting.waiting = false;
+    ((*state).*set)(waiting.value);
 }
 
 int32_t Geometry::get_primitive_type() const {
@@ -340,7 +361,7 @@ int32_t Geometry::get_primitive_type() const {
 }
 
 int32_t Geometry::set_primitive_type(int32_t value) {
-    return request(primitive_type_pending_, value, state->primitive_type());
+    return request(&Rare::primitive_type, value, state->primitive_type());
 }
 
 std::shared_ptr<Texture> Geometry::get_texture() const {
@@ -348,7 +369,7 @@ std::shared_ptr<Texture> Geometry::get_texture() const {
 }
 
 std::shared_ptr<Texture> Geometry::set_texture(std::shared_ptr<Texture> value) {
-    return request(texture_pending_, std::move(value), state->texture());
+    return request(&Rare::texture, std::move(value), state->texture());
 }
 
 std::shared_ptr<Shader> Geometry::get_shader() const {
@@ -356,7 +377,7 @@ std::shared_ptr<Shader> Geometry::get_shader() const {
 }
 
 std::shared_ptr<Shader> Geometry::set_shader(std::shared_ptr<Shader> value) {
-    return request(shader_pending_, std::move(value), state->shader());
+    return request(&Rare::shader, std::move(value), state->shader());
 }
 
 double Geometry::get_depth() const {
@@ -364,7 +385,7 @@ double Geometry::get_depth() const {
 }
 
 double Geometry::set_depth(double value) {
-    return request(depth_pending_, value, state->depth());
+    return request(&Rare::depth, value, state->depth());
 }
 
 bool Geometry::get_clip() const {
@@ -372,7 +393,7 @@ bool Geometry::get_clip() const {
 }
 
 bool Geometry::set_clip(bool value) {
-    return request(clip_pending_, value, state->clip());
+    return request(&Rare::clip, value, state->clip());
 }
 
 RectanglePtr Geometry::set_clip_rect(RectanglePtr value) {
@@ -386,8 +407,8 @@ RectanglePtr Geometry::set_clip_rect(RectanglePtr value) {
     } else {
         set_clip(false);
     }
-    clip_rect_ = std::move(value);
-    return clip_rect_;
+    if (!value && !rare_) return nullptr;
+    return rare().clip_rect = std::move(value);
 }
 
 void Geometry::refresh() {
@@ -399,11 +420,11 @@ void Geometry::refresh() {
     }
 
     // Depth leaves the state's dirty flag alone; the others set it.
-    apply(primitive_type_pending_, &GeometryState::set_primitive_type);
-    apply(texture_pending_, &GeometryState::set_texture);
-    apply(shader_pending_, &GeometryState::set_shader);
-    apply(depth_pending_, &GeometryState::set_depth);
-    apply(clip_pending_, &GeometryState::set_clip);
+    apply(&Rare::primitive_type, &GeometryState::set_primitive_type);
+    apply(&Rare::texture, &GeometryState::set_texture);
+    apply(&Rare::shader, &GeometryState::set_shader);
+    apply(&Rare::depth, &GeometryState::set_depth);
+    apply(&Rare::clip, &GeometryState::set_clip);
 
     refresh_key();
 
@@ -521,13 +542,15 @@ void Geometry::drop(bool remove) {
     key = nullptr;
     set_color(nullptr);
     state = nullptr;
-    final_vert_position_ = nullptr;
     batchers.clear();
     release_uuid();
     uuid.clear();
     id.clear();
-    texture_pending_ = {};
-    shader_pending_ = {};
+    if (rare_) {
+        rare_->texture = {};
+        rare_->shader = {};
+        rare_->final_vert_position = nullptr;
+    }
     vertices.clear();
 
     if (transform) {

@@ -152,7 +152,7 @@ public:
     bool get_clip() const;
     bool set_clip(bool value);
     // The rectangle last given, kept by reference.
-    RectanglePtr get_clip_rect() const { return clip_rect_; }
+    RectanglePtr get_clip_rect() const { return rare_ ? rare_->clip_rect : nullptr; }
     // A rectangle turns clipping on and copies its values into the state; null
     // turns clipping off and leaves the state's values.
     RectanglePtr set_clip_rect(RectanglePtr value);
@@ -208,22 +208,27 @@ private:
         T value{};
         bool waiting = false;
     };
+    // What most geometry never uses, made when first needed.
+    struct Rare {
+        RectanglePtr clip_rect;
+        Pending<int32_t> primitive_type;
+        Pending<std::shared_ptr<Texture>> texture;
+        Pending<std::shared_ptr<Shader>> shader;
+        Pending<double> depth;
+        Pending<bool> clip;
+        VectorPtr final_vert_position;
+    };
+    Rare& rare();
     // Records a value that differs from the state's and re-sorts; returns the value.
     template <class T>
-    T request(Pending<T>& pending, T value, const T& current);
+    T request(Pending<T> Rare::*pending, T value, const T& current);
     // Hands a waiting value to the state's setter.
     template <class T, class Setter>
-    void apply(Pending<T>& pending, Setter set);
+    void apply(Pending<T> Rare::*pending, Setter set);
 
-    RectanglePtr clip_rect_;
-    Pending<int32_t> primitive_type_pending_;
-    Pending<std::shared_ptr<Texture>> texture_pending_;
-    Pending<std::shared_ptr<Shader>> shader_pending_;
-    Pending<double> depth_pending_;
-    Pending<bool> clip_pending_;
+    std::unique_ptr<Rare> rare_;
     bool locked_ = false;
     bool dirty_ = false;
-    VectorPtr final_vert_position_;
     int32_t prev_count_ = 0;
 };
 

@@ -25,7 +25,9 @@ std::string flag(bool value) {
 }  // namespace
 
 GeometryStatePtr GeometryState::create() {
-    return GeometryStatePtr(new GeometryState());
+    // One allocation for the state and its count.
+    struct Made : GeometryState {};
+    return std::make_shared<Made>();
 }
 
 int32_t GeometryState::set_primitive_type(int32_t value) {

@@ -1,6 +1,7 @@
 #include "render/geometry/TextureCoordSet.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace pigment::geometry {
 
@@ -25,22 +26,30 @@ TextureCoordSetPtr TextureCoordSet::create() {
     return set;
 }
 
+TextureCoordSet::~TextureCoordSet() {
+    delete uv1.box_;
+}
+
 TextureCoordSetPtr TextureCoordSet::clone() const {
     auto copy = std::make_shared<TextureCoordSet>(Made());
     copy->uv0 = uv0->clone();
-    Lazy<TextureCoord> TextureCoordSet::*const rest[] = {
-        &TextureCoordSet::uv1, &TextureCoordSet::uv2, &TextureCoordSet::uv3, &TextureCoordSet::uv4,
-        &TextureCoordSet::uv5, &TextureCoordSet::uv6, &TextureCoordSet::uv7};
     // A coordinate never read is still zero: the copy's is made when first read too.
-    for (auto field : rest) {
-        if ((this->*field).made()) (*copy).*field = (this->*field)->clone();
+    if (const detail::ExtraCoords* box = uv1.box_) {
+        for (int i = 0; i < 7; ++i) {
+            if (box->uv[i].made()) copy->uv1.box().uv[i] = box->uv[i]->clone();
+        }
     }
     return copy;
 }
 
 void TextureCoordSet::destroy() {
     uv0 = nullptr;
-    uv1 = uv2 = uv3 = uv4 = uv5 = uv6 = uv7 = nullptr;
+    for (Lazy<TextureCoord>& uv : uv1.box().uv) uv = nullptr;
+}
+
+void TextureCoordSet::take_extras(TextureCoordSet& other) {
+    delete uv1.box_;
+    uv1.box_ = std::exchange(other.uv1.box_, nullptr);
 }
 
 }  // namespace pigment::geometry

@@ -10,21 +10,30 @@ namespace pigment::geometry {
 namespace {
 
 // Where the fields sit in a vertex; the same for every vertex, noted when vertices are made.
-std::ptrdiff_t pos_at = 0, uv_at = 0;
+std::ptrdiff_t pos_at = 0, color_at = 0, uv_at = 0;
+
+const Vertex* vertex_at(const void* field, std::ptrdiff_t at) {
+    return reinterpret_cast<const Vertex*>(static_cast<const char*>(field) - at);
+}
 
 }  // namespace
 
 Vertex::Vertex(Made, VertexBlock* block) : block_(block) {
     pos_at = reinterpret_cast<const char*>(&pos) - reinterpret_cast<const char*>(this);
+    color_at = reinterpret_cast<const char*>(&color) - reinterpret_cast<const char*>(this);
     uv_at = reinterpret_cast<const char*>(&uv) - reinterpret_cast<const char*>(this);
 }
 
 const Vertex* Vertex::of_pos(const void* field) {
-    return reinterpret_cast<const Vertex*>(static_cast<const char*>(field) - pos_at);
+    return vertex_at(field, pos_at);
+}
+
+const Vertex* Vertex::of_color(const void* field) {
+    return vertex_at(field, color_at);
 }
 
 const Vertex* Vertex::of_uv(const void* field) {
-    return reinterpret_cast<const Vertex*>(static_cast<const char*>(field) - uv_at);
+    return vertex_at(field, uv_at);
 }
 
 VertexPtr Vertex::create(VectorPtr pos, ColorPtr color, VectorPtr normal) {

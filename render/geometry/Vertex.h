@@ -37,7 +37,7 @@ public:
 
     // In the geometry's local space; w passes to the stream untransformed.
     Shared<Vector, BlockHome> pos;
-    Shared<Color> color;
+    Shared<Color, BlockHome> color;
     Shared<TextureCoordSet, BlockHome> uv;
     // Carried, never drawn; a missing one is made when first read.
     Lazy<Vector> normal;
@@ -50,8 +50,9 @@ public:
 
     // The block the vertex lives in; null for a vertex of its own.
     VertexBlock* block() const { return block_; }
-    // The vertex whose `pos` or `uv` field is at `field`.
+    // The vertex whose `pos`, `color` or `uv` field is at `field`.
     static const Vertex* of_pos(const void* field);
+    static const Vertex* of_color(const void* field);
     static const Vertex* of_uv(const void* field);
 
 private:

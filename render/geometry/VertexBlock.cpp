@@ -1,6 +1,7 @@
 #include "render/geometry/VertexBlock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "render/VectorValues.h"
@@ -22,8 +23,7 @@ VertexSlot* slot_at(const void* object, std::ptrdiff_t at) {
         const_cast<char*>(static_cast<const char*>(object) - at));
 }
 
-// Most geometries are a quad of six vertices: the first chunk fits one, the next ones double.
-constexpr std::size_t first_chunk = 6;
+// The first chunk fits a quad, the next ones double.
 constexpr std::size_t largest_chunk = 1024;
 static_assert(alignof(VertexSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
@@ -58,6 +58,17 @@ VertexSlot* VertexSlot::of(const TextureCoord* object) {
     return slot_at(object, uv0_at);
 }
 
+SlotColor::SlotColor(const Color& from, VertexBlock* block)
+    : Color(from.r(), from.g(), from.b(), from.a), block_(block) {
+    is_hsl_ = from.is_hsl();
+    is_hsv_ = from.is_hsv();
+    refreshing_ = from.refreshing();
+}
+
+ColorPtr SlotColor::self() {
+    return ColorPtr(block_->owner(), this);
+}
+
 std::shared_ptr<VertexBlock> VertexBlock::create() {
     // One allocation for the block and its count.
     struct Made : VertexBlock {};
@@ -77,9 +88,9 @@ VertexSlot* VertexBlock::fresh_slot() {
     if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
         std::size_t total = 0;
         for (const Chunk& chunk : chunks_) total += chunk.capacity;
-        const std::size_t capacity = std::clamp(total, first_chunk, largest_chunk);
+        const std::size_t capacity = std::clamp(total, quad_vertices, largest_chunk);
         auto* slots = static_cast<VertexSlot*>(::operator new(capacity * sizeof(VertexSlot)));
-        chunks_.push_back({slots, capacity, 0});
+        chunks_.push_back({slots, capacity, 0, nullptr});
     }
     Chunk& chunk = chunks_.back();
     VertexSlot* slot = chunk.slots + chunk.used;
@@ -89,22 +100,41 @@ VertexSlot* VertexBlock::fresh_slot() {
     return slot;
 }
 
+std::optional<SlotColor>& VertexBlock::color_room(const VertexSlot* slot) {
+    for (Chunk& chunk : chunks_) {
+        if (slot < chunk.slots || slot >= chunk.slots + chunk.capacity) continue;
+        if (!chunk.colors) chunk.colors = std::make_unique<std::optional<SlotColor>[]>(chunk.capacity);
+        return chunk.colors[static_cast<std::size_t>(slot - chunk.slots)];
+    }
+    std::abort();  // every slot is in a chunk
+}
+
 VertexSlot* VertexBlock::adopt(Vertex& loose, bool reuse) {
     VertexSlot* slot = nullptr;
-    while (reuse && !slot && !retired_.empty()) {
+    while (reuse && !shared_inside_ && !slot && !retired_.empty()) {
         VertexSlot* old = retired_.back();
         retired_.pop_back();
         // Listed again since, or its position still the target of a tween: not free.
         if (old->listed != 0 || VectorValues::watched(&old->pos)) continue;
         std::destroy_at(old);
+        color_room(old).reset();
         slot = new (old) VertexSlot(Vertex::Made(), Vector::Made(), TextureCoordSet::Made(),
                                     TextureCoord::Made(), this);
     }
     if (!slot) slot = fresh_slot();
 
     Vertex& vertex = slot->vertex;
-    vertex.color = loose.color.ptr();
     vertex.normal = std::move(loose.normal);
+
+    // A plain colour only this vertex holds moves into the slot's colour room.
+    const Color* color = loose.color.get();
+    if (color && loose.color.use_count() == 1 && color->is_plain()) {
+        std::optional<SlotColor>& room = color_room(slot);
+        room.emplace(*color, this);
+        vertex.color.set_home(&*room);
+    } else {
+        vertex.color = loose.color.ptr();
+    }
 
     // A position only this vertex holds, that nobody watches, becomes the slot's own.
     const Vector* pos = loose.pos.get();
@@ -127,13 +157,7 @@ VertexSlot* VertexBlock::adopt(Vertex& loose, bool reuse) {
         } else {
             slot->set.uv0 = set->uv0.ptr();
         }
-        slot->set.uv1 = std::move(set->uv1);
-        slot->set.uv2 = std::move(set->uv2);
-        slot->set.uv3 = std::move(set->uv3);
-        slot->set.uv4 = std::move(set->uv4);
-        slot->set.uv5 = std::move(set->uv5);
-        slot->set.uv6 = std::move(set->uv6);
-        slot->set.uv7 = std::move(set->uv7);
+        slot->set.take_extras(*set);
         vertex.uv.set_home(&slot->set);
     } else {
         vertex.uv = loose.uv.ptr();
@@ -145,8 +169,10 @@ namespace {
 
 template <class Object, class Field>
 bool shares_block(const Field* holder, const std::shared_ptr<Object>& value) {
-    const VertexBlock* block = holder ? holder->block() : nullptr;
-    return block && block->owns(value);
+    VertexBlock* block = holder ? holder->block() : nullptr;
+    if (!block || !block->owns(value)) return false;
+    block->note_shared();
+    return true;
 }
 
 template <class Object>
@@ -160,6 +186,10 @@ bool BlockHome::same_block(const void* field, const std::shared_ptr<Vector>& val
     return shares_block(Vertex::of_pos(field), value);
 }
 
+bool BlockHome::same_block(const void* field, const std::shared_ptr<Color>& value) {
+    return shares_block(Vertex::of_color(field), value);
+}
+
 bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoordSet>& value) {
     return shares_block(Vertex::of_uv(field), value);
 }
@@ -170,6 +200,10 @@ bool BlockHome::same_block(const void* field, const std::shared_ptr<TextureCoord
 
 std::shared_ptr<void> BlockHome::owner_of(const Vector* object) {
     return block_owner(object);
+}
+
+std::shared_ptr<void> BlockHome::owner_of(const Color* object) {
+    return static_cast<const SlotColor*>(object)->block()->owner();
 }
 
 std::shared_ptr<void> BlockHome::owner_of(const TextureCoordSet* object) {

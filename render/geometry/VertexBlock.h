@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "render/Color.h"
 #include "render/Vector.h"
 #include "render/geometry/TextureCoord.h"
 #include "render/geometry/TextureCoordSet.h"
@@ -15,8 +17,8 @@ namespace pigment::geometry {
 class VertexBlock;
 
 // One vertex's objects side by side in a block: the vertex and, while it uses them, its own
-// position, coordinate set and first coordinate. What the stream writer reads of a vertex is in
-// these few cache lines.
+// position, coordinate set and first coordinate (and, in a room beside it, its own colour). What
+// the stream writer reads of a vertex is in these few cache lines.
 struct VertexSlot {
     VertexSlot(Vertex::Made vertex_made, Vector::Made pos_made, TextureCoordSet::Made set_made,
                TextureCoord::Made uv0_made, VertexBlock* block);
@@ -35,6 +37,21 @@ struct VertexSlot {
     static VertexSlot* of(const TextureCoord* object);
 };
 
+// A colour that only its vertex held, taken into the block beside the vertex's slot, so that the
+// stream writer finds it among the block's colours rather than somewhere on the heap. It has no
+// count of its own: pointers to it share the block's.
+class SlotColor final : public Color {
+public:
+    SlotColor(const Color& from, VertexBlock* block);
+    VertexBlock* block() const { return block_; }
+
+protected:
+    ColorPtr self() override;
+
+private:
+    VertexBlock* block_;
+};
+
 // The vertices of one geometry, in chunks that never move, so that the objects handed out stay
 // where they are. The block is owned by shared pointers: the geometry's list holds it, and every
 // pointer handed out to one of its objects shares that ownership, so a vertex, position or
@@ -42,6 +59,9 @@ struct VertexSlot {
 // vertex only when nobody outside holds anything of the block.
 class VertexBlock {
 public:
+    // Most geometry is a quad of six vertices.
+    static constexpr std::size_t quad_vertices = 6;
+
     static std::shared_ptr<VertexBlock> create();
     ~VertexBlock();
     VertexBlock(const VertexBlock&) = delete;
@@ -58,6 +78,9 @@ public:
     bool owns(const std::shared_ptr<void>& value) const {
         return !value.owner_before(self_) && !self_.owner_before(value);
     }
+    // Records that a field of the block was given another of the block's objects: a slot
+    // given back may then still be in use, and serves no more.
+    void note_shared() { shared_inside_ = true; }
 
 private:
     VertexBlock() = default;
@@ -67,10 +90,16 @@ private:
         VertexSlot* slots;
         std::size_t capacity;
         std::size_t used;
+        // A room for a colour beside each slot, made with the first colour taken in.
+        std::unique_ptr<std::optional<SlotColor>[]> colors;
     };
+    // The colour room of a slot's vertex.
+    std::optional<SlotColor>& color_room(const VertexSlot* slot);
+
     std::vector<Chunk> chunks_;
     std::vector<VertexSlot*> retired_;
     std::weak_ptr<VertexBlock> self_;
+    bool shared_inside_ = false;
 };
 
 }  // namespace pigment::geometry

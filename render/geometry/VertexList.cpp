@@ -26,6 +26,8 @@ void VertexList::push_back(VertexPtr vertex) {
     // A caller that builds a geometry vertex by vertex has usually let go of the one before:
     // moved in now, a geometry being built does not hold its vertices twice until its first walk.
     if (!items_.empty()) take_in(items_.back());
+    // Room for a quad at once, rather than for 1, 2, 4 and then 8 vertices.
+    if (items_.capacity() == 0) items_.reserve(VertexBlock::quad_vertices);
     note(vertex);
     items_.push_back(std::move(vertex));
     take_in(items_.back());
@@ -66,8 +68,7 @@ bool VertexList::take_in(VertexPtr& item) {
     return true;
 }
 
-void VertexList::settle() {
-    if (loose_ == 0) return;
+void VertexList::settle_loose() {
     std::size_t still_loose = 0;
     for (VertexPtr& item : items_) {
         if (item && !item->block() && !take_in(item)) ++still_loose;

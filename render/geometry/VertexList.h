@@ -106,7 +106,9 @@ public:
 
     // Moves the values of every listed vertex that has no holder but the list into the block,
     // so that it costs no objects of its own. Nobody can tell: nobody else holds it.
-    void settle();
+    void settle() {
+        if (loose_ != 0) settle_loose();
+    }
 
     // The vertex itself, for a loop that only reads it; no pointer is copied.
     const Vertex* get(std::size_t i) const { return items_[i].get(); }
@@ -124,6 +126,7 @@ private:
     void forget(const VertexPtr& vertex);
     // Moves a vertex of its own that only this entry holds into the block; true when it did.
     bool take_in(VertexPtr& item);
+    void settle_loose();
     bool mine(const VertexPtr& vertex) const {
         return block_ && vertex && vertex->block() == block_.get();
     }

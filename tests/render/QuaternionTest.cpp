@@ -64,6 +64,56 @@ TEST(Quaternion, TheMirrorStartsAtZeroAndFollowsTheFirstChange) {
     EXPECT_EQ(q->clone()->euler->z(), 0);  // a clone starts with a zero mirror again
 }
 
+// The mirror first read late holds what it would have held had it been read from the start.
+TEST(Quaternion, AMirrorFirstReadLateHoldsItsLastRefresh) {
+    const double h = 0.7071067811865476;
+    struct Case {
+        const char* name;
+        std::function<void(Quaternion&)> before_read;
+        double z;
+    };
+    const std::vector<Case> cases = {
+        {"made turned, never refreshed", [](Quaternion&) {}, 0},
+        {"turned", [](Quaternion& q) { q.setFromAxisAngle(*Vector::create(0, 0, 1), 1); }, 1},
+        {"turned, then changed unrefreshed",
+         [](Quaternion& q) {
+             q.setFromAxisAngle(*Vector::create(0, 0, 1), 1);
+             q.ignore_euler = true;
+             q.set_z(0);
+         },
+         1},
+        {"turned by single setters", [h](Quaternion& q) { q.set_z(h), q.set_w(h); }, pi / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuaternionPtr q = Quaternion::create(0, 0, 0.5, 0.5);
+        c.before_read(*q);
+        EXPECT_NEAR(q->euler->z(), c.z, 1e-15);
+        EXPECT_EQ(q->euler->x(), 0);
+        // Read once, the same vector from then on, refreshed in place.
+        pigment::VectorPtr mirror = q->euler;
+        q->ignore_euler = false;
+        q->setFromAxisAngle(*Vector::create(0, 0, 1), 0.25);
+        EXPECT_EQ(q->euler, mirror);
+        EXPECT_NEAR(mirror->z(), 0.25, 1e-15);
+    }
+
+    // Read first inside a grouped write: the angles from before it.
+    QuaternionPtr q = Quaternion::create();
+    q->setFromAxisAngle(*Vector::create(0, 0, 1), 1);
+    std::vector<double> seen;
+    q->listen_z = [&](double) { seen.push_back(q->euler->z()); };
+    q->setFromAxisAngle(*Vector::create(0, 0, 1), 2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NEAR(seen[0], 1, 1e-15);
+    EXPECT_NEAR(seen[1], 2, 1e-15);
+
+    // A mirror set to none stays none through changes.
+    q->euler = nullptr;
+    q->set_w(0.5);
+    EXPECT_TRUE(q->euler == nullptr);
+}
+
 TEST(Quaternion, GroupedWriteCallsEveryCallbackTwice) {
     Watched t;
     t.q->set(0, 0, std::sin(pi / 4), std::cos(pi / 4));

@@ -152,6 +152,27 @@ TEST(Spatial, ACallbackMayAssignAgainAndThatReportsBeforeItReturns) {
     EXPECT_EQ(t.s->pos(), replacement);
 }
 
+TEST(Spatial, ACallbackMayReplaceItselfWhileItRunsAndCopiesAreIndependent) {
+    SpatialPtr s = Spatial::create();
+    Names calls;
+    s->pos_changed = [&, tag = std::string("first")](const VectorPtr&) {
+        s->pos_changed = [&](const VectorPtr&) { calls.push_back("second"); };
+        calls.push_back(tag);  // its captures outlive the replacement
+    };
+    s->pos()->set_x(1);
+    s->pos()->set_x(2);
+    EXPECT_EQ(calls, (Names{"first", "second"}));
+
+    Spatial::VectorChanged copy = s->pos_changed;
+    s->pos_changed = nullptr;
+    EXPECT_FALSE(s->pos_changed);
+    ASSERT_TRUE(copy);
+    copy(s->pos());
+    EXPECT_EQ(calls.back(), "second");
+    s->pos()->set_x(3);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
 TEST(Spatial, SetMatrixRefreshesTheMatrixOwnFloatBuffer) {
     SpatialPtr s = Spatial::create();
     MatrixPtr m = Matrix::create(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16);

@@ -633,6 +633,103 @@ TEST_F(TransformTest, ADirtyHandlerMayLetGoOfTheMovedTransform) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// A group write reaches the transform as one report per component whenever anyone could see
+// them, also when what listens changes during the write.
+TEST_F(TransformTest, AGroupWriteReportsEachComponentToWhoeverListens) {
+    Handler leaving;
+    struct Case {
+        const char* name;
+        std::function<void(Transform&)> setup;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"dirty handler", [&](Transform& t) { t.listen_dirty(logger("dirty")); },
+         {"dirty", "dirty", "dirty"}},
+        {"position handler, clean handler",
+         [&](Transform& t) {
+             t.listen(logger("cleaned"));
+             t.listen_pos(VectorHandler([&](const VectorPtr&) { events.push_back("pos"); }));
+         },
+         {"pos", "pos", "pos"}},
+        {"dirty handler silencing the position",
+         [&](Transform& t) {
+             t.listen_dirty(logger("dirty", [&t] { t.get_pos()->ignore_listeners = true; }));
+         },
+         {"dirty"}},
+        {"dirty handler leaving on its first call",
+         [&](Transform& t) {
+             leaving = logger("dirty", [&] { t.unlisten_dirty(leaving); });
+             t.listen_dirty(leaving);
+         },
+         {"dirty"}},
+        {"y given its own callback",
+         [&](Transform& t) {
+             t.listen_dirty(logger("dirty"));
+             t.get_pos()->listen_y = [&](double y) { events.push_back("y " + std::to_string(int(y))); };
+         },
+         {"dirty", "y 5", "dirty"}},
+        {"the spatial's callback replaced",
+         [&](Transform& t) {
+             t.get_local()->pos_changed = [&](const VectorPtr& v) {
+                 events.push_back("spatial " + v->toString());
+             };
+         },
+         {"spatial { x:4, y:5, z:6 }", "spatial { x:4, y:5, z:6 }", "spatial { x:4, y:5, z:6 }"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        TransformPtr t = Transform::create();
+        t->get_world();
+        c.setup(*t);
+        t->get_pos()->set_xyz(4, 5, 6);
+        EXPECT_EQ(events, c.expected);
+        t->get_pos()->ignore_listeners = false;
+        t->set_dirty(true);
+        expect_point(apply(t, 0, 0, 0), 4, 5, 6);
+    }
+
+    // With nobody listening, the write still marks the transform dirty.
+    TransformPtr quiet = Transform::create();
+    quiet->get_world();
+    quiet->get_pos()->set_xy(2, 3);
+    EXPECT_TRUE(quiet->dirty());
+    expect_point(apply(quiet, 0, 0, 0), 2, 3, 0);
+}
+
+TEST_F(TransformTest, TheWorldMatrixReadAloneIsTheOneTheWorldSpatialLaterHolds) {
+    auto x_of = [](const Matrix* m) { return m->elements.get(12); };
+    TransformPtr root = Transform::create();
+    TransformPtr child = Transform::create();
+    child->set_parent(root);
+    root->get_pos()->set_x(8);
+    child->get_pos()->set_x(1);
+
+    // Read alone, each is brought up to date, the child's through its parent.
+    const Matrix* child_matrix = child->world_matrix();
+    ASSERT_NE(child_matrix, nullptr);
+    EXPECT_EQ(x_of(child_matrix), 9);
+    const Matrix* root_matrix = root->world_matrix();
+    EXPECT_EQ(x_of(root_matrix), 8);
+
+    // The world spatial made later holds that very matrix, and a move reaches it.
+    EXPECT_EQ(root->get_world()->get_matrix().get(), root_matrix);
+    EXPECT_EQ(child->get_world()->get_matrix().get(), child_matrix);
+    root->get_pos()->set_x(20);
+    EXPECT_EQ(x_of(child->world_matrix()), 21);
+    EXPECT_EQ(child->get_world()->get_matrix().get(), child_matrix);
+
+    // A world spatial assigned, or none, is what it reads from then on.
+    SpatialPtr world = Spatial::create();
+    root->set_world(world);
+    EXPECT_EQ(root->world_matrix(), world->get_matrix().get());
+    EXPECT_EQ(x_of(root->world_matrix()), 20);
+    root->set_world(nullptr);
+    EXPECT_EQ(root->world_matrix(), nullptr);
+    child->destroy();
+    EXPECT_EQ(child->world_matrix(), nullptr);
+}
+
 TEST_F(TransformTest, ANullPositionRotationScaleOrOriginCleansAsItsDefault) {
     TransformPtr t = Transform::create();
     t->get_scale()->set_x(2);

@@ -5,17 +5,24 @@
 #include <vector>
 
 #include "platform/buffers/Float32Array.h"
+#include "platform/types/Json.h"
 #include "render/Color.h"
+#include "render/ColorHSL.h"
 #include "render/Vector.h"
 #include "render/VectorValues.h"
 #include "render/geometry/Geometry.h"
 #include "render/geometry/Vertex.h"
 #include "tests/render/BatcherHarness.h"
+#include "utilities/tween/Animate.h"
+#include "utilities/tween/actuators/GenericActuator.h"
 
 namespace {
 
 using loom::api::buffers::Float32Array;
+using loom::types::Json;
 using pigment::Color;
+using pigment::ColorHSL;
+using pigment::ColorPtr;
 using pigment::Vector;
 using pigment::VectorPtr;
 using pigment::VectorValues;
@@ -166,6 +173,81 @@ TEST_F(VertexBlockTest, SlotsNobodyHoldsServeAgain) {
     // Six slots, one of which each round gives back and takes again.
     EXPECT_LE(seen.size(), 6u);
     EXPECT_EQ(walk(g).pos[20], 199);
+}
+
+// A colour only its vertex holds moves into the block; nobody may be able to tell.
+TEST_F(VertexBlockTest, AColourOnlyItsVertexHoldsMovesInAndStaysOneObject) {
+    GeometryPtr g = geometry();
+    ColorPtr held = Color::create(0, 1, 0, 1);
+    auto hue = ColorHSL::create(120, 1, 0.5);
+    const Color* hue_at = hue.get();
+    g->add(loose(1, 0));
+    g->add(Vertex::create(Vector::create(2, 0), held));
+    g->add(Vertex::create(Vector::create(3, 0), std::move(hue)));
+    const Streams before = walk(g);
+    EXPECT_EQ(walk(g), before);
+    EXPECT_EQ(g->vertices[1]->color, held);
+    EXPECT_EQ(g->vertices[2]->color.get(), hue_at);
+
+    ColorPtr own = g->vertices[0]->color;
+    EXPECT_EQ(own, g->vertices[0]->color);
+    own->set_g(0.5);
+    EXPECT_EQ(walk(g).colors[1], 0.5);
+    // A tween takes the same object as its target.
+    auto tween = own->tween(1.0, Json{{"r", 0.0}});
+    EXPECT_EQ(tween->target().get(), static_cast<kiln::tween::NamedValues*>(own.get()));
+    kiln::tween::Animate::stop(tween);
+    tween = nullptr;
+
+    // The colour outlives the geometry for whoever holds it.
+    g = nullptr;
+    EXPECT_EQ(own->r(), 0.1);
+    EXPECT_EQ(own->g(), 0.5);
+}
+
+// Another vertex may stand on an object of a slot whose vertex left the list: the slot must not
+// serve a new vertex then.
+TEST_F(VertexBlockTest, ASlotWhoseObjectsAnotherVertexUsesDoesNotServeAgain) {
+    GeometryPtr g = geometry();
+    for (int i = 0; i < 3; ++i) g->add(loose(i + 1, 0));
+    walk(g);
+    g->vertices[1]->color = g->vertices[0]->color;
+    g->vertices[2]->pos = g->vertices[0]->pos;
+    g->remove(g->vertices[0]);
+    for (int i = 0; i < 3; ++i) g->add(loose(10 + i, 5));
+    const Streams s = walk(g);
+    EXPECT_EQ(s.colors[0], 0.1f);  // the first vertex's colour
+    EXPECT_EQ(s.pos[4], 1);        // and position
+    EXPECT_EQ(s.pos[5], 0);
+}
+
+// A caller building geometry after geometry holds each one's last vertex while adding it.
+TEST_F(VertexBlockTest, AGeometrysLastVertexMovesInOnceTheNextGeometryIsBuilt) {
+    GeometryPtr first = geometry();
+    VertexPtr last;
+    for (int i = 0; i < 3; ++i) {
+        last = loose(i, 0, 0.5);
+        first->add(last);
+    }
+    // Coordinates beyond the first go along with the vertex, as the same objects.
+    const TextureCoordPtr extra = last->uv->uv3;
+    extra->set(1, 2, 3, 4);
+    const Streams before = walk(first);
+    EXPECT_EQ(first->vertices.get(2)->block(), nullptr);
+    last = nullptr;
+
+    GeometryPtr second = geometry();
+    VertexPtr still_held = loose(9, 9);
+    second->add(still_held);
+    EXPECT_NE(first->vertices.get(2)->block(), nullptr);
+    EXPECT_EQ(first->vertices[2]->uv->uv3, extra);
+    EXPECT_EQ(extra->t, 4);
+    EXPECT_EQ(walk(first), before);
+
+    // A vertex its caller still holds stays the caller's.
+    geometry()->add(loose(0, 0));
+    EXPECT_EQ(second->vertices[0], still_held);
+    EXPECT_EQ(still_held->block(), nullptr);
 }
 
 }  // namespace

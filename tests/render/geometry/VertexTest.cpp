@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "utilities/base/DebugError.h"
 #include "render/Color.h"
 #include "render/Vector.h"
@@ -142,6 +144,32 @@ TEST(Vertex, TheNormalAndExtraCoordinatesMadeOnFirstReadStayTheSameObjects) {
     EXPECT_NE(copy->normal, fresh->normal);
     expect_coord(copy->uv->uv7, 0, 0, 0, 0);
     EXPECT_NE(copy->uv->uv7, fresh->uv->uv7);
+}
+
+// Coordinates 1 to 7 share one box per set: each field must still read as a pointer of its own.
+TEST(Vertex, ExtraCoordinateFieldsAreSevenIndependentPointers) {
+    auto set = Vertex::create(Vector::create())->uv;
+    auto given = TextureCoord::create(1, 2, 3, 4);
+    set->uv2 = given;
+    set->uv4 = nullptr;
+    auto copy = set->uv3;
+    copy->set_uv(5, 6);
+    EXPECT_EQ(set->uv2, given);
+    EXPECT_EQ(set->uv4, nullptr);
+    EXPECT_EQ(set->uv3, copy);
+    EXPECT_EQ(set->uv3->u, 5);
+    std::set<const TextureCoord*> distinct;
+    for (const auto& uv : coords(*set)) distinct.insert(uv.get());
+    EXPECT_EQ(distinct.size(), 8u);  // seven objects and the null uv4
+
+    // A copied field keeps its object after the set lets go of it, and after the set's end.
+    set->destroy();
+    EXPECT_EQ(set->uv3, nullptr);
+    EXPECT_EQ(copy->u, 5);
+    auto copy_of_copy = copy;
+    set = nullptr;
+    EXPECT_EQ(copy_of_copy->v, 6);
+    EXPECT_EQ(copy_of_copy, copy);
 }
 
 TEST(TextureCoord, MissingComponentsAreZero) {
