@@ -183,7 +183,7 @@ void Geometry::add(VertexPtr vertex) {
     thread_local std::weak_ptr<Geometry> last_built_owner;
     // (A new geometry may sit where the one before was: its expired owner tells them apart.)
     if (last_built != this || last_built_owner.expired()) {
-        if (GeometryPtr before = last_built_owner.lock()) before->vertices.settle();
+        if (GeometryPtr before = last_built_owner.lock()) before->vertices.settle_last();
         last_built = this;
         last_built_owner = weak_from_this();
     }
@@ -218,9 +218,9 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
     // Usually every vertex's colour: asked for now, it arrives while the world matrix is made.
     __builtin_prefetch(color.get());
     std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (world) {
-        const DoubleArray& elements = transform->get_world()->get_matrix()->elements;
-        for (size_t k = 0; k < e.size(); ++k) e[k] = elements.get(k);
+    // A transform whose world spatial was taken away draws untransformed rather than failing.
+    if (const Matrix* m = world ? transform->world_matrix() : nullptr) {
+        for (size_t k = 0; k < e.size(); ++k) e[k] = m->elements.get(k);
     }
     vertices.settle();
     const size_t count = vertices.size();
@@ -294,7 +294,7 @@ void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& 
         VectorPtr& out = rare().final_vert_position;
         if (!out) out = Vector::create();
         out->set(p.x(), p.y(), p.z(), p.w);
-        out->transform(*transform->get_world()->get_matrix());
+        if (const Matrix* m = transform->world_matrix()) out->transform(*m);
         pos.insert(pos.end(), {out->x(), out->y(), out->z(), out->w});
         const TextureCoord& uv = *vertex->uv->uv0;
         tcoords.insert(tcoords.end(), {uv.u, uv.v, uv.w, uv.t});

@@ -58,12 +58,21 @@ public:
     Geometry& operator=(const Geometry&) = delete;
     virtual ~Geometry();
 
+    // What every batch walk reads comes first, on the object's first lines.
     TransformPtr transform;
     // In drawing order.
     VertexList vertices;
+    // The applied state that the batchers read.
+    GeometryStatePtr state;
+    // The colour object that `set_color` handed to every vertex.
+    ColorPtr color;
+    bool dropped = false;
+    bool visible = true;
+    // Dropped by the batcher that draws it, after one draw.
+    bool immediate = false;
+    bool buffer_based = false;
     // `update_buffers` writes untransformed positions.
     bool object_space = false;
-    bool buffer_based = false;
     // The usage handed to glBufferData.
     int32_t buffer_type = dynamic_draw;
     // The geometry's own copies of the three streams; normals are never made.
@@ -82,15 +91,9 @@ public:
     // `batchers` are kept by the batchers, in the order they took it.
     bool added = false;
     std::vector<std::weak_ptr<Batcher>> batchers;
-    // The applied state that the batchers read.
-    GeometryStatePtr state;
-    bool dropped = false;
     // Identity in the sort key; no two live geometries share one.
     std::string uuid;
     std::string id;
-    bool visible = true;
-    // Dropped by the batcher that draws it, after one draw.
-    bool immediate = false;
     // Set by an owner that knows every pixel the geometry draws has alpha 1. Drawn on its
     // own (locked), it is then drawn with blending off while the renderer's blending would
     // give back its colours anyway: the same pixels, but a software rasteriser can skip
@@ -101,8 +104,6 @@ public:
     // not clipped, the geometry then fills only the pixels around it: the same picture with less
     // to fill. Null: the whole geometry is filled.
     RectanglePtr covered;
-    // The colour object that `set_color` handed to every vertex.
-    ColorPtr color;
     // `update_buffers` refills only a dirty geometry while set.
     bool dirty_based = true;
     GeometryKeyPtr key;

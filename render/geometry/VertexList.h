@@ -109,6 +109,10 @@ public:
     void settle() {
         if (loose_ != 0) settle_loose();
     }
+    // The same for the last vertex only: cheap whatever the list's length.
+    void settle_last() {
+        if (!items_.empty()) take_in(items_.back());
+    }
 
     // The vertex itself, for a loop that only reads it; no pointer is copied.
     const Vertex* get(std::size_t i) const { return items_[i].get(); }

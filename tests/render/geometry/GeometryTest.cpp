@@ -349,6 +349,18 @@ TEST_F(GeometryTest, BatchBringsTheTransformUpToDateEvenWithoutVertices) {
     EXPECT_FALSE(g->transform->dirty());
 }
 
+TEST_F(GeometryTest, ATransformWithoutAWorldSpatialWritesUntransformedPositions) {
+    GeometryPtr g = with_vertices({Vector::create(1, 2, 3, 4)}, {.pos = Vector::create(100, 0, 0)});
+    g->transform->set_world(nullptr);
+    auto pos = Float32Array::create(4);
+    auto rest = Float32Array::create(4);
+    g->batch(0, 0, 0, 0, *pos, *rest, *rest);
+    EXPECT_EQ(floats(*pos, 0, 4), (std::vector<double>{1, 2, 3, 4}));
+    std::vector<double> p, t, c;
+    g->batch_into_arrays(p, t, c);
+    EXPECT_EQ(p, (std::vector<double>{1, 2, 3, 4}));
+}
+
 TEST_F(GeometryTest, UpdateBuffersRefillsOnlyWhenDirty) {
     GeometryPtr g = with_vertices({Vector::create(1, 2), Vector::create(3, 4)});
     EXPECT_FALSE(g->update_buffers());
