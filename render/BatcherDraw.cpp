@@ -154,14 +154,11 @@ void prefetch_ahead(const std::vector<GeometryPtr>& order, size_t at) {
     // The order itself: its entries are read eight steps ahead, so the line is asked for earlier.
     if (at + 16 < order.size()) prefetch(&order[at + 16]);
     if (const auto* g = ahead(8)) {
-        // Each field the walk reads, by its own address: a geometry starts anywhere on a line.
-        // Its private flags (locked) sit in its last bytes.
-        prefetch(&g->transform);
-        prefetch(&g->vertices);
-        prefetch(&g->buffer_based);
+        // The fields the walk reads come first in a geometry, over up to three lines wherever it
+        // starts; its private flags (locked) sit in its last bytes.
+        prefetch(g);
         prefetch(&g->state);
-        prefetch(&g->dropped);
-        prefetch(&g->visible);
+        prefetch(&g->object_space);
         prefetch(last_byte(g));
         prefetch(reinterpret_cast<const char*>(last_byte(g)) - 63);
     }
