@@ -1,8 +1,8 @@
 // A frame of 10,000 textured quads in one batcher: the CPU time per vertex of the batch walk over
 // still geometry, of moving every quad and walking again (with the driver's work, and with each
-// flush's upload and draw taken by this file instead), of moving and writing the streams alone
-// (the frame's build without the walk's GL calls), and of a plain loop that writes the same floats
-// into preallocated arrays. Without a GL context the run fails, saying why.
+// flush's upload and draw taken by this file instead), and of a plain loop that writes the same
+// floats into preallocated arrays (moving and writing the streams alone, without GL, is in
+// GeometryStreamsBench.cpp). Without a GL context the run fails, saying why.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -22,7 +22,6 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "render/common/Utils.h"
-#include "platform/buffers/Float32Array.h"
 #include "platform/types/StartupSettings.h"
 #include "render/Batcher.h"
 #include "render/Color.h"
@@ -263,35 +262,6 @@ void BM_MoveAndWalkUndrawn(benchmark::State& state) {
         static_cast<double>(undrawn::draws) / static_cast<double>(frames);
 }
 
-// Every quad moves, then each writes its vertices into streams large enough for the whole frame:
-// the part of a frame that the renderer builds on the CPU, without the tree walk's state changes
-// and GL uploads.
-void BM_MoveAndWriteStreams(benchmark::State& state) {
-    using loom::api::buffers::Float32Array;
-    Scene scene;
-    if (!usable(scene, state)) return;
-    auto pos = Float32Array::create(vertices * 4);
-    auto tcoords = Float32Array::create(vertices * 4);
-    auto colors = Float32Array::create(vertices * 4);
-    int frame = 0;
-    for (auto _ : state) {
-        move_all(scene, frame);
-        int32_t at = 0;
-        for (const auto& g : scene.geometry) {
-            g->batch(at, at, at, at, *pos, *tcoords, *colors);
-            at += static_cast<int32_t>(g->vertices.size()) * 4;
-        }
-        benchmark::DoNotOptimize(pos->data());
-        ++frame;
-    }
-    if (Float32Array::get(*pos, (vertices - 1) * 4 + 3) != 0 ||
-        Float32Array::get(*colors, (vertices - 1) * 4 + 3) != 1) {
-        failed = true;
-        state.SkipWithError("the streams were not written");
-    }
-    per_vertex(state);
-}
-
 // The same 12 floats per vertex written from plain arrays into preallocated streams.
 void BM_PlainLoop(benchmark::State& state) {
     struct Source {
@@ -322,7 +292,6 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_BatchWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveAndWalkUndrawn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveAndWriteStreams)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,7 +62,7 @@ struct Streams {
     }
 };
 
-void BM_QuadStreams(benchmark::State& state) {
+void BM_MoveAndWriteStreams(benchmark::State& state) {
     const bool shared_colour = state.range(0) != 0;
     state.SetLabel(shared_colour ? "geometry's colour" : "a colour per vertex");
     std::vector<GeometryPtr> geometry = make_quads(shared_colour);
@@ -78,13 +78,14 @@ void BM_QuadStreams(benchmark::State& state) {
         benchmark::DoNotOptimize(streams.pos->data());
         ++frame;
     }
-    if (Float32Array::get(*streams.colors, (vertices - 1) * 4 + 3) != 1)
+    if (Float32Array::get(*streams.pos, (vertices - 1) * 4 + 3) != 0 ||
+        Float32Array::get(*streams.colors, (vertices - 1) * 4 + 3) != 1)
         state.SkipWithError("the streams were not written");
     for (const auto& g : geometry) g->drop();
     state.counters["per_vertex"] = benchmark::Counter(
         vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_QuadStreams)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndWriteStreams)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,7 +80,7 @@ Listener ListenerTable::get(uint32_t id, int field) {
     if (id == none) return {};
     const Entry& entry = entries()[id];
     uint8_t index = entry.index[field];
-    if (index == hooked) return [hook = entry.hook()](double value) { hook(value); };
+    if (index == hooked) return entry.hook();
     return index == unset ? Listener() : entry.call(index);
 }
 

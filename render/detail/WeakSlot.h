@@ -16,9 +16,8 @@ public:
 
     // The object, kept alive for the caller; null once it has been destroyed.
     std::shared_ptr<T> lock() const {
-        const auto& entries = table();
-        if (slot_ >= entries.size() || entries[slot_].generation != generation_) return nullptr;
-        return entries[slot_].object->weak_from_this().lock();
+        T* object = get();
+        return object ? object->weak_from_this().lock() : nullptr;
     }
 
     // The object without holding it, for callers that do not outlive the call it is used in;

@@ -350,8 +350,9 @@ T Geometry::request(Pending<T> Rare::*pending, T value, const T& current) {
 
 template <class T, class Setter>
 void Geometry::apply(Pending<T> Rare::*pending, Setter set) {
-    if (!rare_ || !((*rare_).*pending).waiting) return;
+    if (!rare_) return;
     Pending<T>& waiting = (*rare_).*pending;
+    if (!waiting.waiting) return;
     waiting.waiting = false;
     ((*state).*set)(waiting.value);
 }

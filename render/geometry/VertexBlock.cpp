@@ -93,11 +93,12 @@ VertexSlot* VertexBlock::fresh_slot() {
         chunks_.push_back({slots, capacity, 0, nullptr});
     }
     Chunk& chunk = chunks_.back();
-    VertexSlot* slot = chunk.slots + chunk.used;
-    new (slot) VertexSlot(Vertex::Made(), Vector::Made(), TextureCoordSet::Made(),
-                          TextureCoord::Made(), this);
-    ++chunk.used;
-    return slot;
+    return build_slot(chunk.slots + chunk.used++);
+}
+
+VertexSlot* VertexBlock::build_slot(VertexSlot* at) {
+    return new (at) VertexSlot(Vertex::Made(), Vector::Made(), TextureCoordSet::Made(),
+                               TextureCoord::Made(), this);
 }
 
 std::optional<SlotColor>& VertexBlock::color_room(const VertexSlot* slot) {
@@ -118,8 +119,7 @@ VertexSlot* VertexBlock::adopt(Vertex& loose, bool reuse) {
         if (old->listed != 0 || VectorValues::watched(&old->pos)) continue;
         std::destroy_at(old);
         color_room(old).reset();
-        slot = new (old) VertexSlot(Vertex::Made(), Vector::Made(), TextureCoordSet::Made(),
-                                    TextureCoord::Made(), this);
+        slot = build_slot(old);
     }
     if (!slot) slot = fresh_slot();
 

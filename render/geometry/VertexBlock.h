@@ -85,6 +85,8 @@ public:
 private:
     VertexBlock() = default;
     VertexSlot* fresh_slot();
+    // Makes an empty slot of this block at `at`, raw memory of the block's.
+    VertexSlot* build_slot(VertexSlot* at);
 
     struct Chunk {
         VertexSlot* slots;

@@ -25,7 +25,7 @@ void VertexList::forget(const VertexPtr& vertex) {
 void VertexList::push_back(VertexPtr vertex) {
     // A caller that builds a geometry vertex by vertex has usually let go of the one before:
     // moved in now, a geometry being built does not hold its vertices twice until its first walk.
-    if (!items_.empty()) take_in(items_.back());
+    settle_last();
     // Room for a quad at once, rather than for 1, 2, 4 and then 8 vertices.
     if (items_.capacity() == 0) items_.reserve(VertexBlock::quad_vertices);
     note(vertex);
