@@ -142,6 +142,19 @@ TEST_F(EngineCameraTest, DestroyingTheCameraRemovesItsWindowHandler) {
     EXPECT_EQ(camera->get_viewport()->w(), 960);
 }
 
+// Without an engine there is no emitter to bind to: sizing and destroying such a camera binds
+// and unbinds nothing, and the engine made later has no handler of it.
+TEST_F(EngineCameraTest, ACameraWithoutAnEngineBindsNoWindowHandler) {
+    kiln::Kiln::core = nullptr;
+    auto loose = Camera::create(CameraOptions{.name = "loose", .no_scene = Json(true)});
+    loose->set_size(Vector::create(480, 480));
+    loose->destroy();
+    kiln::Kiln::core = &engine;
+    auto records =
+        engine.emitter->connections(kiln::Emitter::Handler(loose.get(), "_onwindowsized", {}));
+    EXPECT_TRUE(!records || records->empty());
+}
+
 TEST_F(EngineCameraTest, MinimumZoomDoesNotClampTheCurrentZoom) {
     camera->set_zoom(0.5);
     camera->set_minimum_zoom(1);

@@ -270,6 +270,19 @@ TEST_F(EngineTest, ConfigFillsTheEngineDefaultsBeforeTheGameChangesThem) {
     EXPECT_EQ(game->app->app->config, game->app->game_config) << "the window is made from it";
 }
 
+// A game whose config hook answers nothing stops the start-up by name before any window is
+// made from that nothing.
+TEST_F(EngineTest, AGameConfigOfNothingFailsNamingTheHook) {
+    configure = [](RecordingGame& g) {
+        g.on_config = [](std::shared_ptr<loom::types::StartupSettings>) {
+            return std::shared_ptr<loom::types::StartupSettings>();
+        };
+    };
+    EXPECT_EQ(thrown_text([this] { run(); }),
+              "null_assertion(config was null ( the game's config hook returned null ))");
+    EXPECT_FALSE(called("game ready"));
+}
+
 TEST_F(EngineTest, AResizeRaisesTheAnyWindowEventBeforeTheScreenChangesAndOnlyKnownKindsGoFurther) {
     std::vector<int32_t> widths_seen;
     configure = [&widths_seen](RecordingGame& g) {

@@ -396,4 +396,37 @@ TEST(GameButtons, DestroyedButtonsAndAnchorsStopListening) {
     ScriptedGame::run(game);
 }
 
+// The buttons' actions, the list the material actions share and the flash timer hold the
+// buttons and the world weakly: strong holds would make cycles that keep them after the game.
+TEST(GameButtons, TheButtonsAndTheWorldGoWithTheGame) {
+    auto game = make_game();
+    auto held = std::make_shared<std::vector<std::weak_ptr<kiln::Entity>>>();
+    auto world = std::make_shared<std::weak_ptr<VirelmProcessor>>();
+    // The script must not hold the game itself.
+    ScriptedGame* g = game.get();
+    game->then([=] {
+        for (int32_t i = 1; i < Materials::NUM_MATERIALS; ++i) {
+            held->push_back(g->entity("button" + std::to_string(i)));
+        }
+        for (const char* name : {"biggerBrushButton", "smallerBrushButton", "rotateGravityButton"}) {
+            held->push_back(g->entity(name));
+        }
+        *world = g->processor;
+        // Water's button, then the bigger brush's, which starts a flash.
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 65);
+        push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 65);
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 220, 20);
+        push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 220, 20);
+    });
+    game->then([=] {
+        EXPECT_EQ(g->processor->currentMaterial, Materials::WATER);
+        EXPECT_EQ(g->material_button(Materials::WATER)->color->a, 1);
+    });
+    ScriptedGame::run(game);
+    ASSERT_EQ(held->size(), 10u);
+    game.reset();
+    for (size_t i = 0; i < held->size(); ++i) EXPECT_TRUE((*held)[i].expired()) << i;
+    EXPECT_TRUE(world->expired());
+}
+
 }  // namespace

@@ -42,6 +42,10 @@ std::shared_ptr<Button> ScriptedGame::material_button(int32_t material) const {
     return std::dynamic_pointer_cast<Button>(find_entity("button" + std::to_string(material)));
 }
 
+kiln::EntityPtr ScriptedGame::entity(const std::string& name) const {
+    return find_entity(name);
+}
+
 double ScriptedGame::rotate_button_turn() const {
     return rotateGravityButton->get_rotation_z();
 }

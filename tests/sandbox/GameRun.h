@@ -13,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineEvent.h"
+#include "engine/Entity.h"
 #include "engine/Kiln.h"
 #include "platform/systems/io/IO.h"
 #include "platform/types/StartupSettings.h"
@@ -126,6 +127,8 @@ public:
 
     // What the tests read of the objects `ready` made.
     std::shared_ptr<Button> material_button(int32_t material) const;
+    // The entity of that name anywhere in the default scene (a failure when there is none).
+    kiln::EntityPtr entity(const std::string& name) const;
     // The rotate button's turn, in degrees.
     double rotate_button_turn() const;
     std::pair<double, double> world_sprite_size() const;
