@@ -243,15 +243,23 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 asset->destroy();
                 return;
             }
-            // Every failure names the descriptor, whatever part of it was at fault.
+            // A failure of our own names the descriptor in its error.
             auto fail_reading = [font, fail](const std::string& reason) {
                 fail(loom::types::Error::error("BitmapFont: cannot read `" + font->id +
                                                "`: " + reason));
             };
+            // Any other is rejected with its own value, and the log says which font it ended.
+            auto fail_with = [font, load, fail](const std::string& what, const std::any& error) {
+                if (!load->current()) return;
+                loom::api::Debug::log("BitmapFont", "font",
+                                      "`" + font->id + "` " + what + ": " +
+                                          loom::api::value_text(error));
+                fail(error);
+            };
             try {
                 font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(asset->text)));
             } catch (const loom::TextError& error) {
-                fail_reading(error.text());
+                fail_with("cannot be read", error);
                 return;
             }
             asset->destroy();
@@ -260,6 +268,11 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 loom::api::Debug::log(
                     "BitmapFont", "font",
                     "`" + font->id + "` " + *mismatch + "; loading what it holds");
+            }
+            // Waiting on no page at all would leave the load pending for ever.
+            if (font->info->pages.empty()) {
+                fail_reading("it lists no page");
+                return;
             }
             std::vector<std::shared_ptr<Promise>> loads;
             for (const auto& page : font->info->pages) {
@@ -293,9 +306,7 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                     font->apply_pages(textures);
                     load->succeed();
                 },
-                [fail_reading](const std::any& error) {
-                    fail_reading("a page failed to load: " + loom::api::value_text(error));
-                });
+                [fail_with](const std::any& error) { fail_with("lost a page", error); });
         };
         loom::systems::assets::AssetText::load(Services::assets, font->id)->then(loaded, fail);
     });

@@ -8,6 +8,7 @@
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
 #include "platform/App.h"
+#include "platform/TextError.h"
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Promise.h"
@@ -145,18 +146,33 @@ TEST_P(BitmapFontLoad, FontsShareAPageEachWithItsOwnReference) {
     EXPECT_EQ(page->state, ResourceState::destroyed);
 }
 
+// A failure rejects with the error that caused it; the log line names the font it ended.
 TEST_P(BitmapFontLoad, FailuresLeaveTheFontFailed) {
+    std::vector<std::string> lines;
+    loom::api::Debug::set_trace([&](const std::string& line, const loom::api::TracePosition&) {
+        if (line.find("font") != std::string::npos) lines.push_back(line);
+    });
+
     auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/none.fnt"});
     EXPECT_EQ(rejection(font->reload()), "error(data_load file cannot be opened `fonts/none.fnt`)");
     EXPECT_EQ(font->state, ResourceState::failed);
 
+    // The parser's own error value, its plain text.
+    const std::string not_text =
+        "BitmapFont; invalid font data specified for parser. Format should be plain ascii text "
+        ".fnt file only currently.";
     write("fonts/xml.fnt", "<?xml version=\"1.0\"?>\n<font/>");
     font = BitmapFont::create(BitmapFontOptions{.id = "fonts/xml.fnt"});
-    EXPECT_EQ(rejection(font->reload()),
-              "error(BitmapFont: cannot read `fonts/xml.fnt`: BitmapFont; invalid font data "
-              "specified for parser. Format should be plain ascii text .fnt file only currently.)");
+    auto loading = font->reload();
+    settle(loading);
+    ASSERT_EQ(loading->state, PromiseState::rejected);
+    const auto* parsed = std::any_cast<loom::TextError>(&loading->result);
+    ASSERT_NE(parsed, nullptr) << loom::api::value_text(loading->result);
+    EXPECT_EQ(parsed->text(), not_text);
     EXPECT_EQ(font->state, ResourceState::failed);
     EXPECT_EQ(font->info, nullptr);
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"i / font / `fonts/xml.fnt` cannot be read: " + not_text});
 
     // A page line cut short names no page file; the font's own folder is never read as one.
     for (const char* page : {"page id=0\r\n", "page id=0 file=\r\n", "page id=0 file=\"\"\r\n"}) {
@@ -169,21 +185,45 @@ TEST_P(BitmapFontLoad, FailuresLeaveTheFontFailed) {
         EXPECT_EQ(font->state, ResourceState::failed);
     }
 
-    // The descriptor is in place before the pages, which never come.
+    // The descriptor is in place before the pages, which never come; the page's own error.
+    lines.clear();
     write("fonts/lost.fnt", descriptor("page id=0 file=\"lost.png\"\r\n"));
     font = BitmapFont::create(BitmapFontOptions{.id = "fonts/lost.fnt"});
     // Teardown takes the font out of its cache, so it must be cached.
     Kiln::resources->add(font);
-    EXPECT_EQ(rejection(font->reload()),
-              "error(BitmapFont: cannot read `fonts/lost.fnt`: a page failed to load: "
-              "error(failed to load `fonts/lost.png` as image. reason: `invalid file handle, file "
-              "not found?`))");
+    const std::string lost =
+        "error(failed to load `fonts/lost.png` as image. reason: `invalid file handle, file not "
+        "found?`)";
+    EXPECT_EQ(rejection(font->reload()), lost);
     EXPECT_EQ(font->state, ResourceState::failed);
     EXPECT_TRUE(font->info);
     EXPECT_TRUE(font->pages.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{"i / font / `fonts/lost.fnt` lost a page: " + lost});
+    loom::api::Debug::reset_trace();
 
     font->destroy(true);
     EXPECT_EQ(thrown_text([&] { font->reload(); }), "assertion(state != ResourceState.destroyed)");
+}
+
+// Cut after its first lines, or written without pages, a descriptor lists no page; the load
+// fails saying so instead of waiting for no page for ever.
+TEST_P(BitmapFontLoad, ADescriptorThatListsNoPageFailsSayingSo) {
+    const std::string texts[] = {
+        "info face=cut size=10\r\ncommon lineHeight=12 base=8\r\n",
+        "info face=cut size=10",
+        // Glyphs that name page 0 do not make up for the missing page line.
+        descriptor(""),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        write("fonts/nopage.fnt", text);
+        auto font = BitmapFont::create(BitmapFontOptions{.id = "fonts/nopage.fnt"});
+        EXPECT_EQ(rejection(font->reload()),
+                  "error(BitmapFont: cannot read `fonts/nopage.fnt`: it lists no page)");
+        EXPECT_EQ(font->state, ResourceState::failed);
+        EXPECT_TRUE(font->info);
+        EXPECT_TRUE(font->pages.empty());
+    }
 }
 
 TEST_P(BitmapFontLoad, ListsShorterOrLongerThanTheirCountsLoadWithOneWarning) {

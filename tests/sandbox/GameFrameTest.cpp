@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <any>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "engine/Screen.h"
 #include "engine/Parcel.h"
 #include "utilities/base/DebugError.h"
+#include "platform/Thrown.h"
 #include "platform/api/Debug.h"
 #include "platform/text/Number.h"
 #include "render/Batcher.h"
@@ -25,6 +29,7 @@
 #include "sandbox/VirelmProcessor.h"
 #include "sandbox/utils/Accelerometer.h"
 #include "tests/sandbox/GameRun.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/Thrown.h"
 
 // The game's frame: stepping at its fixed rate, gravity from keys and tilt, window changes and
@@ -301,5 +306,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MissingCase>& info) {
         return std::to_string(info.index);
     });
+
+// A default font descriptor cut to its first two lines lists no page: the start-up ends with the
+// font's failure instead of waiting for pages that nobody loads.
+TEST(GameStartUp, ADefaultFontThatListsNoPageEndsTheStartUpNamingIt) {
+    namespace fs = std::filesystem;
+    cellarnix::test::TemporaryFolder folder("cellarnix-game-XXXXXX");
+    fs::copy(CELLARNIX_PROJECT_DIR "/assets", folder.path() / "assets",
+             fs::copy_options::recursive);
+    const fs::path descriptor = folder.path() / "assets" / "defaultfont" / "default.fnt";
+    std::string text;
+    {
+        std::ifstream in(descriptor, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text.resize(text.find('\n', text.find('\n') + 1) + 1);
+    ASSERT_EQ(text.compare(text.find('\n') + 1, 7, "common "), 0);
+    std::ofstream(descriptor, std::ios::binary | std::ios::trunc) << text;
+
+    auto game = std::make_shared<ScriptedGame>();
+    game->program_folder = folder.path().string() + "/";
+    // The preload settles within a few frames; a start-up still waiting after these hangs.
+    game->max_frames = 300;
+    game->then([] { ADD_FAILURE() << "the game started with a font that has no page"; });
+    std::vector<std::string> lines;
+    loom::api::Debug::set_trace([&](const std::string& line, const loom::api::TracePosition&) {
+        lines.push_back(line);
+    });
+    const std::string raised =
+        cellarnix::test::thrown_text<loom::Thrown>([&] { ScriptedGame::run(game); });
+    loom::api::Debug::reset_trace();
+    EXPECT_EQ(raised,
+              "error(BitmapFont: cannot read `assets/defaultfont/default.fnt`: it lists no page)");
+    EXPECT_LT(game->frames, game->max_frames);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.ends_with("/ config / preload / failed to load");
+                            }),
+              1);
+}
 
 }  // namespace

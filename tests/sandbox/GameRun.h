@@ -58,6 +58,8 @@ public:
     int max_frames = 2000;
     // The game ends the run itself after the last step; otherwise the script ends it.
     bool ends_itself = false;
+    // Where the game's assets are read from, with its trailing separator.
+    std::string program_folder = CELLARNIX_PROJECT_DIR "/";
 
     // Changes the configuration after the game's own hook.
     std::function<void(loom::types::StartupSettings&)> on_config;
@@ -114,10 +116,9 @@ public:
         // SDL holds back device input while no window has the keyboard focus, which nothing
         // guarantees under the test display.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        // The project's folder is the program folder, where the game's assets are.
         Calls routed;
         loom::systems::io::IO::set_module_factory([&](loom::Loom* app) {
-            return std::make_shared<FolderIO>(app, CELLARNIX_PROJECT_DIR "/", routed);
+            return std::make_shared<FolderIO>(app, game->program_folder, routed);
         });
         kiln::Game::main(game);
         loom::systems::io::IO::set_module_factory(nullptr);
