@@ -19,8 +19,8 @@ public:
     static CircleGeometryPtr create(CircleGeometryOptions&& options = {});
 
     // Appends the fan of `steps` segments per full turn, scaled to the angle range, and moves
-    // the transform to the centre. A negative or NaN radius or a negative count lays out
-    // nothing.
+    // the transform to the centre. A NaN radius or a negative count lays out nothing; a
+    // negative radius mirrors the fan.
     virtual void set(double x, double y, double rx, double ry, int32_t steps,
                      double start_angle = 0, double end_angle = 360);
 

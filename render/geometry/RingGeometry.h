@@ -19,8 +19,8 @@ public:
     static RingGeometryPtr create(CircleGeometryOptions&& options = {});
 
     // Appends `steps` segments from the start angle, the last one closing back to the first
-    // point, and moves the transform to the centre. A negative or NaN radius or a negative
-    // count lays out nothing.
+    // point, and moves the transform to the centre. A NaN radius or a negative count lays out
+    // nothing; a negative radius mirrors the ring.
     virtual void set(double x, double y, double rx, double ry, int32_t steps,
                      double start_angle = 0, double end_angle = 360);
 

@@ -33,7 +33,7 @@ RoundShape round_shape(CircleGeometryOptions& options) {
 }
 
 bool lays_out(double rx, double ry, int32_t steps) {
-    return rx >= 0 && ry >= 0 && steps >= 0;
+    return !std::isnan(rx) && !std::isnan(ry) && steps >= 0;
 }
 
 double ellipse_ratio(double rx, double ry) {

@@ -20,8 +20,8 @@ struct RoundShape {
 // Reads the options, writing the defaults of the angles and the segment count back.
 RoundShape round_shape(CircleGeometryOptions& options);
 
-// Whether radii and count describe a shape: a negative or NaN radius or a negative count
-// would lay out points from values that mean nothing.
+// Whether radii and count describe a shape: a NaN radius or a negative count would lay
+// out points from values that mean nothing. A negative radius mirrors the shape.
 bool lays_out(double rx, double ry, int32_t steps);
 
 // The vertical radius over the horizontal one, as a divisor that is never 0.

@@ -43,7 +43,7 @@ public:
     virtual std::optional<std::string> app_path_prefs() = 0;
 
     // String slots: a slot number (none is 0) names one file in the
-    // preference folder.
+    // preference folder, or in the working folder when there is none.
     using Slot = std::optional<int32_t>;
     virtual std::string string_save_path(Slot slot) = 0;
     // The whole slot file as text; none when it cannot be read.

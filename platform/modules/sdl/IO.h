@@ -39,7 +39,7 @@ public:
     int32_t file_close(FileHandle file) override;
 
 private:
-    std::string prefs_failure_ = "no preference folder";
+    std::string prefs_failure_ = "none given";
 };
 
 }  // namespace loom::modules::sdl

@@ -21,7 +21,8 @@ namespace loom::systems::io {
 // file operations to it, and runs the data flow that every file asset passes
 // through (a provider fetches the data of an id, a processor turns it into the
 // value). It also keeps the string slots: small numbered stores of text keys
-// and values that persist between runs, one file each in the preference folder.
+// and values that persist between runs, one file each in the preference folder
+// (the working folder when there is none).
 class IO : public std::enable_shared_from_this<IO> {
 public:
     using Module = core::native::io::IO;

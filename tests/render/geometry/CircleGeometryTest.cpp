@@ -131,21 +131,65 @@ TEST_F(CircleGeometryTest, DefaultsAreWrittenBackAndTheCentreIsANewPosition) {
     EXPECT_EQ(circle->vertices.size(), 56u);
 }
 
-// A negative or NaN radius, or a negative count, describes no shape: nothing is laid out,
-// while the centre still moves.
-TEST_F(CircleGeometryTest, MeaninglessRadiiAndCountsLayOutNothing) {
+// A negative radius mirrors the shape through the centre along its axis.
+TEST_F(CircleGeometryTest, NegativeRadiiLayOutMirroredShapes) {
+    auto minus = [](cellarnix::test::Point p) { return cellarnix::test::Point{-p[0], -p[1]}; };
+    struct Case {
+        const char* what;
+        int kind;  // 0 circle, 1 ring, 2 arc
+        CircleGeometryOptions options;
+        Points vertices;
+    };
+    Case cases[] = {
+        {"circle", 0, {.r = -10, .steps = 4},
+         {{0, 0}, {0, 10}, {-10, 0}, {0, 0}, {-10, 0}, {0, -10}, {0, 0}, {0, -10}, {10, 0},
+          {0, 0}, {10, 0}, {0, 10}, {0, 0}, {0, 10}, {0, 10}}},
+        {"circle, negative vertical radius", 0, {.rx = 10, .ry = -5, .steps = 4},
+         {{0, 0}, {0, 5}, {10, 0}, {0, 0}, {10, 0}, {0, -5}, {0, 0}, {0, -5}, {-10, 0},
+          {0, 0}, {-10, 0}, {0, 5}, {0, 0}, {0, 5}, {0, 5}}},
+        {"ring", 1, {.r = -10, .steps = 4},
+         {{-10, 0}, {0, -10}, {0, -10}, {10, 0}, {10, 0}, {0, 10}, {0, 10}, {-10, 0}}},
+        {"arc, half turn", 2, {.r = -10, .end_angle = 180, .steps = 4},
+         {minus(at(0)), minus(at(45)), minus(at(45)), minus(at(90)), minus(at(90)),
+          minus(at(135))}},
+        // The count comes from the square root of the larger radius: of a negative one it
+        // is no number, which counts as 0 steps.
+        {"circle, count from a negative radius", 0, {.r = -10}, {{0, 0}, {0, 10}, {0, 10}}},
+        {"ring, count from a negative radius", 1, {.r = -10}, {}},
+    };
+    for (Case& c : cases) {
+        pigment::geometry::GeometryPtr shape;
+        if (c.kind == 0) shape = CircleGeometry::create(c.options);
+        if (c.kind == 1) shape = RingGeometry::create(c.options);
+        if (c.kind == 2) shape = ArcGeometry::create(c.options);
+        EXPECT_TRUE(same_points(positions(*shape), c.vertices, tolerance)) << c.what;
+    }
+    // The larger radius, positive here, gives the count.
+    CircleGeometryOptions counted{.rx = 64, .ry = -1};
+    auto ring = RingGeometry::create(counted);
+    EXPECT_EQ(counted.steps, 40);
+    Points points = positions(*ring);
+    ASSERT_EQ(points.size(), 80u);
+    const double step = 2 * 3.141592653589793 / 40;
+    EXPECT_TRUE(same_points({points[0], points[1]},
+                            {{64, 0}, {64 * std::cos(step), -std::sin(step)}}, tolerance));
+}
+
+// A NaN radius or a negative count describes no shape: nothing is laid out, while the
+// centre still moves.
+TEST_F(CircleGeometryTest, NaNRadiiAndNegativeCountsLayOutNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         CircleGeometryOptions options;
     };
     Case cases[] = {
-        {"negative radius", {.r = -10}},
-        {"negative radius with steps", {.r = -10, .steps = 8}},
-        {"negative vertical radius", {.rx = 10, .ry = -1, .steps = 8}},
         {"NaN radius", {.r = nan}},
+        {"NaN radius with steps", {.r = nan, .steps = 8}},
         {"NaN horizontal radius", {.rx = nan, .steps = 8}},
+        {"NaN vertical radius", {.rx = 10, .ry = nan, .steps = 8}},
         {"negative steps", {.r = 10, .steps = -3}},
+        {"negative steps and radius", {.r = -10, .steps = -3}},
     };
     for (Case& c : cases) {
         for (int kind = 0; kind < 3; ++kind) {

@@ -41,9 +41,10 @@ std::shared_ptr<Promise> Assets::image_info_from_load(const std::optional<std::s
             resolve(image);
             return;
         }
-        reject(failure(path, "as image",
-                       self->load_direct_err == 1 ? "invalid file handle, file not found?"
-                                                  : decoder_reason()));
+        std::string reason = self->load_direct_err == 1 ? "invalid file handle, file not found?"
+                             : !self->load_direct_failure.empty() ? self->load_direct_failure
+                                                                  : decoder_reason();
+        reject(failure(path, "as image", reason));
     });
 }
 
@@ -51,13 +52,20 @@ std::shared_ptr<ImageData> Assets::image_info_from_load_direct(
     const std::optional<std::string>& path, int32_t req_comp) {
     api::Debug::assert_not_null(path, "_path");
     load_direct_err = 0;
+    load_direct_failure.clear();
     api::Debug::assert_not_null(app, "app");
     api::Debug::assert_not_null(app->io, "app.io");
     // The file module's whole-file read, which also fails on a file it cannot
     // size or read whole rather than passing on zeros for the missing bytes.
-    auto bytes = app->io->module->_data_load(*path, modules::interfaces::DataOptions{.binary = 1});
+    io::IO::LoadFailure read;
+    auto bytes =
+        app->io->module->_data_load(*path, modules::interfaces::DataOptions{.binary = 1}, &read);
     if (!bytes) {
-        load_direct_err = 1;
+        if (read.open_failed) {
+            load_direct_err = 1;
+        } else {
+            load_direct_failure = read.reason;
+        }
         return nullptr;
     }
     return image_info_from_bytes_direct(path, bytes, req_comp);

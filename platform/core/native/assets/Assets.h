@@ -16,8 +16,11 @@ class Assets : public modules::interfaces::Assets, public std::enable_shared_fro
 public:
     explicit Assets(Loom* app);
 
-    // Outcome of the latest direct load: 0, or 1 when the file could not be read.
+    // Outcome of the latest direct load: 0, or 1 when the file could not be opened.
     int32_t load_direct_err = 0;
+    // Why the latest direct load could not read a file it found whole ("file
+    // read failed", "is a folder, not a regular file"); empty when it could.
+    std::string load_direct_failure;
 
     void onevent(const types::SystemEvent&) override {}
     void shutdown() override {}

@@ -92,11 +92,11 @@ std::shared_ptr<api::Promise> IO::data_load(const std::optional<std::string>& pa
     auto self = shared_from_this();
     return Promise::create(
         [self, path = *path, options](const Promise::Settle& ok, const Promise::Settle& no) {
-            std::string failure;
+            LoadFailure failure;
             if (auto view = self->_data_load(path, options, &failure)) {
                 ok(view);
             } else {
-                no(types::Error::error(failure));
+                no(types::Error::error(failure.message));
             }
         });
 }
@@ -111,19 +111,17 @@ bool IO::data_save(const std::string& path, const View& data, const DataOptions&
 }
 
 std::string IO::string_save_path(Slot slot) {
+    return slot_path(app_path_prefs(), slot);
+}
+
+std::string IO::slot_path(const std::optional<std::string>& folder, Slot slot) {
     api::Debug::assert_not_null(app, "app");
     api::Debug::assert_not_null(app->io, "io");
     const std::string& prefix = app->io->string_save_prefix;
-    // The prefix may be set by anyone; it must name a file in the folder.
-    api::Debug::assert_that(
-        prefix.find_first_of("/\\") == std::string::npos && prefix.find("..") == std::string::npos,
-        "string_save_prefix has no separator and no ..", prefix);
-    return text::join_paths({app_path_prefs(), prefix + "." + std::to_string(slot.value_or(0))});
+    return text::join_paths({folder, prefix + "." + std::to_string(slot.value_or(0))});
 }
 
 std::optional<std::string> IO::string_slot_load(Slot slot) {
-    // Without a preference folder there is no slot file, as there is none to save.
-    if (!has_prefs_folder()) return std::nullopt;
     std::string path = string_save_path(slot);
     if (std::optional<std::string> kind = not_regular(path)) {
         throw TextError("is " + *kind + ", not a regular file");
@@ -144,28 +142,28 @@ std::string IO::string_slot_decode(const std::optional<std::string>& text) {
     return text::base64_decode(*text);
 }
 
-bool IO::has_prefs_folder() {
-    std::optional<std::string> folder = app_path_prefs();
-    return folder && !folder->empty();
-}
-
 std::string IO::prefs_failure() {
-    return "no preference folder";
+    return "none given";
 }
 
 bool IO::string_slot_save(Slot slot, const std::string& contents) {
-    // The working folder is no stand-in: the next run would not look there.
-    if (!has_prefs_folder()) {
-        log("string_save / slot " + std::to_string(slot.value_or(0)) +
-            " not saved: no preference folder (" + prefs_failure() + ")");
-        return false;
+    std::optional<std::string> folder = app_path_prefs();
+    const std::string path = slot_path(folder, slot);
+    std::error_code ec;
+    if ((!folder || folder->empty()) && slots_in_working_folder_.insert(slot.value_or(0)).second) {
+        // Once per slot: whoever looks for the save learns where it went.
+        std::filesystem::path working = std::filesystem::current_path(ec);
+        log("string_save / no preference folder (" + prefs_failure() + "); slot " +
+            std::to_string(slot.value_or(0)) + " is saved to " + quoted(path) +
+            " in the working folder " + quoted(working.string()));
     }
-    std::string path = string_save_path(slot);
     std::string temporary = path + ".tmp";
     if (contents.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
     auto data = api::buffers::Uint8Array::create(static_cast<int32_t>(contents.size()));
     if (!contents.empty()) std::memcpy(data->data(), contents.data(), contents.size());
-    std::error_code ec;
+    // A prefix may name folders inside the preference folder.
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (data_save(temporary, *data) && flushed(temporary)) {
         std::filesystem::rename(temporary, path, ec);
         if (!ec) return true;
@@ -175,7 +173,6 @@ bool IO::string_slot_save(Slot slot, const std::string& contents) {
 }
 
 bool IO::string_slot_destroy(Slot slot) {
-    if (!has_prefs_folder()) return false;
     std::error_code ec;
     return std::filesystem::remove(string_save_path(slot), ec);
 }
@@ -224,28 +221,33 @@ int32_t IO::file_size(FileHandle file) {
 }
 
 std::shared_ptr<IO::View> IO::_data_load(const std::string& path, const DataOptions& options,
-                                         std::string* failure) {
-    auto fail = [&](const char* reason) -> std::shared_ptr<View> {
-        if (failure) *failure = "data_load " + std::string(reason) + " " + quoted(path);
+                                         LoadFailure* failure) {
+    auto fail = [&](bool open_failed, const std::string& reason,
+                    std::optional<std::string> message = {}) -> std::shared_ptr<View> {
+        if (failure) {
+            *failure = {.open_failed = open_failed,
+                        .reason = reason,
+                        .message = message.value_or("data_load " + reason + " " + quoted(path))};
+        }
         return nullptr;
     };
     if (std::optional<std::string> kind = not_regular(path)) {
-        if (failure)
-            *failure = "data_load " + quoted(path) + " is " + *kind + ", not a regular file";
-        return nullptr;
+        // It is there, but never opened: a FIFO would wait for a writer.
+        std::string reason = "is " + *kind + ", not a regular file";
+        return fail(false, reason, "data_load " + quoted(path) + " " + reason);
     }
     FileHandle file = file_handle(path, options.is_binary() ? "rb" : "r");
-    if (!file) return fail("file cannot be opened");
+    if (!file) return fail(true, "file cannot be opened");
     int32_t size = file_size(file);
     if (size < 0) {
         file_close(file);
-        return fail("file too large or not seekable");
+        return fail(false, "file too large or not seekable");
     }
     auto view = api::buffers::Uint8Array::create(size);
     // A short read is a failure: the missing bytes would pass for zeros.
     if (size != 0 && file_read(file, *view, size, 1) != 1) {
         file_close(file);
-        return fail("file read failed");
+        return fail(false, "file read failed");
     }
     file_close(file);
     return view;

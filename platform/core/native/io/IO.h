@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/modules/interfaces/IO.h"
@@ -35,25 +36,24 @@ public:
     bool data_save(const std::string& path, const View& data,
                    const DataOptions& options = {}) override;
 
-    // The preference folder joined with "<prefix>.<slot>", the prefix being
-    // the IO system's `string_save_prefix`. A prefix with a separator or
-    // ".." would leave the folder: an assertion.
+    // The preference folder joined with "<prefix>.<slot>" and normalised, the
+    // prefix being the IO system's `string_save_prefix` (it may name a
+    // subfolder). Without a preference folder, the file name alone: the slot
+    // lives in the working folder.
     std::string string_save_path(Slot slot) override;
-    // None when there is no slot file, or no preference folder to hold one.
-    // An entry at the slot's path that is not a regular file throws TextError
-    // saying what it is.
+    // None when there is no slot file. An entry at the slot's path that is not
+    // a regular file throws TextError saying what it is.
     std::optional<std::string> string_slot_load(Slot slot) override;
     std::string string_slot_encode(const std::optional<std::string>& text) override;
     // A text outside the Base64 alphabet throws TextError.
     std::string string_slot_decode(const std::optional<std::string>& text) override;
     // Writes a file beside the slot and renames it over the slot, so a save
-    // that fails or stops half-way leaves the old slot file whole. Without a
-    // preference folder nothing is written: false, and the reason is logged.
+    // that fails or stops half-way leaves the old slot file whole; makes the
+    // folders a prefix names. The first save of a slot without a preference
+    // folder logs where the slot went.
     bool string_slot_save(Slot slot, const std::string& contents) override;
     bool string_slot_destroy(Slot slot) override;
 
-    // True when `app_path_prefs` names a folder.
-    bool has_prefs_folder();
     // Why there is no preference folder, for the log.
     virtual std::string prefs_failure();
     // What the entry at `path` is when it exists and is not a regular file
@@ -75,11 +75,28 @@ public:
     // end cannot be reached (a pipe, or a file of 2 GiB or more).
     virtual int32_t file_size(FileHandle file);
 
+    // Why a whole-file read gave nothing.
+    struct LoadFailure {
+        // No stream could be opened for the path (missing, or not readable).
+        // An entry that is no regular file is refused without opening it.
+        bool open_failed = false;
+        // Without the path: "file read failed", "is a folder, not a regular file", ...
+        std::string reason;
+        // The whole text, naming the path, as `data_load` rejects with it.
+        std::string message;
+    };
+
     // The whole file as a Uint8Array of its own, or null when it cannot be
-    // opened, sized or read whole; `failure`, when given, receives the reason.
+    // opened, sized or read whole; `failure`, when given, receives why.
     virtual std::shared_ptr<View> _data_load(const std::string& path,
                                              const DataOptions& options = {},
-                                             std::string* failure = nullptr);
+                                             LoadFailure* failure = nullptr);
+
+private:
+    std::string slot_path(const std::optional<std::string>& folder, Slot slot);
+
+    // Slots whose place in the working folder has been logged.
+    std::set<int32_t> slots_in_working_folder_;
 };
 
 }  // namespace loom::core::native::io

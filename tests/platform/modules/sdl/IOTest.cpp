@@ -112,13 +112,15 @@ public:
 TEST_F(SdlIO, AShortReadFailsInsteadOfLeavingZeros) {
     auto io = std::make_shared<LongSizeIO>(nullptr);
     std::string file = write("short.txt", "abc");
-    std::string failure;
+    IO::LoadFailure failure;
     EXPECT_EQ(io->_data_load(file, {}, &failure), nullptr);
-    EXPECT_EQ(failure, "data_load file read failed `" + file + "`");
+    EXPECT_EQ(failure.message, "data_load file read failed `" + file + "`");
+    EXPECT_EQ(failure.reason, "file read failed");
+    EXPECT_FALSE(failure.open_failed);
 
     auto p = io->data_load(file);
     Promises::step();
-    EXPECT_EQ(p->toString(), "Promise { state:rejected, result:error(" + failure + ") }");
+    EXPECT_EQ(p->toString(), "Promise { state:rejected, result:error(" + failure.message + ") }");
 }
 
 TEST_F(SdlIO, FilesOf2GiBOrMoreFailInsteadOfLoadingTruncated) {
@@ -137,9 +139,9 @@ TEST_F(SdlIO, FilesOf2GiBOrMoreFailInsteadOfLoadingTruncated) {
         EXPECT_EQ(io->file_tell(handle), 0);
         EXPECT_EQ(io->file_close(handle), 0);
 
-        std::string failure;
+        IO::LoadFailure failure;
         EXPECT_EQ(io->_data_load(file, {}, &failure), nullptr);
-        EXPECT_EQ(failure, "data_load file too large or not seekable `" + file + "`");
+        EXPECT_EQ(failure.message, "data_load file too large or not seekable `" + file + "`");
     }
     // The largest size that fits still measures.
     std::string file = path("edge.bin");

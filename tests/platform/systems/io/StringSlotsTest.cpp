@@ -240,25 +240,33 @@ TEST_F(StringSlots, AnEntryThatIsNoRegularFileIsADamagedSlot) {
     }
 }
 
-TEST_F(StringSlots, WithoutAPreferenceFolderASaveFailsAndWritesNothing) {
+TEST_F(StringSlots, WithoutAPreferenceFolderTheSlotLivesInTheWorkingFolder) {
     // A data home that is a file: SDL cannot make the preference folder in it.
     write_file(home / "data", "");
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     cellarnix::test::WorkingFolder working;
     LogLines log;
     next_run();
-    EXPECT_FALSE(io().string_save("k", "v", 3));
+    EXPECT_EQ(io().string_save_path(3), "slot.3");
+    EXPECT_TRUE(io().string_save("k", "v", 3));
+    EXPECT_TRUE(io().string_save("k2", "w", 3));
+    EXPECT_EQ(read_file(working.path() / "slot.3"),
+              base64_encode("by8:aw%3D%3Dy8:dg%3D%3Dy6:azI%3Dy8:dw%3D%3Dh"));
+    // Once per slot: where it went, and why.
     ASSERT_EQ(log.lines.size(), 1u);
     const std::string& line = log.lines[0];
-    EXPECT_EQ(line.rfind("       i / io / string_save / slot 3 not saved: no preference folder (", 0),
-              0u)
-        << line;
-    // SDL's own reason.
-    EXPECT_NE(line.find((home / "data").string()), std::string::npos) << line;
-    EXPECT_EQ(io().string_load("k", 3), "v");  // the cache keeps it for this run
-    EXPECT_EQ(next_run()->string_load("k", 3), std::nullopt);
-    EXPECT_FALSE(io().string_destroy(3));
+    const std::string where = "; slot 3 is saved to `slot.3` in the working folder `" +
+                              fs::current_path().string() + "`";
+    EXPECT_EQ(line.rfind("       i / io / string_save / no preference folder (", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), where.size())), where) << line;
+    EXPECT_NE(line.find((home / "data").string()), std::string::npos) << line;  // SDL's reason
+
+    EXPECT_EQ(next_run()->string_load("k", 3), "v");
+    EXPECT_EQ(io().string_load("k2", 3), "w");
+    EXPECT_EQ(files_under(working.path()), std::vector<std::string>{"slot.3"});
+    EXPECT_TRUE(io().string_destroy(3));
     EXPECT_EQ(files_under(working.path()), std::vector<std::string>{});
+    EXPECT_EQ(next_run()->string_load("k", 3), std::nullopt);
     EXPECT_EQ(files_under(home), std::vector<std::string>{"data"});
 }
 
@@ -343,25 +351,28 @@ TEST_F(StringSlots, ALeftoverTemporaryFileNeitherHidesNorBreaksTheSlot) {
     EXPECT_TRUE(fs::is_directory(prefs / "slot.0.tmp" / "in-the-way"));
 }
 
-TEST_F(StringSlots, APrefixCannotLeaveThePreferenceFolder) {
-    for (std::string prefix : {"../escape", "a/b", "/abs", "a\\b", "..", "x..y"}) {
-        SCOPED_TRACE(prefix);
-        next_run()->string_save_prefix = prefix;
-        std::string text =
-            "assertion(string_save_prefix has no separator and no .. ( " + prefix + " ))";
-        std::function<void()> uses[] = {
-            [&] { io().string_save_path(0); },
-            [&] { io().string_save("k", "v"); },
-            [&] { io().string_load("k"); },
-            [&] { io().string_destroy(0); },
-        };
-        for (const auto& use : uses) EXPECT_EQ(thrown_text<DebugError>(use), text);
+TEST_F(StringSlots, APrefixMayNameFoldersInsideThePreferenceFolder) {
+    struct Case {
+        std::string prefix;
+        std::string file;
+    } cases[] = {
+        {"saves/slot", "saves/slot.2"},
+        {"saves/../old/./slot", "old/slot.2"},
+        {"deep\\er//slot", "deep/er/slot.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        next_run()->string_save_prefix = c.prefix;
+        EXPECT_EQ(io().string_save_path(2), (prefs / c.file).string());
+        // The save makes the folders the prefix names.
+        EXPECT_TRUE(io().string_save("k", c.prefix, 2));
+        next_run()->string_save_prefix = c.prefix;
+        EXPECT_EQ(io().string_load("k", 2), c.prefix);
     }
-    EXPECT_EQ(files_under(home), std::vector<std::string>{});
-
-    io().string_save_prefix = "save";
-    EXPECT_TRUE(io().string_save("k", "v", 2));
-    EXPECT_EQ(files_under(home), std::vector<std::string>{"com.cellarnix/sandbox/save.2"});
+    EXPECT_EQ(files_under(prefs),
+              (std::vector<std::string>{"deep/er/slot.2", "old/slot.2", "saves/slot.2"}));
+    EXPECT_TRUE(io().string_destroy(2));
+    EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"old/slot.2", "saves/slot.2"}));
 }
 
 // A module whose preference folder the test chooses.
@@ -391,6 +402,24 @@ TEST_F(StringSlots, ThePathIsNormalisedAndWithoutAFolderIsTheFileName) {
     // The base module's folder is the working folder.
     auto base = std::make_shared<loom::core::native::io::IO>(core.get());
     EXPECT_EQ(base->string_save_path(std::nullopt), "slot.0");
+
+    // The prefix joins the folder and the whole is normalised: a ".." takes away the
+    // segment before it, up to the root's empty one, past which the path is relative.
+    ChosenPrefsIO::chosen = "/home/u/prefs/";
+    struct Prefixed {
+        std::string prefix;
+        std::string path;
+    } prefixed[] = {
+        {"/saves/slot", "/home/u/prefs/saves/slot.5"},
+        {"../shared/slot", "/home/u/shared/slot.5"},
+        {"../../../slot", "/slot.5"},
+        {"../../../../slot", "slot.5"},
+        {"../../../../../slot", "../slot.5"},
+    };
+    for (const auto& c : prefixed) {
+        next_run()->string_save_prefix = c.prefix;
+        EXPECT_EQ(io().string_save_path(5), c.path) << c.prefix;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/api/Promises.h"
 #include "platform/core/native/assets/Assets.h"
+#include "platform/modules/sdl/IO.h"
 #include "platform/types/ImageData.h"
 #include "tests/platform/AssetCore.h"
 
@@ -119,6 +121,41 @@ TEST_F(ImageDecoding, AMissingFileRejectsAndMarksTheDirectLoad) {
     ASSERT_EQ(module->load_direct_err, 1);
     EXPECT_TRUE(module->image_info_from_load_direct(image_path("rgb.png")));
     EXPECT_EQ(module->load_direct_err, 0);
+}
+
+// A stream that ends before the size it claims, as a file cut while it is read.
+class ShortReadIO : public loom::modules::sdl::IO {
+public:
+    using IO::IO;
+    int32_t file_size(FileHandle file) override { return IO::file_size(file) + 10; }
+};
+
+// A file that is there but cannot be read whole fails with the read's reason, never as
+// a file not found.
+TEST_F(ImageDecoding, AFileThatIsThereButCannotBeReadWholeRejectsWithTheReason) {
+    folder.write("cut.png", file_bytes(image_path("rgb.png")));
+    std::filesystem::create_directory("folder.png");
+    struct Case {
+        const char* path;
+        bool short_reads;
+        const char* reason;
+    } cases[] = {
+        {"cut.png", true, "file read failed"},
+        {"folder.png", false, "is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.short_reads) app->io->module = std::make_shared<ShortReadIO>(app);
+        EXPECT_EQ(rejection(module->image_info_from_load(c.path)),
+                  std::string("error(failed to load `") + c.path + "` as image. reason: `" +
+                      c.reason + "`)");
+        EXPECT_EQ(module->load_direct_err, 0);
+        EXPECT_EQ(module->load_direct_failure, c.reason);
+        app->io->module = std::make_shared<loom::modules::sdl::IO>(app);
+    }
+    // The next load starts afresh.
+    EXPECT_TRUE(module->image_info_from_load_direct("cut.png"));
+    EXPECT_EQ(module->load_direct_failure, "");
 }
 
 TEST_F(ImageDecoding, ContentThatDoesNotDecodeRejectsWithTheDecodersReason) {
