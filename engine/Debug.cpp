@@ -203,7 +203,11 @@ void Debug::window_sized(const loom::types::WindowEvent& event) {
     const double x = event.x.value_or(0);
     const double y = event.y.value_or(0);
     padding->set_xy(x * 0.05, y * 0.05);
-    if (overlay) overlay->resize_xy(x, y);
+    if (overlay) {
+        overlay->resize_xy(x, y);
+        // Locked: its buffer is refilled only when marked.
+        overlay->set_dirty(true);
+    }
     if (view) view->set_viewport(pigment::Rectangle::create(0, 0, x, y));
     if (inspector) {
         inspector->set_size(pigment::Vector::create(x - 2 * padding->x(), y - 2 * padding->y()));
