@@ -228,7 +228,8 @@ void Debug::internal_trace(const std::string& value, const loom::api::TracePosit
     if (printer()) {
         printer()(value, where);
     } else {
-        const std::string line = where.file + ":" + std::to_string(where.line) + ": " + value + "\n";
+        const std::string file = where.file.empty() ? "?" : where.file;
+        const std::string line = file + ":" + std::to_string(where.line) + ": " + value + "\n";
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }
