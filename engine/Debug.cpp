@@ -203,7 +203,11 @@ void Debug::window_sized(const loom::types::WindowEvent& event) {
     const double x = event.x.value_or(0);
     const double y = event.y.value_or(0);
     padding->set_xy(x * 0.05, y * 0.05);
-    if (overlay) overlay->resize_xy(x, y);
+    if (overlay) {
+        overlay->resize_xy(x, y);
+        // Locked: its buffer is refilled only when marked.
+        overlay->set_dirty(true);
+    }
     if (view) view->set_viewport(pigment::Rectangle::create(0, 0, x, y));
     if (inspector) {
         inspector->set_size(pigment::Vector::create(x - 2 * padding->x(), y - 2 * padding->y()));
@@ -224,7 +228,8 @@ void Debug::internal_trace(const std::string& value, const loom::api::TracePosit
     if (printer()) {
         printer()(value, where);
     } else {
-        const std::string line = where.file + ":" + std::to_string(where.line) + ": " + value + "\n";
+        const std::string file = where.file.empty() ? "?" : where.file;
+        const std::string line = file + ":" + std::to_string(where.line) + ": " + value + "\n";
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }

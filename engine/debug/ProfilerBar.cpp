@@ -32,6 +32,7 @@ void ProfilerBar::show() {
     visible = true;
     bar_geometry->set_visible(true);
     bg_geometry->set_visible(true);
+    text_item->set_visible(true);
     graph->show();
 }
 

@@ -310,10 +310,16 @@ void StatsDebugView::resize() {
     const double top = padding.y() + 1.5 * m;
     auto clip = pigment::Rectangle::create(at.x() + 0.5 * m, at.y() + 1.5 * m, size.x() - m,
                                            size.y() - 2.5 * m);
+    // The scrolling tweens the position vectors about to be replaced: stopped later, it would
+    // stop only the new ones' and leave these running for ever.
+    stop_tweens();
     resource_list_text->set_pos(pigment::Vector::create(padding.x() + size.x() - m, top));
     resource_list_text->set_clip_rect(clip);
+    set_dirty(resource_list_text);
     render_stats_text->set_pos(pigment::Vector::create(padding.x() + m, top));
     render_stats_text->set_clip_rect(clip);
+    // The left text is locked: without the mark it would be drawn where it stood.
+    set_dirty(render_stats_text);
     reset_tween();
 }
 
@@ -335,7 +341,8 @@ void StatsDebugView::reset_tween() {
     for (const auto& text : {resource_list_text, render_stats_text}) {
         text->get_pos()->set_y(top);
         const double excess = text->text_bounds->h() - available;
-        if (excess <= 0) continue;
+        // A hidden view does not scroll: `show` starts it again.
+        if (excess <= 0 || !visible) continue;
         // Held weakly: the tween runs for ever and must not keep the text alive.
         std::weak_ptr<Text> weak = text;
         tween::Animate::tween(pigment::VectorValues::of(text->get_pos()), scroll_move,

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/Game.h"
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
+#include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/debug/Inspector.h"
 #include "engine/debug/ProfilerDebugView.h"
@@ -29,6 +32,7 @@
 #include "render/Rectangle.h"
 #include "render/Texture.h"
 #include "render/TextureOptions.h"
+#include "utilities/tween/actuators/SimpleActuator.h"
 #include "tests/platform/LoomHarness.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SdlEvents.h"
@@ -43,12 +47,20 @@ constexpr int32_t height = 640;
 
 // What the back buffer holds after the console drew, before the swap.
 struct Frame {
+    int32_t w = width;
+    int32_t h = height;
     std::vector<uint8_t> rgba = std::vector<uint8_t>(static_cast<size_t>(width * height * 4));
 
-    void read() { glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()); }
+    void read() { read(width, height); }
+    void read(int32_t w_, int32_t h_) {
+        w = w_;
+        h = h_;
+        rgba.resize(static_cast<size_t>(w * h * 4));
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
     // Top-left origin.
     std::array<int, 3> at(int x, int y) const {
-        const size_t k = (static_cast<size_t>(height - 1 - y) * width + static_cast<size_t>(x)) * 4;
+        const size_t k = (static_cast<size_t>(h - 1 - y) * w + static_cast<size_t>(x)) * 4;
         return {rgba[k], rgba[k + 1], rgba[k + 2]};
     }
 };
@@ -400,6 +412,214 @@ TEST_F(DebugConsoleRun, TallTextsScrollByThemselvesUntilTheWheelTurns) {
     }
     ASSERT_EQ(after_wheel.size(), 2u);
     for (double y : after_wheel) EXPECT_NEAR(y, lowest + 16, 1e-4);
+}
+
+// The pink of the statistics texts, where a glyph covers at least half of a pixel.
+bool pink(const std::array<int, 3>& c) {
+    return c[0] > 0x80 && c[1] < 0x20 && c[2] > 0x40;
+}
+
+// The window really changes size, larger and then smaller, while the console shows each of its
+// views in turn; the checks read the frame drawn at the new size. The overlay darkens the whole
+// new window; the statistics texts are drawn at their new places, the left one too, which is
+// short (so no scroll tween redraws it) and locked; the profiler draws each section's name
+// beside its bar; a resize leaves the statistics view with its one scroll tween (the tall
+// resource list), and hiding the console leaves no tween running.
+TEST_F(DebugConsoleRun, AfterRealResizesEveryViewDrawsForTheNewWindow) {
+    struct Size {
+        int32_t w;
+        int32_t h;
+    };
+    const std::vector<Size> sizes = {{1280, 720}, {880, 600}};
+    const std::vector<std::string> names = {"Log", "Statistics", "Profiler", "Scenes"};
+    const std::array<int, 3> window_color = {0x16, 0x16, 0x19};
+    Frame frame;
+    Size now{width, height};
+    int before = -1;
+    int scrolling = -1;
+    int after_hide = -1;
+    int checked = 0;
+    // Where the statistics texts' ink stands against their positions, taken before the resizes.
+    struct Ink {
+        int left = -1;
+        int left_top = -1;
+        int right = -1;
+        int right_top = -1;
+    };
+    std::optional<Ink> reference;
+    std::vector<std::shared_ptr<pigment::Texture>> textures;
+
+    // The statistics texts' ink, measured from where the texts should stand at this size.
+    const auto stats_ink = [&](const Size& s) {
+        const double left_x = s.w * 0.05 + 32;
+        const double top = s.h * 0.05 + 48;
+        const double right_x = s.w * 0.95 - 32;
+        int left = s.w;
+        int left_top = s.h;
+        int right = -1;
+        int right_top = s.h;
+        for (int y = static_cast<int>(top) - 4; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
+                if (!pink(frame.at(x, y))) continue;
+                if (x < s.w / 2) {
+                    left = std::min(left, x);
+                    left_top = std::min(left_top, y);
+                } else {
+                    right = std::max(right, x);
+                    right_top = std::min(right_top, y);
+                }
+            }
+        }
+        return Ink{left - static_cast<int>(left_x), left_top - static_cast<int>(top),
+                   right - static_cast<int>(right_x), right_top - static_cast<int>(top)};
+    };
+
+    const auto check = [&](const std::string& name, const Size& s) {
+        SCOPED_TRACE(name + " at " + std::to_string(s.w) + "x" + std::to_string(s.h));
+        ++checked;
+        frame.read(s.w, s.h);
+        // The overlay: the clear colour under black at 0.8, everywhere outside the window.
+        const auto dark = frame.at(1, 1);
+        EXPECT_NEAR(dark[0], 0x1a * 0.2, 1.5);
+        const int x0 = static_cast<int>(std::lround(s.w * 0.05));
+        const int y0 = static_cast<int>(std::lround(s.h * 0.05));
+        const int x1 = x0 + static_cast<int>(std::lround(s.w * 0.9));
+        const int y1 = y0 + static_cast<int>(std::lround(s.h * 0.9));
+        // The profiler's memory graphs keep their place and size, so in a smaller window they
+        // stand out of it: their box, and their line, whose value 0 is drawn on its lower edge.
+        std::array<int, 4> graph{0, 0, 0, 0};
+        if (name == "Profiler") {
+            const auto& g = *view<kiln::debug::ProfilerDebugView>("Profiler").memgraph;
+            graph = {static_cast<int>(g.pos->x()), static_cast<int>(g.pos->y()),
+                     static_cast<int>(std::ceil(g.pos->x() + g.width)),
+                     static_cast<int>(std::ceil(g.pos->y() + g.height2)) + 1};
+        }
+        int lighter = 0;
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool on_graph = x >= graph[0] && x < graph[2] && y >= graph[1] && y < graph[3];
+                if (!in && !on_graph && frame.at(x, y) != dark) ++lighter;
+            }
+        }
+        EXPECT_EQ(lighter, 0) << "the overlay misses part of the window";
+        EXPECT_EQ(frame.at(s.w - 1, s.h - 1), dark);
+        EXPECT_EQ(frame.at(x0 + 1, y1 - 2), window_color);
+
+        if (name == "Statistics") {
+            EXPECT_EQ(kiln::tween::actuators::SimpleActuator::actuatorsLength, scrolling);
+            const Ink found = stats_ink(s);
+            ASSERT_TRUE(reference);
+            EXPECT_EQ(found.left, reference->left) << "the left text is not at its new place";
+            EXPECT_EQ(found.left_top, reference->left_top);
+            EXPECT_EQ(found.right, reference->right) << "the right text is not at its new place";
+            EXPECT_EQ(found.right_top, reference->right_top);
+        }
+        if (name == "Profiler") {
+            int bars = 0;
+            for (const auto& [section, value] : kiln::debug::ProfilerDebugView::lists()) {
+                const auto& bar = *value->bar;
+                if (!bar.visible) continue;
+                ++bars;
+                // The name and the times: after the bar (128) and the graph (128 + 2), 10 on.
+                const int tx = static_cast<int>(bar.pos->x()) + 2 * 128 + 10;
+                const int ty = static_cast<int>(bar.pos->y()) - 6;
+                int ink = 0;
+                for (int y = ty; y < ty + 16; ++y) {
+                    for (int x = tx; x < tx + 120; ++x) ink += frame.at(x, y) != window_color;
+                }
+                EXPECT_GT(ink, 40) << "no name beside the bar of " << section;
+            }
+            EXPECT_GT(bars, 4);
+        }
+    };
+
+    // The script: each entry runs once per frame until it answers true.
+    std::vector<std::function<bool()>> script;
+    const auto after_frames = [&](int n) {
+        auto left = std::make_shared<int>(n);
+        script.push_back([left] { return --*left <= 0; });
+    };
+    const auto resize_to = [&](Size s) {
+        script.push_back([&, s] {
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), s.w, s.h);
+            now = s;
+            return true;
+        });
+        // The engine's window-sized event has reached the console.
+        script.push_back([&, s] {
+            return Kiln::screen->w() == s.w && Kiln::screen->h() == s.h &&
+                   console().padding->x() == s.w * 0.05 && console().padding->y() == s.h * 0.05;
+        });
+        after_frames(2);
+    };
+    script.push_back([&] {
+        // A resource list taller than the window, so that it scrolls.
+        for (int k = 0; k < 80; ++k) {
+            textures.push_back(pigment::Texture::create(
+                pigment::TextureOptions{.id = "t" + std::to_string(k), .width = 1, .height = 1}));
+            Kiln::resources->add(textures.back());
+        }
+        before = kiln::tween::actuators::SimpleActuator::actuatorsLength;
+        push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+        return true;
+    });
+    after_frames(3);
+    for (size_t v = 0; v < names.size(); ++v) {
+        if (v > 0) {
+            script.push_back([] {
+                push_tap(SDLK_1, SDL_SCANCODE_1);
+                return true;
+            });
+            after_frames(3);
+        }
+        const std::string name = names[v];
+        script.push_back([&, name] {
+            EXPECT_EQ(console().current_view->get_name(), name);
+            if (name == "Statistics") {
+                auto& stats = view<kiln::debug::StatsDebugView>("Statistics");
+                const double available = console().inspector->get_size()->y() - stats.margin;
+                EXPECT_LT(stats.render_stats_text->text_bounds->h(), available);
+                EXPECT_GT(stats.resource_list_text->text_bounds->h(), available);
+                scrolling = kiln::tween::actuators::SimpleActuator::actuatorsLength;
+                frame.read(now.w, now.h);
+                reference = stats_ink(now);
+            }
+            return true;
+        });
+        for (const Size& s : sizes) {
+            resize_to(s);
+            script.push_back([&, name, s] {
+                check(name, s);
+                return true;
+            });
+        }
+    }
+    script.push_back([] {
+        push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+        return true;
+    });
+    after_frames(3);
+    script.push_back([&] {
+        after_hide = kiln::tween::actuators::SimpleActuator::actuatorsLength;
+        for (const auto& texture : textures) texture->destroy(true);
+        Kiln::shutdown();
+        return true;
+    });
+
+    size_t at = 0;
+    run([&](int k) {
+        if (k > 2000) {
+            ADD_FAILURE() << "the script stopped at its entry " << at;
+            Kiln::shutdown();
+            return;
+        }
+        if (at < script.size() && script[at]()) ++at;
+    });
+    EXPECT_EQ(at, script.size());
+    EXPECT_EQ(checked, 8);
+    EXPECT_EQ(scrolling, before + 1);
+    EXPECT_EQ(after_hide, before);
 }
 
 }  // namespace

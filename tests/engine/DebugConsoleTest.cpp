@@ -92,6 +92,25 @@ TEST_F(DebugConsoleTest, TracesPassThroughTheHookToTheLogView) {
     EXPECT_EQ(log().logged.size(), lines);
 }
 
+// With no output installed before it, the hook prints each line itself: the file's bare name,
+// the line number and the text; "?" stands for a position without a file name.
+TEST(DebugConsoleHook, PrintsTheFilesBareNameOrAQuestionMark) {
+    loom::api::Debug::reset_trace();
+    kiln::Engine engine{nullptr};
+    auto console = std::make_shared<Debug>(&engine);
+    kiln::Kiln::debug = console;
+    console->init();
+    testing::internal::CaptureStdout();
+    loom::api::Debug::trace("3.5", {"/src/sandbox/Main.cpp", 12, "Main", "update"});
+    loom::api::Debug::trace("x", {});
+    loom::api::Debug::trace("y", {"/src/", 3, "", ""});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    console->destroy();
+    EXPECT_EQ(printed, "Main:12: 3.5\n?:0: x\n?:3: y\n");
+    EXPECT_EQ(dynamic_cast<kiln::debug::TraceDebugView&>(*console->get_view("Log")).logged.back(),
+              "null:3 y");
+}
+
 // A second console (a second engine in the same process) prints where the first did, once per
 // trace, and its log view receives the lines although the first console was destroyed.
 TEST_F(DebugConsoleTest, ASecondConsolePrintsWhereTheFirstDidAndTakesCallbacksAgain) {

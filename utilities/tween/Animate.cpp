@@ -15,7 +15,7 @@
 namespace kiln::tween {
 
 Animate::ActuatorClass Animate::defaultActuator = &actuators::SimpleActuator::create;
-easing::EasingPtr Animate::defaultEase = std::make_shared<easing::QuadEaseOut>();
+DefaultEase Animate::defaultEase{std::make_shared<easing::QuadEaseOut>()};
 
 namespace {
 

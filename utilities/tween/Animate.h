@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types/Json.h"
@@ -13,6 +14,21 @@
 #include "utilities/tween/easing/IEasing.h"
 
 namespace kiln::tween {
+
+// The registry's default easing. Assigning none keeps the easing it holds, as an actuator's
+// `ease` does: an actuator cannot run without one.
+class DefaultEase {
+public:
+    explicit DefaultEase(easing::EasingPtr easing) : easing_(std::move(easing)) {}
+    DefaultEase& operator=(easing::EasingPtr easing) {
+        if (easing) easing_ = std::move(easing);
+        return *this;
+    }
+    operator const easing::EasingPtr&() const { return easing_; }
+
+private:
+    easing::EasingPtr easing_;
+};
 
 // The one entry point of the tweens: makes actuators, keeps every target's library of
 // actuators (in the order they were registered), applies the overwrite rule, and stops, pauses
@@ -28,7 +44,7 @@ public:
     // The property actuator, unless replaced.
     static ActuatorClass defaultActuator;
     // A quadratic ease-out, unless replaced; every new actuator takes this very easing.
-    static easing::EasingPtr defaultEase;
+    static DefaultEase defaultEase;
 
     // Animates the named values of `target` toward the end values of `properties`. A null
     // target starts nothing and gives null. A duration that is not above 0 writes the end

@@ -200,16 +200,25 @@ TEST_F(RegistryTest, TimerRunsItsProgressToOne) {
     EXPECT_EQ(completed, 1);
 }
 
-// A new actuator takes the very easing the registry holds when it is made.
+// A new actuator takes the very easing the registry holds when it is made. No easing, given to
+// an actuator or made the default, keeps the one there was: a tween cannot run without one.
 TEST_F(RegistryTest, NewActuatorsTakeTheDefaultEasing) {
-    auto before = Animate::defaultEase;
+    const kiln::tween::easing::EasingPtr before = Animate::defaultEase;
     auto made = Animate::tween(Record::create(), 1, Record::create());
-    Animate::defaultEase = Linear::get_easeNone();
+    const auto linear = Linear::get_easeNone();
+    Animate::defaultEase = linear;
     EXPECT_EQ(made->ease_, before);
     made->ease(nullptr);
     EXPECT_EQ(made->ease_, before) << "no easing keeps the one it has";
     EXPECT_EQ(made->repeat()->repeat_, -1);
     EXPECT_EQ(made->repeat(0)->repeat_, 0);
+
+    Animate::defaultEase = nullptr;
+    auto target = Record::create({{"x", 0}});
+    auto later = Animate::tween(target, 1, Record::create({{"x", 8}}));
+    EXPECT_EQ(later->ease_, linear);
+    tick_at(0.25);
+    EXPECT_EQ(value(target, "x"), 2);
 }
 
 }  // namespace
