@@ -119,11 +119,20 @@ void Audio::tick_pass() {
         }
         // A handler of the end may have ended the sound already.
         if (!snd_of(handle) || sound->instance->destroyed) continue;
-        if (sound->instance->has_ended()) {
+        if (ended(handle, *sound)) {
             system->emit_handle(types::AudioEvent::ae_end, handle);
             if (!sound->instance->destroyed) sound->instance->destroy();
+            // Without an app the instance's end reached no one.
+            if (snd_of(handle) && sound->instance->destroyed) drop(handle, sound);
         }
     }
+}
+
+bool Audio::ended(int32_t handle, ALSound& sound) {
+    const systems::audio::AudioSource* source = sound.instance->source;
+    // An instance asks the audio system of its source's app; a source without one is asked here.
+    if (source && source->app) return sound.instance->has_ended();
+    return state_of(handle) == types::AudioState::as_stopped;
 }
 
 void Audio::drop(int32_t handle, const std::shared_ptr<ALSound>& sound) {

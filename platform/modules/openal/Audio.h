@@ -118,6 +118,8 @@ private:
     // Ends a sound whose instance was destroyed without telling the module (its source has
     // no app to carry the event).
     void drop(int32_t handle, const std::shared_ptr<ALSound>& sound);
+    // Whether the sound has stopped, also for a source without an app.
+    bool ended(int32_t handle, ALSound& sound);
     // Deletes the buffers of sources that have gone.
     void drop_stale_buffers();
     void delete_buffer(uint32_t name);

@@ -433,6 +433,22 @@ TEST_F(Playback, DestroyingASourceWithoutAnAppEndsItsSoundsAtTheNextTick) {
     EXPECT_TRUE(module().instances.empty());
 }
 
+TEST_F(Playback, ASoundOfASourceWithoutAnAppEndsWhenItStops) {
+    start_audio();
+    record_events();
+    auto held = held_tone(44100);
+    auto source = std::make_shared<AudioSource>(nullptr, held->data);
+    Handle handle = audio().play(source);
+    uint32_t name = alsource(handle);
+    audio().stop(handle);
+    tick();
+    EXPECT_EQ(events, std::vector<std::string>{"ae_end 0"});
+    EXPECT_FALSE(module().snd_of(handle));
+    EXPECT_FALSE(alIsSource(name));
+    EXPECT_TRUE(source->instances.empty());
+    source->destroy();
+}
+
 TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
     start_audio();
     auto source = held_tone(44100);
