@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <functional>
@@ -81,6 +82,21 @@ protected:
     uint32_t alsource(Handle handle) { return module().snd_of(handle)->alsource; }
     int32_t al_int(Handle handle, int32_t parameter) {
         return OpenAL::al_get_source_int(alsource(handle), parameter);
+    }
+
+    // Stops OpenAL's mixing, so that sources play only as far as `play_out` moves them.
+    void hold_the_mix() {
+        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+            alcGetProcAddress(static_cast<ALCdevice*>(module().device), "alcDevicePauseSOFT"));
+        ASSERT_TRUE(pause);
+        pause(static_cast<ALCdevice*>(module().device));
+    }
+    // Moves a playing stream to the end of the `played`th buffer since its queue was filled,
+    // which then counts as played; a stream requeues its buffers in turn.
+    void play_out(Handle handle, int played) {
+        auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+        uint32_t buffer = stream->buffers[static_cast<size_t>(played) % stream->buffers.size()];
+        alSourcei(alsource(handle), AL_BYTE_OFFSET, OpenAL::al_get_buffer_int(buffer, AL_SIZE));
     }
 
     // Ticks every few milliseconds until `done`, for at most five seconds of real time.
@@ -339,6 +355,35 @@ TEST_F(Playback, ALoopingStreamShorterThanABufferFillsEveryBuffer) {
     source->destroy();
 }
 
+TEST_F(Playback, ALoopingStreamPlaysRoundUntilStopped) {
+    start_audio();
+    record_events();
+    hold_the_mix();
+    struct Case {
+        int frames;
+        double moved_to;  // seconds; below 0 for not moved
+    };
+    // 0.1 s in buffers of 0.2 s; 1 s in buffers of 0.1 s, moved into its last 0.05 s.
+    for (Case c : {Case{4410, -1}, Case{44100, 0.95}}) {
+        events.clear();
+        auto source = streamed_tone(c.frames, c.frames == 4410 ? 35280 : 17640);
+        Handle handle = audio().loop(source);
+        if (c.moved_to >= 0) audio().position(handle, c.moved_to);
+        for (int played = 0; played < 6; ++played) {
+            play_out(handle, played);
+            tick();
+            ASSERT_TRUE(module().snd_of(handle)) << c.frames << " after " << played;
+            EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+        }
+        // A wrap for every buffer played of the short loop, and one in six of the long one.
+        EXPECT_EQ(events.size(), c.frames == 4410 ? 6u : 1u);
+        audio().stop(handle);
+        tick();
+        EXPECT_FALSE(module().snd_of(handle));
+        source->destroy();
+    }
+}
+
 TEST_F(Playback, ALoopingStreamMovedIntoItsLastBufferWrapsInItsQueue) {
     start_audio();
     auto source = streamed_tone(44100, 17640);  // 1 s in buffers of 0.1 s
@@ -452,7 +497,7 @@ TEST_F(Playback, ASoundOfASourceWithoutAnAppEndsWhenItStops) {
 TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
     start_audio();
     auto source = held_tone(44100);
-    Handle first = audio().play(source);
+    Handle first = audio().play(source, 1, true);
     audio().volume(first, -1);  // an invalid gain, unchecked: the next play's check fails
     EXPECT_THROW(audio().play(source), loom::TextError);
     EXPECT_EQ(source->instances.size(), 2u);
@@ -464,6 +509,7 @@ TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
 
 TEST_F(Playback, ASoundForcedOnWhileMinimisedReachesNoOpenALAndARestoreResumes) {
     start_audio();
+    hold_the_mix();
     auto source = held_tone(44100);
     Handle handle = audio().play(source);
     window(loom::types::WindowEventType::we_minimized);
