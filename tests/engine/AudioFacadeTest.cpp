@@ -67,4 +67,25 @@ TEST_F(EngineTest, GamesPlaySoundsThroughTheEnginesAudio) {
     EXPECT_EQ(handles, (std::vector<Handle>{0, -1, -1, 1}));
 }
 
+TEST_F(EngineTest, AudioForcedOnWhileMinimisedStartsNothingAndARestoreBringsSoundBack) {
+    std::vector<Handle> handles;
+    script = [&](loom::Loom& core) {
+        frames_until_inited(core);
+        auto& audio = *kiln::Kiln::audio;
+        auto source = second_of_tone(core);
+        core.dispatch_window_event(WindowEventType::we_minimized, 0, 1, 0, 0);
+        audio.set_active(true);
+        handles.push_back(audio.play(source));
+        handles.push_back(audio.play(source));
+        frame(core, clock);
+        core.dispatch_window_event(WindowEventType::we_restored, 0, 1, 0, 0);
+        Handle played = audio.play(source);
+        handles.push_back(played);
+        EXPECT_EQ(audio.state_of(played), AudioState::as_playing);
+        source->destroy();
+    };
+    run();
+    EXPECT_EQ(handles, (std::vector<Handle>{-1, -1, 0}));
+}
+
 }  // namespace

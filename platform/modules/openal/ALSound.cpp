@@ -45,9 +45,7 @@ int32_t ALSound::whole_frames(int64_t bytes) const {
 }
 
 void ALSound::init() {
-    const systems::audio::AudioSource* key = source.get();
-    auto at = module->buffers.find(key);
-    uint32_t name = at == module->buffers.end() ? 0 : at->second;
+    uint32_t name = module->buffer_of(source);
     if (name == 0) {
         const types::AudioData& data = *source->data;
         if (data.samples) {
@@ -62,7 +60,7 @@ void ALSound::init() {
                                 " / created with AL.NONE buffer!");
         }
         err("new buffer");
-        module->buffers[key] = name;
+        module->keep_buffer(source, name);
     }
     alSourcei(alsource, AL_BUFFER, static_cast<ALint>(name));
     err("attach buffer");

@@ -35,8 +35,8 @@ void ALStream::init_queue(int32_t start) {
     if (start != -1) instance->data_seek(start);
     buffers_left = 0;
     for (uint32_t buffer : buffers) {
-        fill_buffer(buffer);
-        // A short stream leaves buffers without data: they stay off the queue.
+        refill(buffer);
+        // A short stream that does not loop leaves buffers without data: they stay off the queue.
         if (last_read <= 0) continue;
         Audio::al_queue_buffer(alsource, buffer);
         err("queue buffer " + std::to_string(buffer));
@@ -64,6 +64,15 @@ bool ALStream::fill_buffer(uint32_t buffer) {
     return data_get_result.size() > 1 && data_get_result[1] == 1;
 }
 
+bool ALStream::refill(uint32_t buffer) {
+    bool ended = fill_buffer(buffer);
+    if (ended && looping) {
+        instance->data_seek(0);
+        if (last_read <= 0) fill_buffer(buffer);
+    }
+    return ended;
+}
+
 void ALStream::tick() {
     instance->tick();
     if (Audio::al_get_source_int(alsource, AL_SOURCE_STATE) != AL_PLAYING) return;
@@ -75,16 +84,12 @@ void ALStream::tick() {
         // Nothing came off the queue: nothing to refill.
         if (buffer == 0) break;
         current_time += source->bytes_to_seconds(Audio::al_get_buffer_int(buffer, AL_SIZE));
-        bool ended = fill_buffer(buffer);
+        refill(buffer);
         if (looping && position_of() >= duration) {
             current_time = 0;
             module->app->audio->emit_handle(types::AudioEvent::ae_end, instance->handle);
             // The end's handler may have ended this sound.
             if (alsource == 0) return;
-        }
-        if (ended && looping) {
-            instance->data_seek(0);
-            if (last_read <= 0) fill_buffer(buffer);
         }
         if (last_read > 0) {
             Audio::al_queue_buffer(alsource, buffer);

@@ -16,7 +16,8 @@ namespace loom::modules::openal {
 // One playing instance of a streamed source: a small queue of OpenAL buffers
 // refilled from the data as OpenAL finishes them. A buffer is queued only
 // with data in it, so a stream that does not loop ends when its queue runs
-// dry; a looping one rewinds its data at the end.
+// dry; a looping one rewinds its data at the end, also while filling the
+// queue, so a loop shorter than one buffer fills every buffer.
 class ALStream : public ALSound {
 public:
     ALStream(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
@@ -48,6 +49,9 @@ public:
     // True when the read reached the end of the data; the bytes it uploaded
     // are in `last_read`.
     bool fill_buffer(uint32_t buffer);
+    // `fill_buffer`; a looping stream whose data ended goes back to the start, and takes the
+    // start's bytes when the read found none, so its queue never runs dry.
+    bool refill(uint32_t buffer);
     int32_t last_read = 0;
 };
 

@@ -95,16 +95,21 @@ void Audio::onevent(const types::SystemEvent& event) {
         system->on_handle(types::AudioEvent::ae_destroyed, instance_handler());
         system->on_source(types::AudioEvent::ae_destroyed_source, source_handler());
     }
-    if (event.type == types::SystemEventType::se_tick && system->active) tick_pass();
+    if (event.type == types::SystemEventType::se_tick && system->active && live()) tick_pass();
 }
 
 void Audio::tick_pass() {
+    drop_stale_buffers();
     std::vector<int32_t> handles;
     for (const auto& entry : instances) handles.push_back(entry.first);
     systems::audio::Audio* system = system_of(app);
     for (int32_t handle : handles) {
         std::shared_ptr<ALSound> sound = snd_of(handle);
         if (!sound) continue;
+        if (sound->instance->destroyed) {
+            drop(handle, sound);
+            continue;
+        }
         sound->tick();
         if (!snd_of(handle)) continue;
         if (sound->looping && !sound->source->data->is_stream &&
@@ -114,11 +119,25 @@ void Audio::tick_pass() {
         }
         // A handler of the end may have ended the sound already.
         if (!snd_of(handle) || sound->instance->destroyed) continue;
-        if (sound->instance->has_ended()) {
+        if (ended(handle, *sound)) {
             system->emit_handle(types::AudioEvent::ae_end, handle);
             if (!sound->instance->destroyed) sound->instance->destroy();
+            // Without an app the instance's end reached no one.
+            if (snd_of(handle) && sound->instance->destroyed) drop(handle, sound);
         }
     }
+}
+
+bool Audio::ended(int32_t handle, ALSound& sound) {
+    const systems::audio::AudioSource* source = sound.instance->source;
+    // An instance asks the audio system of its source's app; a source without one is asked here.
+    if (source && source->app) return sound.instance->has_ended();
+    return state_of(handle) == types::AudioState::as_stopped;
+}
+
+void Audio::drop(int32_t handle, const std::shared_ptr<ALSound>& sound) {
+    sound->destroy();
+    instances.erase(handle);
 }
 
 void Audio::on_instance_destroyed(Handle handle) {
@@ -131,7 +150,7 @@ void Audio::on_instance_destroyed(Handle handle) {
 void Audio::on_source_destroyed(systems::audio::AudioSource* source) {
     auto at = buffers.find(source);
     if (at == buffers.end()) return;
-    uint32_t name = at->second;
+    uint32_t name = at->second.name;
     buffers.erase(at);
     if (name == 0 || !context) return;
     with_context([&] {
@@ -144,6 +163,39 @@ void Audio::on_source_destroyed(systems::audio::AudioSource* source) {
         }
         al_delete_buffer(name);
     });
+}
+
+uint32_t Audio::buffer_of(const Source& source) {
+    auto at = buffers.find(source.get());
+    if (at == buffers.end()) return 0;
+    const auto& held = at->second.source;
+    if (!held.owner_before(source) && !source.owner_before(held)) return at->second.name;
+    // Another source lived at this address and went without being destroyed.
+    uint32_t stale = at->second.name;
+    buffers.erase(at);
+    delete_buffer(stale);
+    return 0;
+}
+
+void Audio::keep_buffer(const Source& source, uint32_t name) {
+    buffers[source.get()] = SharedBuffer{source, name};
+}
+
+void Audio::drop_stale_buffers() {
+    for (auto at = buffers.begin(); at != buffers.end();) {
+        if (!at->second.source.expired()) {
+            ++at;
+            continue;
+        }
+        // A source that has gone has no sounds left to hold its buffer.
+        uint32_t stale = at->second.name;
+        at = buffers.erase(at);
+        delete_buffer(stale);
+    }
+}
+
+void Audio::delete_buffer(uint32_t name) {
+    if (name != 0 && context) with_context([&] { al_delete_buffer(name); });
 }
 
 void Audio::shutdown() {
@@ -160,7 +212,7 @@ void Audio::shutdown() {
         if (handle) instances.erase(*handle);
     }
     for (const auto& entry : buffers) {
-        if (entry.second != 0) al_delete_buffer(entry.second);
+        if (entry.second.name != 0) al_delete_buffer(entry.second.name);
     }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_of(context));
@@ -184,7 +236,7 @@ void Audio::suspend() {
 }
 
 void Audio::resume() {
-    if (!open()) return;
+    if (!open() || !suspended_) return;
     alcProcessContext(context_of(context));
     alcMakeContextCurrent(context_of(context));
     suspended_ = false;
@@ -209,10 +261,20 @@ std::shared_ptr<api::Promise> Audio::data_from_bytes(const std::optional<std::st
 }
 
 Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
+    return start(source, volume, paused, false);
+}
+
+Audio::Handle Audio::loop(const Source& source, double volume, bool paused) {
+    Handle handle = start(source, volume, paused, true);
+    if (handle != -1) err("loop");
+    return handle;
+}
+
+Audio::Handle Audio::start(const Source& source, double volume, bool paused, bool looping) {
     api::Debug::assert_not_null(source, "_source");
     api::Debug::assert_not_null(source->data, "_source.data");
-    if (!open()) return -1;
-    int32_t handle = handle_seq;
+    if (!live()) return -1;
+    int32_t handle = handle_seq++;
     std::shared_ptr<systems::audio::AudioInstance> instance = source->instance(handle);
     std::shared_ptr<ALSound> sound;
     if (source->data->is_stream) {
@@ -220,8 +282,12 @@ Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
     } else {
         sound = std::make_shared<ALSound>(this, source, instance);
     }
-    sound->init();
+    // Held from here on, so that a failure below leaves a sound that ends at the next tick.
     instances[handle] = sound;
+    // Known before the stream fills its queue, and before OpenAL plays a short sound out.
+    sound->looping = looping;
+    if (looping && !source->data->is_stream) alSourcei(sound->alsource, AL_LOOPING, 1);
+    sound->init();
     alSourcef(sound->alsource, AL_GAIN, static_cast<float>(volume));
     if (paused) {
         sound->held = true;
@@ -229,29 +295,22 @@ Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
         alSourcePlay(sound->alsource);
     }
     err("play");
-    ++handle_seq;
     return handle;
 }
 
-Audio::Handle Audio::loop(const Source& source, double volume, bool paused) {
-    Handle handle = play(source, volume, paused);
-    std::shared_ptr<ALSound> sound = snd_of(handle);
-    if (!sound) return handle;
-    sound->looping = true;
-    if (!source->data->is_stream) alSourcei(sound->alsource, AL_LOOPING, 1);
-    err("loop");
-    return handle;
+std::shared_ptr<ALSound> Audio::playing(Handle handle) const {
+    return live() ? snd_of(handle) : nullptr;
 }
 
 void Audio::pause(Handle handle) {
-    if (auto sound = snd_of(handle)) {
+    if (auto sound = playing(handle)) {
         alSourcePause(sound->alsource);
         err("pause");
     }
 }
 
 void Audio::unpause(Handle handle) {
-    if (auto sound = snd_of(handle)) {
+    if (auto sound = playing(handle)) {
         sound->held = false;
         alSourcePlay(sound->alsource);
         err("unpause");
@@ -259,7 +318,7 @@ void Audio::unpause(Handle handle) {
 }
 
 void Audio::stop(Handle handle) {
-    if (auto sound = snd_of(handle)) {
+    if (auto sound = playing(handle)) {
         sound->held = false;
         alSourceStop(sound->alsource);
         err("stop");
@@ -267,11 +326,11 @@ void Audio::stop(Handle handle) {
 }
 
 void Audio::volume(Handle handle, double value) {
-    if (auto sound = snd_of(handle)) alSourcef(sound->alsource, AL_GAIN, static_cast<float>(value));
+    if (auto sound = playing(handle)) alSourcef(sound->alsource, AL_GAIN, static_cast<float>(value));
 }
 
 void Audio::pan(Handle handle, double value) {
-    auto sound = snd_of(handle);
+    auto sound = playing(handle);
     if (!sound) return;
     sound->pan = value;
     double x = std::cos((value - 1) * half_pi);
@@ -280,15 +339,15 @@ void Audio::pan(Handle handle, double value) {
 }
 
 void Audio::pitch(Handle handle, double value) {
-    if (auto sound = snd_of(handle)) alSourcef(sound->alsource, AL_PITCH, static_cast<float>(value));
+    if (auto sound = playing(handle)) alSourcef(sound->alsource, AL_PITCH, static_cast<float>(value));
 }
 
 void Audio::position(Handle handle, double seconds) {
-    if (auto sound = snd_of(handle)) sound->position(seconds);
+    if (auto sound = playing(handle)) sound->position(seconds);
 }
 
 double Audio::volume_of(Handle handle) {
-    auto sound = snd_of(handle);
+    auto sound = playing(handle);
     return sound ? al_get_source_float(sound->alsource, AL_GAIN) : 0.0;
 }
 
@@ -298,18 +357,18 @@ double Audio::pan_of(Handle handle) {
 }
 
 double Audio::pitch_of(Handle handle) {
-    auto sound = snd_of(handle);
+    auto sound = playing(handle);
     return sound ? al_get_source_float(sound->alsource, AL_PITCH) : 0.0;
 }
 
 double Audio::position_of(Handle handle) {
-    auto sound = snd_of(handle);
+    auto sound = playing(handle);
     return sound ? sound->position_of() : 0.0;
 }
 
 types::AudioState Audio::state_of(Handle handle) {
     using types::AudioState;
-    auto sound = snd_of(handle);
+    auto sound = playing(handle);
     systems::audio::Audio* system = system_of(app);
     if (!sound || !system || !system->active) return AudioState::as_invalid;
     switch (al_get_source_int(sound->alsource, AL_SOURCE_STATE)) {

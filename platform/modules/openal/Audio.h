@@ -34,7 +34,13 @@ public:
     void* context = nullptr;
     int32_t handle_seq = 0;
     std::map<int32_t, std::shared_ptr<ALSound>> instances;
-    std::map<const systems::audio::AudioSource*, uint32_t> buffers;
+    // A buffered source's one OpenAL buffer. The entry names its source weakly: an entry whose
+    // source has gone (dropped without `destroy`) is stale, whatever now lives at its address.
+    struct SharedBuffer {
+        std::weak_ptr<const systems::audio::AudioSource> source;
+        uint32_t name = 0;
+    };
+    std::map<const systems::audio::AudioSource*, SharedBuffer> buffers;
 
     // Ready binds the destroy handlers on the audio system; a tick advances
     // every sound while the system is active.
@@ -46,6 +52,10 @@ public:
     void resume() override;
 
     std::shared_ptr<ALSound> snd_of(Handle handle) const;
+    // The source's shared buffer, or 0 when it has none yet; a stale entry at its address is
+    // deleted first.
+    uint32_t buffer_of(const Source& source);
+    void keep_buffer(const Source& source, uint32_t name);
 
     std::shared_ptr<api::Promise> data_from_load(
         const std::optional<std::string>& path, bool is_stream = false,
@@ -54,7 +64,8 @@ public:
         const std::optional<std::string>& id, const std::shared_ptr<View>& bytes,
         std::optional<types::AudioFormatType> format = std::nullopt) override;
 
-    // "_source was null", "_source.data was null"; -1 without a device.
+    // "_source was null", "_source.data was null"; -1 without a device or while suspended.
+    // The handle is spent before anything can fail, so a failed play never reuses it.
     Handle play(const Source& source, double volume, bool paused) override;
     Handle loop(const Source& source, double volume, bool paused) override;
     void pause(Handle handle) override;
@@ -97,7 +108,21 @@ public:
 private:
     // Open and not shut down.
     bool open() const { return active && context != nullptr; }
+    // Open with the context current: the only state in which OpenAL is called unasked, also
+    // when the system's flag was forced on while the window is minimised.
+    bool live() const { return open() && !suspended_; }
+    Handle start(const Source& source, double volume, bool paused, bool looping);
+    // The sound of a handle while OpenAL may be called, else none.
+    std::shared_ptr<ALSound> playing(Handle handle) const;
     void tick_pass();
+    // Ends a sound whose instance was destroyed without telling the module (its source has
+    // no app to carry the event).
+    void drop(int32_t handle, const std::shared_ptr<ALSound>& sound);
+    // Whether the sound has stopped, also for a source without an app.
+    bool ended(int32_t handle, ALSound& sound);
+    // Deletes the buffers of sources that have gone.
+    void drop_stale_buffers();
+    void delete_buffer(uint32_t name);
     // The destroy handlers bound on the audio system.
     api::Handler<void(Handle)> instance_handler();
     api::Handler<void(systems::audio::AudioSource*)> source_handler();

@@ -139,8 +139,10 @@ void Audio::suspend() {
 }
 
 void Audio::resume() {
-    if (active || !module->active) return;
+    if (!module->active) return;
     active = true;
+    // Also when the flag was forced on while suspended: the module resumes only what it
+    // suspended.
     module->resume();
 }
 

@@ -69,7 +69,8 @@ public:
     double position_of(Handle handle);
 
     void suspend();
-    // Only when the module is usable.
+    // Only when the module is usable; always reaches the module, which resumes only when it is
+    // suspended.
     void resume();
     // The module first; a minimised window suspends, a restored one resumes.
     void onevent(const types::SystemEvent& event);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Audio.h"
@@ -28,7 +30,17 @@ using loom::core::native::audio::PCM;
 using loom::core::native::audio::WAV;
 using loom::types::AudioFormatType;
 
-using Decoders = AudioCore;
+class Decoders : public AudioCore {
+protected:
+    using Streamed = std::pair<std::shared_ptr<loom::core::native::audio::AudioDataWAV>,
+                               std::shared_ptr<loom::core::native::audio::AudioDataPCM>>;
+    // The same samples streamed from "<name>.wav" and from "<name>.pcm".
+    Streamed streamed_both(const std::string& name, const Bytes& data) {
+        write(name + ".wav", wav_file(data));
+        write(name + ".pcm", data);
+        return {WAV::from_file(app, name + ".wav", true), PCM::from_file(app, name + ".pcm", true)};
+    }
+};
 
 TEST_F(Decoders, AWavFileGivesTheSamplesWrittenWholeAndStreamed) {
     Bytes data = bytes_of(tone(3001, 2, 22050));
@@ -65,8 +77,6 @@ TEST_F(Decoders, AWavFileGivesTheSamplesWrittenWholeAndStreamed) {
 
 TEST_F(Decoders, BadWavFilesAreRefusedWithTheirReasonAndClosed) {
     Bytes data = bytes_of(tone(100));
-    Bytes truncated = wav_file(data);
-    truncated.resize(truncated.size() - 10);
     struct Case {
         const char* name;
         Bytes file;
@@ -88,9 +98,6 @@ TEST_F(Decoders, BadWavFilesAreRefusedWithTheirReasonAndClosed) {
         {"silent.wav", wav_file(data, {.rate = 0}),
          "i / audiodatawav / assets / audio / wav / file `silent.wav` has unsupported format 1, "
          "16 bits, 1 channels, 0 Hz, expected 16-bit PCM"},
-        {"cut.wav", truncated,
-         "i / audiodatawav / assets / audio / wav / file `cut.wav` is truncated (data of 200 "
-         "bytes at 44, file of 234 bytes)"},
     };
     for (const Case& c : cases) {
         write(c.name, c.file);
@@ -105,6 +112,87 @@ TEST_F(Decoders, BadWavFilesAreRefusedWithTheirReasonAndClosed) {
     }
     EXPECT_EQ(WAV::from_file(app, "missing.wav", false), nullptr);
     EXPECT_EQ(files().open_now(), 0);
+}
+
+TEST_F(Decoders, AWavWhoseDataRunsPastTheFilesEndGivesWhatIsThere) {
+    Bytes data = bytes_of(tone(100));
+    Bytes held(data.begin(), data.begin() + 190);
+    Bytes cut = wav_file(data);
+    cut.resize(cut.size() - 10);
+    // A data chunk claiming nearly 4 GiB: no more than the file holds is read or allocated.
+    Bytes claims = wav_file(data);
+    for (size_t k = 40; k < 44; ++k) claims[k] = 0xFF;
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes held;
+    };
+    for (const Case& c : {Case{"cut.wav", cut, held}, Case{"claims.wav", claims, data}}) {
+        write(c.name, c.file);
+        traces.clear();
+        auto whole = WAV::from_file(app, c.name, false);
+        ASSERT_TRUE(whole) << c.name;
+        EXPECT_EQ(whole->length, static_cast<int32_t>(c.held.size()));
+        EXPECT_EQ(view_bytes(*whole->samples), c.held);
+        auto stream = WAV::from_file(app, c.name, true);
+        ASSERT_TRUE(stream) << c.name;
+        EXPECT_EQ(stream->length, static_cast<int32_t>(c.held.size()));
+        EXPECT_EQ(streamed(*stream, 64), c.held);
+        auto given = WAV::from_bytes(app, c.name, view_of(c.file));
+        ASSERT_TRUE(given) << c.name;
+        EXPECT_EQ(view_bytes(*given->samples), c.held);
+        EXPECT_TRUE(traces.empty());
+        whole->destroy();
+        stream->destroy();
+        given->destroy();
+    }
+    EXPECT_EQ(files().open_now(), 0);
+}
+
+TEST_F(Decoders, WavAndPcmSeeksAnswerWhetherTheyReachedTheByte) {
+    Bytes data = bytes_of(tone(100));
+    auto [wav, pcm] = streamed_both("seek", data);
+    ASSERT_TRUE(wav && pcm);
+    auto into = loom::api::buffers::Uint8Array::create(4);
+    std::vector<int32_t> result;
+    for (loom::types::AudioData* record : {static_cast<loom::types::AudioData*>(wav.get()),
+                                           static_cast<loom::types::AudioData*>(pcm.get())}) {
+        EXPECT_TRUE(record->seek(0)) << record->id.value_or("");
+        EXPECT_TRUE(record->seek(100)) << record->id.value_or("");
+        // A negative byte is refused and the position stays where it was.
+        EXPECT_FALSE(record->seek(-2)) << record->id.value_or("");
+        EXPECT_EQ(record->portion(*into, -1, 4, result), (std::vector<int32_t>{4, 0}));
+        EXPECT_EQ(view_bytes(*into), Bytes(data.begin() + 100, data.begin() + 104)) << record->id.value_or("");
+    }
+    // From before its data a WAV delivers nothing, not the bytes of its header.
+    files().file_seek(wav->handle, 10, 0);
+    EXPECT_EQ(wav->portion(*into, -1, 4, result), (std::vector<int32_t>{0, 1}));
+    wav->destroy();
+    pcm->destroy();
+}
+
+TEST_F(Decoders, AReadThatComesUpShortReportsWhatItDeliveredAndEnds) {
+    // Long enough that the read below reaches past what the file module has buffered.
+    Bytes data = bytes_of(tone(10000));
+    auto [wav, pcm] = streamed_both("short", data);
+    ASSERT_TRUE(wav && pcm);
+    // Both files lose all but 50 bytes after byte 15000 of their data while open.
+    std::filesystem::resize_file("short.wav", 44 + 15050);
+    std::filesystem::resize_file("short.pcm", 15050);
+    auto into = loom::api::buffers::Uint8Array::create(100);
+    std::vector<int32_t> result;
+    traces.clear();
+    for (loom::types::AudioData* record : {static_cast<loom::types::AudioData*>(wav.get()),
+                                           static_cast<loom::types::AudioData*>(pcm.get())}) {
+        EXPECT_EQ(record->portion(*into, 15000, 100, result), (std::vector<int32_t>{50, 1}))
+            << record->id.value_or("");
+        EXPECT_EQ(view_bytes(*into, 50), Bytes(data.begin() + 15000, data.begin() + 15050));
+    }
+    EXPECT_EQ(traces, (std::vector<std::string>{
+                          "i / audiodatapcm / pcm / reading 100 bytes from 15000",
+                          "i / audiodatapcm / pcm / total read 50 bytes, complete? true"}));
+    wav->destroy();
+    pcm->destroy();
 }
 
 TEST_F(Decoders, AWavWalksAtMost32ChunksAndBytesAreNeverAStream) {

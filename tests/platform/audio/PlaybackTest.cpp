@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,21 @@ protected:
     uint32_t alsource(Handle handle) { return module().snd_of(handle)->alsource; }
     int32_t al_int(Handle handle, int32_t parameter) {
         return OpenAL::al_get_source_int(alsource(handle), parameter);
+    }
+
+    // Stops OpenAL's mixing, so that sources play only as far as `play_out` moves them.
+    void hold_the_mix() {
+        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+            alcGetProcAddress(static_cast<ALCdevice*>(module().device), "alcDevicePauseSOFT"));
+        ASSERT_TRUE(pause);
+        pause(static_cast<ALCdevice*>(module().device));
+    }
+    // Moves a playing stream to the end of the `played`th buffer since its queue was filled,
+    // which then counts as played; a stream requeues its buffers in turn.
+    void play_out(Handle handle, int played) {
+        auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+        uint32_t buffer = stream->buffers[static_cast<size_t>(played) % stream->buffers.size()];
+        alSourcei(alsource(handle), AL_BYTE_OFFSET, OpenAL::al_get_buffer_int(buffer, AL_SIZE));
     }
 
     // Ticks every few milliseconds until `done`, for at most five seconds of real time.
@@ -323,6 +341,195 @@ TEST_F(Playback, ALoopingStreamRewindsAndAnnouncesEachWrap) {
     EXPECT_EQ(events[0], "ae_end 0");
     EXPECT_EQ(events[1], "ae_end 0");
     EXPECT_TRUE(module().snd_of(handle));
+    source->destroy();
+}
+
+TEST_F(Playback, ALoopingStreamShorterThanABufferFillsEveryBuffer) {
+    start_audio();
+    auto source = streamed_tone(100, 1764);  // 400 bytes in buffers of 1764
+    Handle handle = audio().loop(source, 1, true);
+    auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+    // Every buffer holds the whole loop: the queue never runs dry before a refill.
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+    for (uint32_t buffer : stream->buffers) EXPECT_EQ(OpenAL::al_get_buffer_int(buffer, AL_SIZE), 400);
+    source->destroy();
+}
+
+TEST_F(Playback, ALoopingStreamPlaysRoundUntilStopped) {
+    start_audio();
+    record_events();
+    hold_the_mix();
+    struct Case {
+        int frames;
+        double moved_to;  // seconds; below 0 for not moved
+    };
+    // 0.1 s in buffers of 0.2 s; 1 s in buffers of 0.1 s, moved into its last 0.05 s.
+    for (Case c : {Case{4410, -1}, Case{44100, 0.95}}) {
+        events.clear();
+        auto source = streamed_tone(c.frames, c.frames == 4410 ? 35280 : 17640);
+        Handle handle = audio().loop(source);
+        if (c.moved_to >= 0) audio().position(handle, c.moved_to);
+        for (int played = 0; played < 6; ++played) {
+            play_out(handle, played);
+            tick();
+            ASSERT_TRUE(module().snd_of(handle)) << c.frames << " after " << played;
+            EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+        }
+        // A wrap for every buffer played of the short loop, and one in six of the long one.
+        EXPECT_EQ(events.size(), c.frames == 4410 ? 6u : 1u);
+        audio().stop(handle);
+        tick();
+        EXPECT_FALSE(module().snd_of(handle));
+        source->destroy();
+    }
+}
+
+TEST_F(Playback, ALoopingStreamMovedIntoItsLastBufferWrapsInItsQueue) {
+    start_audio();
+    auto source = streamed_tone(44100, 17640);  // 1 s in buffers of 0.1 s
+    Handle handle = audio().loop(source, 1, true);
+    audio().position(handle, 0.95);
+    auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+    // The last 0.05 s, then the first 0.1 s again.
+    EXPECT_EQ(OpenAL::al_get_buffer_int(stream->buffers[0], AL_SIZE), 8820);
+    EXPECT_EQ(OpenAL::al_get_buffer_int(stream->buffers[1], AL_SIZE), 17640);
+    source->destroy();
+}
+
+TEST_F(Playback, AStreamNeverPlayedMovesAndGoesWithoutError) {
+    start_audio();
+    auto source = streamed_tone(44100, 17640);
+    Handle handle = audio().play(source, 1, true);
+    // Its buffers were never played, so none counts as processed: the queue is detached whole.
+    audio().position(handle, 0.5);
+    audio().position(handle, 0.2);
+    EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_paused);
+    source->destroy();
+    EXPECT_TRUE(module().instances.empty());
+}
+
+TEST_F(Playback, TakingABufferOffAnEmptiedQueueGivesNoName) {
+    start_audio();
+    auto source = streamed_tone(44100, 17640);
+    Handle handle = audio().play(source);
+    audio().stop(handle);  // every queued buffer counts as played
+    uint32_t name = alsource(handle);
+    EXPECT_NE(OpenAL::al_unqueue_buffer(name), 0u);
+    EXPECT_NE(OpenAL::al_unqueue_buffer(name), 0u);
+    // Not the name taken last, which a refill would then queue a second time.
+    EXPECT_EQ(OpenAL::al_unqueue_buffer(name), 0u);
+    alGetError();
+    source->destroy();
+}
+
+TEST_F(Playback, ASourceAtTheAddressOfOneDroppedWithoutDestroyGetsItsOwnBuffer) {
+    start_audio();
+    // Both sources in one place, as an allocator may hand out a freed source's address again.
+    alignas(AudioSource) unsigned char place[sizeof(AudioSource)];
+    auto in_place = [&](int frames) {
+        Bytes data = bytes_of(tone(frames));
+        auto record = std::make_shared<loom::types::AudioData>(
+            app, loom::types::AudioDataOptions{.length = static_cast<int32_t>(data.size()),
+                                               .samples = view_of(data)});
+        return std::shared_ptr<AudioSource>(new (place) AudioSource(app, record),
+                                            [](AudioSource* source) { source->~AudioSource(); });
+    };
+    auto first = in_place(1000);  // 2,000 bytes
+    Handle handle = audio().play(first);
+    audio().stop(handle);
+    tick();
+    first.reset();
+
+    auto second = in_place(4000);  // 8,000 bytes
+    Handle next = audio().play(second);
+    EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(next, AL_BUFFER), AL_SIZE), 8000);
+    EXPECT_EQ(module().buffers.size(), 1u);
+
+    // A source dropped with no other in its place has its buffer freed at the next tick.
+    auto new_buffer = static_cast<uint32_t>(al_int(next, AL_BUFFER));
+    audio().stop(next);
+    tick();
+    second.reset();
+    tick();
+    EXPECT_TRUE(module().buffers.empty());
+    EXPECT_FALSE(alIsBuffer(new_buffer));
+}
+
+TEST_F(Playback, DestroyingASourceWithoutAnAppEndsItsSoundsAtTheNextTick) {
+    start_audio();
+    struct Case {
+        bool streamed;
+        bool looping;
+    };
+    for (Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        auto held = c.streamed ? streamed_tone(44100, 17640) : held_tone(44100);
+        // Such a source reaches no audio system: nothing hears its instances go.
+        auto source = std::make_shared<AudioSource>(nullptr, held->data);
+        source->stream_buffer_length = held->stream_buffer_length;
+        Handle handle = c.looping ? audio().loop(source) : audio().play(source);
+        uint32_t name = alsource(handle);
+        source->destroy();
+        tick();
+        EXPECT_FALSE(module().snd_of(handle)) << c.streamed << c.looping;
+        EXPECT_FALSE(alIsSource(name)) << c.streamed << c.looping;
+    }
+    EXPECT_TRUE(module().instances.empty());
+}
+
+TEST_F(Playback, ASoundOfASourceWithoutAnAppEndsWhenItStops) {
+    start_audio();
+    record_events();
+    auto held = held_tone(44100);
+    auto source = std::make_shared<AudioSource>(nullptr, held->data);
+    Handle handle = audio().play(source);
+    uint32_t name = alsource(handle);
+    audio().stop(handle);
+    tick();
+    EXPECT_EQ(events, std::vector<std::string>{"ae_end 0"});
+    EXPECT_FALSE(module().snd_of(handle));
+    EXPECT_FALSE(alIsSource(name));
+    EXPECT_TRUE(source->instances.empty());
+    source->destroy();
+}
+
+TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
+    start_audio();
+    auto source = held_tone(44100);
+    Handle first = audio().play(source, 1, true);
+    audio().volume(first, -1);  // an invalid gain, unchecked: the next play's check fails
+    EXPECT_THROW(audio().play(source), loom::TextError);
+    EXPECT_EQ(source->instances.size(), 2u);
+    tick();
+    EXPECT_EQ(source->instances.size(), 1u);
+    EXPECT_EQ(audio().play(source), 2);
+    source->destroy();
+}
+
+TEST_F(Playback, ASoundForcedOnWhileMinimisedReachesNoOpenALAndARestoreResumes) {
+    start_audio();
+    hold_the_mix();
+    auto source = held_tone(44100);
+    Handle handle = audio().play(source);
+    window(loom::types::WindowEventType::we_minimized);
+    // What the engine's set_active(true) does while the window is minimised.
+    audio().active = true;
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(audio().loop(source), -1);
+    EXPECT_EQ(source->instances.size(), 1u);
+    audio().stop(handle);
+    audio().volume(handle, 0.5);
+    audio().position(handle, 0.1);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_invalid);
+    EXPECT_EQ(audio().volume_of(handle), 0.0);
+    tick();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+
+    window(loom::types::WindowEventType::we_restored);
+    EXPECT_EQ(alcGetCurrentContext(), module().context);
+    EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
+    EXPECT_EQ(audio().play(source), 1);
     source->destroy();
 }
 

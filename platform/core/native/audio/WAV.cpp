@@ -31,6 +31,12 @@ uint32_t u32_at(const ArrayBufferView& bytes, int32_t at) {
     return u16_at(bytes, at) | u16_at(bytes, at + 2) << 16;
 }
 
+// Bytes the file holds from `offset` on; 0 when it cannot tell.
+int64_t held_after(io::IO& files, FileHandle handle, int32_t offset) {
+    int32_t size = files.file_size(handle);
+    return size < 0 ? 0 : std::max<int64_t>(0, static_cast<int64_t>(size) - offset);
+}
+
 void log(const std::string& message) {
     api::Debug::log("AudioDataWAV", "audiodatawav", "assets / audio / wav / file " + message);
 }
@@ -116,13 +122,12 @@ WAV::Chunk WAV::read_chunk(Loom* app, FileHandle handle, bool is_stream) {
         chunk.data = Uint8Array::create(static_cast<int32_t>(std::min(chunk.data_length, format_bytes)));
         files.file_read(handle, *chunk.data, 1, chunk.data->length);
     } else if (chunk.id == ID_DATA && !is_stream) {
-        // Read only what the file holds: a chunk running past its end is refused by the caller.
-        int32_t size = files.file_size(handle);
-        if (size >= 0 && end <= size) {
-            chunk.data = Uint8Array::create(static_cast<int32_t>(chunk.data_length));
-            int32_t read = files.file_read(handle, *chunk.data, 1, chunk.data->length);
-            if (read < chunk.data->length) chunk.data = nullptr;
-        }
+        // Never more than the file holds: a chunk cut short gives the bytes that are there.
+        int64_t held = std::min(chunk.data_length, held_after(files, handle, chunk.offset));
+        chunk.data = Uint8Array::create(static_cast<int32_t>(held));
+        int32_t read = files.file_read(handle, *chunk.data, 1, chunk.data->length);
+        // A read that comes up short all the same keeps what it delivered.
+        if (read < chunk.data->length) chunk.data = chunk.data->subarray(0, std::max(read, 0));
     }
     // Chunks of odd size are followed by a pad byte.
     int64_t next = end + (chunk.data_length & 1);
@@ -154,21 +159,17 @@ std::shared_ptr<AudioDataWAV> WAV::from_file_handle(Loom* app, FileHandle handle
 
     Format format;
     bool data_found = false;
-    int32_t file_size = files.file_size(handle);
     for (int32_t k = 0; k < chunk_limit && !(format.found && data_found); ++k) {
         Chunk chunk = read_chunk(app, handle, is_stream);
         if (chunk.id == ID_FMT && chunk.data) {
             format.read(*chunk.data);
         } else if (chunk.id == ID_DATA && chunk.offset >= 0) {
             data_found = true;
-            int64_t end = static_cast<int64_t>(chunk.offset) + chunk.data_length;
-            if (file_size < 0 || end > file_size || (!is_stream && !chunk.data)) {
-                return refuse("is truncated (data of " + std::to_string(chunk.data_length) +
-                              " bytes at " + std::to_string(chunk.offset) + ", file of " +
-                              std::to_string(file_size) + " bytes)");
-            }
+            // A data chunk cut short by the file's end plays what is there.
+            int64_t held = chunk.data ? chunk.data->length
+                                      : std::min(chunk.data_length, held_after(files, handle, chunk.offset));
             record->samples = chunk.data;
-            record->length = static_cast<int32_t>(chunk.data_length);
+            record->length = static_cast<int32_t>(held);
             record->data_offset = chunk.offset;
         }
         if (!chunk.complete) break;

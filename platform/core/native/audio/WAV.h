@@ -19,13 +19,17 @@ public:
     // File position of the first byte of the data chunk's data.
     int32_t data_offset = 0;
 
-    // True when the file is now at that byte of the sample data.
+    // True when the file is now at that byte of the sample data; a negative byte is refused
+    // and moves nothing.
     bool seek(int32_t to) override;
+    // Delivers the bytes actually read, complete on a short read; from before the data it
+    // delivers nothing, complete.
     Result& portion(View& into, int32_t start, int32_t length, Result& into_result) override;
 };
 
-// Reads RIFF/WAVE files of 16-bit PCM samples. A file that is not one, or
-// whose data chunk runs past its end, gives no record and a trace line.
+// Reads RIFF/WAVE files of 16-bit PCM samples. A file that is not one gives
+// no record and a trace line; a data chunk that runs past the file's end
+// gives the bytes that are there.
 class WAV {
 public:
     static constexpr const char* ID_RIFF = "RIFF";
@@ -52,8 +56,9 @@ public:
     // The handle is the record's from then on: closed with it, or at once on failure.
     static std::shared_ptr<AudioDataWAV> from_file_handle(Loom* app, FileHandle handle,
                                                           const std::string& id, bool is_stream);
-    // Reads the chunk's header, then its data when `read_data`, else moves past it.
-    static Chunk read_chunk(Loom* app, FileHandle handle, bool read_data);
+    // Reads the chunk's header, then its data for the format chunk, and for the data chunk
+    // unless `is_stream`; moves past any other chunk, and past a stream's data chunk.
+    static Chunk read_chunk(Loom* app, FileHandle handle, bool is_stream);
 };
 
 }  // namespace loom::core::native::audio
