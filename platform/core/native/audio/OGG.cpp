@@ -200,6 +200,9 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
         delivered += read;
     }
     position += delivered;
+    // The call in which the data runs out completes; data ending exactly at the call's end
+    // is found complete by the next call.
+    if (delivered == remaining && remaining < length) complete = true;
     return settle(into_result, delivered, complete);
 }
 
