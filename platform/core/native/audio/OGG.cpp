@@ -17,8 +17,9 @@ namespace loom::core::native::audio {
 
 namespace {
 
-// Bytes asked of the decoder per call.
-constexpr int32_t read_size = 4096;
+// Bytes asked of the decoder per call, or one sample frame where a frame is larger: the
+// decoder decodes nothing into less than a frame.
+constexpr int32_t read_size = 128;
 // Holes in a row after which a damaged stream counts as ended.
 constexpr int32_t hole_limit = 64;
 
@@ -183,9 +184,10 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
     int32_t delivered = 0;
     int32_t holes = 0;
     bool complete = false;
+    int32_t ask = std::max(read_size, frame_bytes());
     while (delivered < wanted) {
         int32_t read = ogg::Helper::ov_read(oggfile, into, delivered,
-                                            std::min(read_size, wanted - delivered), false, 2, true);
+                                            std::min(ask, wanted - delivered), false, 2, true);
         if (read == 0) {
             complete = true;
             break;
