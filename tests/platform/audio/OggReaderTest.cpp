@@ -103,6 +103,33 @@ public:
     }
 };
 
+// A file module that cannot seek from the current position.
+class UnseekableIO : public cellarnix::test::CountingIO {
+public:
+    using CountingIO::CountingIO;
+    int32_t file_seek(FileHandle file, int32_t offset, int32_t whence) override {
+        return whence == 1 ? -1 : CountingIO::file_seek(file, offset, whence);
+    }
+};
+
+// Through a module that cannot seek from the current position the decoder takes the stream
+// as one it cannot seek, and tells no length: refused, where the decoder's answer would make
+// a record of a negative length.
+TEST_F(OggReader, AStreamWithoutALengthIsRefused) {
+    loom::systems::io::IO::set_module_factory(
+        [](loom::Loom* app) { return std::make_shared<UnseekableIO>(app); });
+    core->io = std::make_shared<loom::systems::io::IO>(app);
+    write("pipe.ogg", ogg_file(tone(3000, 2, 22050), 2, 22050));
+    for (bool is_stream : {false, true}) {
+        traces.clear();
+        EXPECT_EQ(OGG::from_file(app, "pipe.ogg", is_stream), nullptr);
+        EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file has no "
+                                                   "length!? / result:-131 code: OV_EINVAL"});
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
 // Bytes a read delivers count even when they are fewer than asked: the decoder then asks
 // again from where the file stands, and the stream decodes whole.
 TEST_F(OggReader, ReadsThatDeliverFewerBytesThanAskedLoseNothing) {
@@ -113,6 +140,40 @@ TEST_F(OggReader, ReadsThatDeliverFewerBytesThanAskedLoseNothing) {
     write("slow.ogg", file);
     expect_decodes("slow.ogg", ogg_reference(file));
     EXPECT_EQ(files().open_now(), 0);
+}
+
+// Setup headers the decoder accepts but cannot build its codebooks from: it then decodes with
+// codebooks of no dimensions in their place and divides by zero. Both are refused before any
+// decoding, whole and streamed; the first also starts with bytes that are no page.
+TEST_F(OggReader, StreamsWhoseCodebooksTheDecoderCannotBuildAreRefused) {
+    for (const char* name : {"codebook_code_overfull.ogg", "codebook_code_incomplete.ogg"}) {
+        std::string path = std::string(CELLARNIX_TEST_DATA) + "/audio/" + name;
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (is_stream ? " streamed" : " whole"));
+            traces.clear();
+            EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
+            EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file has "
+                                                       "a codebook the decoder cannot build!?"});
+        }
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
+// A stream may claim nearly any length (this one 2954361355555045377 samples): past what 32
+// bits of bytes hold it is refused, and the claim is never multiplied past 64 bits.
+TEST_F(OggReader, AStreamClaimingMoreBytesThan32BitsHoldIsRefused) {
+    std::string path =
+        std::string(CELLARNIX_TEST_DATA) + "/audio/claims_2954361355555045377_samples.ogg";
+    for (bool is_stream : {false, true}) {
+        traces.clear();
+        EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
+        EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file too "
+                                                   "long!? / samples:2954361355555045377 "
+                                                   "channels: 2"});
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
 }
 
 }  // namespace
