@@ -1,3 +1,5 @@
+#include <ogg/ogg.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -109,9 +111,11 @@ int fuzz_wav_bytes(const uint8_t* data, size_t size) {
     return 0;
 }
 
-int fuzz_ogg_bytes(const uint8_t* data, size_t size) {
+namespace {
+
+// Decodes the bytes whole and as a stream, which must agree.
+int decode_ogg(const std::shared_ptr<ArrayBufferView>& bytes) {
     SoundCore sound;
-    auto bytes = view_of(data, size);
     auto whole = loom::core::native::audio::OGG::from_bytes(sound.app, "fuzz.ogg", bytes);
     if (whole) {
         check_record(*whole);
@@ -127,6 +131,44 @@ int fuzz_ogg_bytes(const uint8_t* data, size_t size) {
     }
     check(loom::ogg::Helper::callbacks.empty(), "every decoder leaves the binding");
     return 0;
+}
+
+// Gives every whole page in the bytes its right checksum, so that a changed byte reaches the
+// decoder instead of failing the page's check.
+void repair_page_checksums(ArrayBufferView& bytes) {
+    uint8_t* data = bytes.data();
+    size_t size = bytes.window().size();
+    size_t at = 0;
+    while (at + 27 <= size) {
+        if (std::memcmp(data + at, "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        size_t header = 27 + size_t{data[at + 26]};
+        if (at + header > size) break;
+        size_t body = 0;
+        for (size_t k = 27; k < header; ++k) body += data[at + k];
+        if (at + header + body > size) {
+            ++at;
+            continue;
+        }
+        ogg_page page{data + at, static_cast<long>(header), data + at + header,
+                      static_cast<long>(body)};
+        ogg_page_checksum_set(&page);
+        at += header + body;
+    }
+}
+
+}  // namespace
+
+int fuzz_ogg_bytes(const uint8_t* data, size_t size) {
+    return decode_ogg(view_of(data, size));
+}
+
+int fuzz_ogg_pages(const uint8_t* data, size_t size) {
+    auto bytes = view_of(data, size);
+    repair_page_checksums(*bytes);
+    return decode_ogg(bytes);
 }
 
 int fuzz_pcm_dispatch(const uint8_t* data, size_t size) {

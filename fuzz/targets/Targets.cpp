@@ -16,6 +16,7 @@ std::span<const Target> targets() {
         {"parcel_description", fuzz_parcel_description},
         {"wav_bytes", fuzz_wav_bytes},
         {"ogg_bytes", fuzz_ogg_bytes},
+        {"ogg_pages", fuzz_ogg_pages},
         {"pcm_dispatch", fuzz_pcm_dispatch},
     };
     return all;

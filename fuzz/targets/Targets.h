@@ -36,6 +36,9 @@ int fuzz_parcel_description(const uint8_t* data, size_t size);
 int fuzz_wav_bytes(const uint8_t* data, size_t size);
 // Ogg Vorbis bytes, decoded whole and as a stream.
 int fuzz_ogg_bytes(const uint8_t* data, size_t size);
+// Ogg Vorbis bytes as fuzz_ogg_bytes takes them, after every whole page's checksum is set
+// right, so that changes reach the decoder's headers and audio.
+int fuzz_ogg_pages(const uint8_t* data, size_t size);
 // Bytes through the decoder dispatch: raw PCM by the id's extension, or the format of the
 // first byte.
 int fuzz_pcm_dispatch(const uint8_t* data, size_t size);

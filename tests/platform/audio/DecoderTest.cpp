@@ -428,8 +428,8 @@ TEST(OggBinding, RoutesEachStreamsCallsToItsOwnUserData) {
 
 namespace {
 
-// A stream whose setup header holds a codebook of no dimensions: the decoder accepts it and
-// then divides by zero while decoding, so the reader refuses it first.
+// A stream whose setup header holds a codebook of no dimensions, which decoding would divide
+// by: the reader refuses it first.
 TEST_F(Decoders, AStreamWithACodebookWithoutDimensionsIsRefused) {
     std::string path = std::string(CELLARNIX_TEST_DATA) + "/audio/codebook_without_dimensions.ogg";
     for (bool is_stream : {false, true}) {

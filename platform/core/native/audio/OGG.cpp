@@ -4,9 +4,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/api/Debug.h"
@@ -17,8 +20,9 @@ namespace loom::core::native::audio {
 
 namespace {
 
-// Bytes asked of the decoder per call.
-constexpr int32_t read_size = 4096;
+// Bytes asked of the decoder per call, or one sample frame where a frame is larger: the
+// decoder decodes nothing into less than a frame.
+constexpr int32_t read_size = 128;
 // Holes in a row after which a damaged stream counts as ended.
 constexpr int32_t hole_limit = 64;
 
@@ -56,34 +60,52 @@ int64_t lookup1_values(int64_t entries, int64_t dim) {
     return r;
 }
 
-// Whether every codebook of a setup header has at least one dimension. The decoder takes a
-// codebook of none, and then divides by zero while decoding with it.
-bool codebooks_have_dimensions(ogg_packet& setup) {
+const std::string no_dimensions = "ogg file has a codebook without dimensions!?";
+const std::string code_does_not_fit = "ogg file has a codebook the decoder cannot build!?";
+const std::string unusable_setup = "ogg file has a setup header the decoder cannot use!?";
+
+// Why the decoder must not be given a setup header's codebooks, or nothing. Decoding divides
+// by a codebook's dimensions: a codebook of none is refused, and so is one whose code lengths
+// make no complete prefix code, which the decoder cannot build: it opens the stream all the
+// same and decodes with empty codebooks, of no dimensions, in their place.
+std::optional<std::string> codebook_fault(const ogg_packet& setup) {
     oggpack_buffer bits;
     oggpack_readinit(&bits, setup.packet, static_cast<int>(setup.bytes));
-    if (oggpack_read(&bits, 8) != 5) return false;
+    if (oggpack_read(&bits, 8) != 5) return unusable_setup;
     for (int k = 0; k < 6; ++k) oggpack_read(&bits, 8);
     long books = oggpack_read(&bits, 8) + 1;
     for (long book = 0; book < books; ++book) {
-        if (oggpack_read(&bits, 24) != 0x564342) return false;
+        if (oggpack_read(&bits, 24) != 0x564342) return unusable_setup;
         long dim = oggpack_read(&bits, 16);
         long entries = oggpack_read(&bits, 24);
-        if (dim < 1 || entries < 0) return false;
+        if (dim < 1) return no_dimensions;
+        if (entries < 0) return unusable_setup;
+        // Each used entry of length n takes 2^(32 - n) of the 2^32 codes of 32 bits.
+        uint64_t taken = 0;
+        long used = 0;
         if (oggpack_read(&bits, 1)) {
             long length = oggpack_read(&bits, 5) + 1;
             for (long entry = 0; entry < entries; ++length) {
                 long count = oggpack_read(&bits, ilog(static_cast<uint32_t>(entries - entry)));
-                if (count < 0 || length > 32 || count > entries - entry) return false;
+                if (count < 0 || length > 32 || count > entries - entry) return unusable_setup;
+                taken += static_cast<uint64_t>(count) << (32 - length);
+                used += count;
                 entry += count;
             }
         } else {
             bool sparse = oggpack_read(&bits, 1) == 1;
             for (long entry = 0; entry < entries; ++entry) {
-                long used = sparse ? oggpack_read(&bits, 1) : 1;
-                if (used < 0) return false;
-                if (used == 1 && oggpack_read(&bits, 5) < 0) return false;
+                long present = sparse ? oggpack_read(&bits, 1) : 1;
+                if (present < 0) return unusable_setup;
+                if (present == 0) continue;
+                long length = oggpack_read(&bits, 5) + 1;
+                if (length < 1) return unusable_setup;
+                taken += uint64_t{1} << (32 - length);
+                ++used;
             }
         }
+        // A single entry needs no code at all.
+        if (used > 1 && taken != uint64_t{1} << 32) return code_does_not_fit;
         long map = oggpack_read(&bits, 4);
         if (map == 1 || map == 2) {
             oggpack_read(&bits, 32);
@@ -92,54 +114,90 @@ bool codebooks_have_dimensions(ogg_packet& setup) {
             oggpack_read(&bits, 1);
             int64_t values = map == 1 ? lookup1_values(entries, dim) : int64_t{entries} * dim;
             int64_t skip = quant_bits * values;
-            if (skip > static_cast<int64_t>(setup.bytes) * 8) return false;
+            if (skip > static_cast<int64_t>(setup.bytes) * 8) return unusable_setup;
             for (; skip > 0; skip -= std::min<int64_t>(skip, 24)) {
-                if (oggpack_read(&bits, static_cast<int>(std::min<int64_t>(skip, 24))) < 0) return false;
+                if (oggpack_read(&bits, static_cast<int>(std::min<int64_t>(skip, 24))) < 0) {
+                    return unusable_setup;
+                }
             }
         } else if (map != 0) {
-            return false;
+            return unusable_setup;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
-// Reads the stream's first three packets again from its start and checks the setup header;
-// the stream's position is left where it was.
-bool setup_is_safe(AudioDataOGG& record) {
+// Why the decoder must not be given these three header packets, or nothing: the codebooks'
+// own fault, or the decoder's setup for them failing (which it does not report when it
+// decodes, and then decodes with parts it never built).
+std::optional<std::string> header_fault(const std::vector<ogg_packet>& headers) {
+    if (auto fault = codebook_fault(headers[2])) return fault;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    bool read = true;
+    for (ogg_packet packet : headers) {
+        read = read && vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    }
+    bool usable = false;
+    if (read) {
+        vorbis_dsp_state dsp;
+        usable = vorbis_synthesis_init(&dsp, &info) == 0;
+        if (usable) vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (!usable) return unusable_setup;
+    return std::nullopt;
+}
+
+// Reads the stream's first three packets again from its start and checks them (a stream that
+// cannot be read again is not checked, and so is refused); the stream's position is left
+// where it was.
+std::optional<std::string> setup_fault(AudioDataOGG& record) {
     io::IO& files = files_of(record.app);
     int32_t at = files.file_tell(record.handle);
-    if (at < 0 || files.file_seek(record.handle, 0, 0) != 0) return false;
+    if (at < 0 || files.file_seek(record.handle, 0, 0) != 0) return unusable_setup;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
     bool stream_open = false;
-    int packets = 0;
-    bool safe = false;
+    std::vector<ogg_packet> headers;
+    std::array<std::vector<unsigned char>, 3> header_bytes;
+    std::optional<std::string> fault = unusable_setup;
     auto chunk = api::buffers::Uint8Array::create(4096);
-    for (int reads = 0; reads < 1024 && packets < 3; ++reads) {
+    for (int reads = 0; reads < 1024 && headers.size() < 3; ++reads) {
         ogg_page page;
-        while (packets < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+        // -1: bytes before a page were skipped, and a page may still follow.
+        for (int out; headers.size() < 3 && (out = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (out < 0) continue;
             if (!stream_open) {
                 ogg_stream_init(&stream, ogg_page_serialno(&page));
                 stream_open = true;
             }
             if (ogg_stream_pagein(&stream, &page) != 0) continue;
             ogg_packet packet;
-            while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
-                if (++packets == 3) safe = codebooks_have_dimensions(packet);
+            // A packet's bytes stay the stream's until its next page comes in.
+            while (headers.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+                headers.push_back(packet);
+                auto& kept = header_bytes[headers.size() - 1];
+                kept.assign(packet.packet, packet.packet + packet.bytes);
+                headers.back().packet = kept.data();
             }
         }
-        if (packets >= 3) break;
+        if (headers.size() >= 3) break;
         int32_t read = files.file_read(record.handle, *chunk, 1, chunk->length);
         if (read <= 0) break;
         char* into = ogg_sync_buffer(&sync, read);
         std::memcpy(into, chunk->data(), static_cast<size_t>(read));
         ogg_sync_wrote(&sync, read);
     }
+    if (headers.size() == 3) fault = header_fault(headers);
     if (stream_open) ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     files.file_seek(record.handle, at, 0);
-    return safe;
+    return fault;
 }
 
 }  // namespace
@@ -183,9 +241,10 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
     int32_t delivered = 0;
     int32_t holes = 0;
     bool complete = false;
+    int32_t ask = std::max(read_size, frame_bytes());
     while (delivered < wanted) {
         int32_t read = ogg::Helper::ov_read(oggfile, into, delivered,
-                                            std::min(read_size, wanted - delivered), false, 2, true);
+                                            std::min(ask, wanted - delivered), false, 2, true);
         if (read == 0) {
             complete = true;
             break;
@@ -200,6 +259,9 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
         delivered += read;
     }
     position += delivered;
+    // The call in which the data runs out completes; data ending exactly at the call's end
+    // is found complete by the next call.
+    if (delivered == remaining && remaining < length) complete = true;
     return settle(into_result, delivered, complete);
 }
 
@@ -242,8 +304,6 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
                       " code: " + code(result));
     }
     record->opened = true;
-    if (!setup_is_safe(*record)) return refuse("ogg file has a codebook without dimensions!?");
-
     OggVorbis_File* file = decoder(record->oggfile);
     vorbis_info* info = ov_info(file, -1);
     ogg_int64_t total = ov_pcm_total(file, -1);
@@ -251,13 +311,17 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
         return refuse("ogg file has no length!? / result:" + std::to_string(total) +
                       " code: " + code(static_cast<int32_t>(std::max<ogg_int64_t>(total, -1000))));
     }
-    // In 64 bits: a long stereo file is refused, never wrapped.
-    int64_t length = static_cast<int64_t>(total) * info->channels * 2;
-    if (length > std::numeric_limits<int32_t>::max() ||
+    // A long file is refused, never wrapped: the total is compared before it is multiplied,
+    // since a stream may claim nearly any sample count.
+    int64_t frame = int64_t{info->channels} * 2;
+    if (total > std::numeric_limits<int32_t>::max() / frame ||
         info->rate > std::numeric_limits<int32_t>::max()) {
         return refuse("ogg file too long!? / samples:" + std::to_string(total) +
                       " channels: " + std::to_string(info->channels));
     }
+    // Before anything is decoded.
+    if (auto fault = setup_fault(*record)) return refuse(*fault);
+    int64_t length = static_cast<int64_t>(total) * frame;
     record->channels = info->channels;
     record->rate = static_cast<int32_t>(info->rate);
     record->length = static_cast<int32_t>(length);
