@@ -2,11 +2,10 @@
 
 #include <AL/al.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/TextError.h"
@@ -16,13 +15,16 @@
 #include "platform/modules/openal/Audio.h"
 #include "platform/systems/audio/AudioSource.h"
 #include "tests/platform/audio/AudioCore.h"
+#include "tests/platform/audio/Mixer.h"
 
 // Playback through OpenAL Soft on its silent back end (the test environment's ALSOFT_DRIVERS),
 // which plays in real time: sounds are a few hundredths of a second long, and every wait for
-// OpenAL is bounded.
+// OpenAL is bounded by the output it mixes. Where a test looks at sounds it has just started,
+// the mixer is held, so however late the test's thread runs they have not moved on.
 namespace {
 
 using cellarnix::test::AudioCore;
+using cellarnix::test::MixerHold;
 using cellarnix::test::Bytes;
 using cellarnix::test::bytes_of;
 using cellarnix::test::tone;
@@ -81,15 +83,10 @@ protected:
         return OpenAL::al_get_source_int(alsource(handle), parameter);
     }
 
-    // Ticks every few milliseconds until `done`, for at most five seconds of real time.
+    // Ticks every few milliseconds until `done`, while the device mixes at most five seconds
+    // of output.
     bool tick_until(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            tick();
-        }
-        return true;
+        return cellarnix::test::mix_until(done, 5, [this] { tick(); });
     }
 
     std::vector<std::string> events;
@@ -100,6 +97,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
     ASSERT_TRUE(audio().active);
     record_events();
     auto source = held_tone(2205);  // 50 ms
+    std::optional<MixerHold> hold(std::in_place);
     Handle first = audio().play(source);
     Handle second = audio().play(source, 0.5, true);
     EXPECT_EQ(first, 0);
@@ -123,6 +121,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
 
     audio().unpause(second);
     EXPECT_EQ(audio().state_of(second), AudioState::as_playing);
+    hold.reset();
     ASSERT_TRUE(tick_until([&] { return !module().snd_of(second); }));
     EXPECT_EQ(events.back(), "ae_destroyed 1");
     EXPECT_TRUE(source->instances.empty());
@@ -132,6 +131,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
 
 TEST_F(Playback, SettersReachTheSourceAndUnknownHandlesAreNeutral) {
     start_audio();
+    MixerHold hold;
     auto source = held_tone(44100);
     Handle handle = audio().play(source);
     audio().volume(handle, 0.25);
@@ -288,6 +288,7 @@ TEST_F(Playback, AShortStreamQueuesOnlyBuffersWithData) {
 
 TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
     start_audio();
+    MixerHold hold;
     auto source = streamed_tone(44100, 17640);  // 1 s in buffers of 0.1 s
     Handle handle = audio().play(source);
     audio().pause(handle);

@@ -23,6 +23,7 @@
 #include "platform/systems/audio/Audio.h"
 #include "platform/systems/audio/AudioSource.h"
 #include "platform/types/AudioData.h"
+#include "tests/platform/audio/Mixer.h"
 #include "tests/support/Sound.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,17 +54,14 @@ bool play_tone() {
         core.get(), std::make_shared<loom::types::AudioData>(
                         core.get(), loom::types::AudioDataOptions{.length = samples->length,
                                                                   .samples = samples}));
-    // A little silence first, so the tone stands in the file between quiet parts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A tenth of a second of output before the tone and after it, so the tone stands in the
+    // file between quiet parts however the mixing thread and this one are scheduled.
+    cellarnix::test::mix_for(0.1);
     auto handle = audio.play(source);
     event.type = loom::types::SystemEventType::se_tick;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (audio.module->instance_of(handle) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        audio.onevent(event);
-    }
-    bool ended = !audio.module->instance_of(handle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool ended = cellarnix::test::mix_until([&] { return !audio.module->instance_of(handle); }, 5,
+                                            [&] { audio.onevent(event); });
+    cellarnix::test::mix_for(0.1);
     source->destroy();
     audio.shutdown();
     return ended;
