@@ -68,11 +68,13 @@ bool play_tone() {
 }
 
 // Runs this test again in a child with `env` added; its exit status, or -1 past the deadline.
+// The child takes no sharding from a sharded parent run: its one test would fall in one shard
+// only, and in any other the child would run nothing and pass.
 int run_child(const std::vector<std::string>& env) {
     std::vector<std::string> all;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
-        if (text.rfind("ALSOFT_", 0) != 0) all.push_back(text);
+        if (text.rfind("ALSOFT_", 0) != 0 && text.rfind("GTEST_", 0) != 0) all.push_back(text);
     }
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
