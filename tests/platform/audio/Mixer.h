@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 // OpenAL Soft's back ends mix on a thread of their own in step with real time, so what a test
@@ -23,8 +24,10 @@ inline double mixed_seconds() {
     ALCdevice* device = mixing_device();
     auto clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
         alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    // Without it every wait here would be unbounded.
+    if (!clock) throw std::runtime_error("OpenAL has no device clock (ALC_SOFT_device_clock)");
     ALCint64SOFT nanoseconds = 0;
-    if (clock) clock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    clock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
     return static_cast<double>(nanoseconds) * 1e-9;
 }
 
