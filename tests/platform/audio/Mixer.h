@@ -8,10 +8,14 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include "platform/modules/openal/Audio.h"
 
 // OpenAL Soft's back ends mix on a thread of their own in step with real time, so what a test
 // sees of a playing sound depends on how soon its own thread runs again. These measure the
-// mixing by the output made, and hold it still while a test looks at a sound it has started.
+// mixing by the output made, hold it still while a test looks at a sound it has started, or
+// replace the back end by one that mixes only when the test asks.
 namespace cellarnix::test {
 
 // The device of the current context.
@@ -65,6 +69,42 @@ private:
     }
 
     ALCdevice* device_;
+};
+
+// While it lives, the audio module opens a loopback device (44.1 kHz, 16-bit stereo), which
+// mixes only in `render`: sounds move on exactly as far as the test lets them, between its
+// ticks.
+class LoopbackMixer {
+public:
+    using OpenAL = loom::modules::openal::Audio;
+
+    LoopbackMixer() {
+        OpenAL::open_device = [] {
+            auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+                alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            if (!open) throw std::runtime_error("OpenAL has no loopback device (ALC_SOFT_loopback)");
+            return OpenAL::OpenedDevice{
+                open(nullptr),
+                {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                 ALC_FREQUENCY, rate, 0}};
+        };
+    }
+    ~LoopbackMixer() { OpenAL::open_device = nullptr; }
+    LoopbackMixer(const LoopbackMixer&) = delete;
+    LoopbackMixer& operator=(const LoopbackMixer&) = delete;
+
+    // Mixes `seconds` of output on the current context's device.
+    static void render(double seconds) {
+        ALCdevice* device = mixing_device();
+        auto mix = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+            alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+        const auto frames = static_cast<ALCsizei>(seconds * rate);
+        std::vector<int16_t> output(2 * static_cast<size_t>(frames));
+        mix(device, output.data(), frames);
+    }
+
+private:
+    static constexpr int32_t rate = 44100;
 };
 
 }  // namespace cellarnix::test

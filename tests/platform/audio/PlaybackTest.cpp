@@ -88,6 +88,15 @@ protected:
     bool tick_until(const std::function<bool()>& done) {
         return cellarnix::test::mix_until(done, 5, [this] { tick(); });
     }
+    // On a loopback device: mixes a hundredth of a second and ticks until `done`, for at most
+    // five seconds of output.
+    bool render_until(const std::function<bool()>& done) {
+        for (int step = 0; step < 500 && !done(); ++step) {
+            cellarnix::test::LoopbackMixer::render(0.01);
+            tick();
+        }
+        return done();
+    }
 
     std::vector<std::string> events;
 };
@@ -253,10 +262,11 @@ TEST_F(Playback, DestroyingASourceEndsItsInstancesNewestFirst) {
 }
 
 TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
+    // A queue played dry ends the stream, so the output moves on only between ticks.
+    cellarnix::test::LoopbackMixer mixer;
     start_audio();
     record_events();
-    // 0.6 s of stereo in buffers of 0.2 s: a queue that outlasts a slow tick on a busy machine
-    // (a queue played dry ends the stream).
+    // 0.6 s of stereo in buffers of 0.2 s.
     auto source = streamed_tone(26460, 35280);
     Handle handle = audio().play(source);
     auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
@@ -265,7 +275,7 @@ TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
     EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
     EXPECT_EQ(stream->state_str(), "PLAYING");
     double furthest = 0;
-    ASSERT_TRUE(tick_until([&] {
+    ASSERT_TRUE(render_until([&] {
         if (auto sound = module().snd_of(handle)) furthest = std::max(furthest, sound->position_of());
         return !module().snd_of(handle);
     }));
@@ -316,11 +326,12 @@ TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
 }
 
 TEST_F(Playback, ALoopingStreamRewindsAndAnnouncesEachWrap) {
+    cellarnix::test::LoopbackMixer mixer;
     start_audio();
     record_events();
     auto source = streamed_tone(17640, 35280);  // 0.4 s in buffers of 0.2 s
     Handle handle = audio().loop(source);
-    ASSERT_TRUE(tick_until([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(render_until([&] { return events.size() >= 2; }));
     EXPECT_EQ(events[0], "ae_end 0");
     EXPECT_EQ(events[1], "ae_end 0");
     EXPECT_TRUE(module().snd_of(handle));
