@@ -57,18 +57,25 @@ inline void mix_for(double seconds) {
 // While it lives the device mixes nothing: a sound started stays at its start, playing.
 class MixerHold {
 public:
-    MixerHold() : device_(mixing_device()) { call("alcDevicePauseSOFT"); }
-    ~MixerHold() { call("alcDeviceResumeSOFT"); }
+    MixerHold()
+        : device_(mixing_device()),
+          resume_(reinterpret_cast<LPALCDEVICERESUMESOFT>(
+              alcGetProcAddress(device_, "alcDeviceResumeSOFT"))) {
+        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+            alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+        // A hold that held nothing would leave the test racing the mixer unseen.
+        if (!pause || !resume_) {
+            throw std::runtime_error("OpenAL cannot pause a device (ALC_SOFT_pause_device)");
+        }
+        pause(device_);
+    }
+    ~MixerHold() { resume_(device_); }
     MixerHold(const MixerHold&) = delete;
     MixerHold& operator=(const MixerHold&) = delete;
 
 private:
-    void call(const char* name) const {
-        auto function = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, name));
-        if (function) function(device_);
-    }
-
     ALCdevice* device_;
+    LPALCDEVICERESUMESOFT resume_;
 };
 
 // While it lives, the audio module opens a loopback device (44.1 kHz, 16-bit stereo), which
