@@ -10,8 +10,10 @@ start_xvfb() {
   Xvfb -displayfd 3 -noreset -maxclients 512 -screen 0 "$1" -nolisten tcp \
     3>"$xvfb_display_file" 2>/dev/null &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  # Waits for the server to name its display or to end; a busy machine may take a while.
+  for _ in $(seq 1200); do
     [ -s "$xvfb_display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done
   [ -s "$xvfb_display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/EngineEvent.h"
 #include "engine/Game.h"
 #include "engine/Kiln.h"
 #include "engine/Timer.h"
@@ -14,21 +16,31 @@
 #include "render/Renderer.h"
 #include "render/RendererStats.h"
 #include "tests/platform/LoomHarness.h"
+#include "tests/support/ManualClock.h"
 
 namespace {
 
 using cellarnix::test::Calls;
 using kiln::Kiln;
 
-// A game that counts its frames and asks for shutdown from an engine timer.
+// A game that counts its frames and asks for shutdown from an engine timer. The clock moves a
+// fiftieth of a second at the end of every pass of the loop, so the timer falls due after the
+// same number of frames however long each one takes to draw.
 class TimedGame : public kiln::Game {
 public:
+    std::shared_ptr<loom::types::StartupSettings> config(
+        std::shared_ptr<loom::types::StartupSettings> config) override {
+        Kiln::on(kiln::EngineEvent::tickend,
+                 Kiln::Handler(this, "clock", [this](const std::any&) { clock.advance(1.0 / 50); }));
+        return config;
+    }
     void ready() override {
         Kiln::timer->schedule(0.25, [] { Kiln::shutdown(); });
     }
     void onrender() override { ++frames; }
     void ondestroy() override { drawn_frames = frames; }
 
+    cellarnix::test::ManualClock clock;
     int frames = 0;
     int drawn_frames = 0;
 };
@@ -51,7 +63,10 @@ TEST(EngineRun, OpensItsWindowDrawsFramesAndShutsDownFromATimer) {
 
     loom::api::Debug::reset_trace();
     loom::systems::io::IO::set_module_factory(nullptr);
-    EXPECT_GT(game->drawn_frames, 2);
+    // The frame of the pass that made the game ready and twelve more: a quarter second is twelve
+    // and a half fiftieths, so the thirteenth pass after it finds the timer due in its update
+    // and draws nothing.
+    EXPECT_EQ(game->drawn_frames, 13);
     EXPECT_TRUE(game->app->has_shutdown);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "   i / kiln / 1.0.0-alpha.3+3e1d9a2b7c / debug:false / os:linux / platform:linux");

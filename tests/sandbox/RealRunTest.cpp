@@ -77,7 +77,9 @@ protected:
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        // A server that ends closes the pipe; one that is slow to start on a busy machine has a
+        // minute.
+        while (poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (!number.empty()) display = ":" + number;
     }

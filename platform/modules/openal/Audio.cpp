@@ -25,10 +25,15 @@
 namespace loom::modules::openal {
 
 std::optional<std::string> Audio::device_name;
+std::function<Audio::OpenedDevice()> Audio::open_device;
 
 namespace {
 
-const bool registered = (ProcessState::on_reset([] { Audio::device_name.reset(); }), true);
+const bool registered = (ProcessState::on_reset([] {
+                             Audio::device_name.reset();
+                             Audio::open_device = nullptr;
+                         }),
+                         true);
 
 ALCdevice* device_of(void* device) {
     return static_cast<ALCdevice*>(device);
@@ -47,12 +52,15 @@ systems::audio::Audio* system_of(Loom* app) {
 Audio::Audio(Loom* app) {
     (void)registered;
     this->app = app;
-    ALCdevice* opened = alcOpenDevice(device_name ? device_name->c_str() : nullptr);
+    OpenedDevice given = open_device ? open_device() : OpenedDevice{};
+    ALCdevice* opened = open_device ? device_of(given.device)
+                                    : alcOpenDevice(device_name ? device_name->c_str() : nullptr);
     if (!opened) {
         api::Debug::log("Audio", "openal", "failed / didn't create device!");
         return;
     }
-    ALCcontext* made = alcCreateContext(opened, nullptr);
+    ALCcontext* made = alcCreateContext(
+        opened, given.context_attributes.empty() ? nullptr : given.context_attributes.data());
     if (!made || alcMakeContextCurrent(made) != ALC_TRUE) {
         // Without a context the device is of no use: closed, and the module stays inactive.
         if (made) alcDestroyContext(made);

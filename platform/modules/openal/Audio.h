@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/Handler.h"
 #include "platform/modules/interfaces/Audio.h"
@@ -25,6 +27,15 @@ public:
     // The device opened; none is the default one. Tests name one that does
     // not exist to run without a device.
     static std::optional<std::string> device_name;
+
+    // A device opened elsewhere, with the attributes its context is made with
+    // (zero-ended); used instead of `device_name` when set. Tests give a
+    // loopback device here, which mixes only when they ask it to.
+    struct OpenedDevice {
+        void* device = nullptr;
+        std::vector<int32_t> context_attributes;
+    };
+    static std::function<OpenedDevice()> open_device;
 
     // The pan's factor: this decimal, not a quarter turn.
     static constexpr double half_pi = 1.5707;

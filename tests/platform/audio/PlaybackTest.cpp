@@ -4,12 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/TextError.h"
@@ -19,13 +18,16 @@
 #include "platform/modules/openal/Audio.h"
 #include "platform/systems/audio/AudioSource.h"
 #include "tests/platform/audio/AudioCore.h"
+#include "tests/platform/audio/Mixer.h"
 
 // Playback through OpenAL Soft on its silent back end (the test environment's ALSOFT_DRIVERS),
 // which plays in real time: sounds are a few hundredths of a second long, and every wait for
-// OpenAL is bounded.
+// OpenAL is bounded by the output it mixes. Where a test looks at sounds it has just started,
+// the mixer is held, so however late the test's thread runs they have not moved on.
 namespace {
 
 using cellarnix::test::AudioCore;
+using cellarnix::test::MixerHold;
 using cellarnix::test::Bytes;
 using cellarnix::test::bytes_of;
 using cellarnix::test::tone;
@@ -40,8 +42,12 @@ class Playback : public AudioCore {
 protected:
     // The shutdown's events reach `events` while it still exists.
     ~Playback() override {
+        held_mix.reset();
         if (core->audio) core->audio->shutdown();
     }
+
+    // The hold of `hold_the_mix`, let go before the device closes.
+    std::optional<MixerHold> held_mix;
 
     // A source over `frames` frames of a tone held in memory.
     std::shared_ptr<AudioSource> held_tone(int frames, int channels = 1) {
@@ -85,12 +91,7 @@ protected:
     }
 
     // Stops OpenAL's mixing, so that sources play only as far as `play_out` moves them.
-    void hold_the_mix() {
-        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
-            alcGetProcAddress(static_cast<ALCdevice*>(module().device), "alcDevicePauseSOFT"));
-        ASSERT_TRUE(pause);
-        pause(static_cast<ALCdevice*>(module().device));
-    }
+    void hold_the_mix() { held_mix.emplace(); }
     // Moves a playing stream to the end of the `played`th buffer since its queue was filled,
     // which then counts as played; a stream requeues its buffers in turn.
     void play_out(Handle handle, int played) {
@@ -99,15 +100,19 @@ protected:
         alSourcei(alsource(handle), AL_BYTE_OFFSET, OpenAL::al_get_buffer_int(buffer, AL_SIZE));
     }
 
-    // Ticks every few milliseconds until `done`, for at most five seconds of real time.
+    // Ticks every few milliseconds until `done`, while the device mixes at most five seconds
+    // of output.
     bool tick_until(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        return cellarnix::test::mix_until(done, 5, [this] { tick(); });
+    }
+    // On a loopback device: mixes a hundredth of a second and ticks until `done`, for at most
+    // five seconds of output.
+    bool render_until(const std::function<bool()>& done) {
+        for (int step = 0; step < 500 && !done(); ++step) {
+            cellarnix::test::LoopbackMixer::render(0.01);
             tick();
         }
-        return true;
+        return done();
     }
 
     std::vector<std::string> events;
@@ -118,6 +123,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
     ASSERT_TRUE(audio().active);
     record_events();
     auto source = held_tone(2205);  // 50 ms
+    std::optional<MixerHold> hold(std::in_place);
     Handle first = audio().play(source);
     Handle second = audio().play(source, 0.5, true);
     EXPECT_EQ(first, 0);
@@ -141,6 +147,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
 
     audio().unpause(second);
     EXPECT_EQ(audio().state_of(second), AudioState::as_playing);
+    hold.reset();
     ASSERT_TRUE(tick_until([&] { return !module().snd_of(second); }));
     EXPECT_EQ(events.back(), "ae_destroyed 1");
     EXPECT_TRUE(source->instances.empty());
@@ -150,6 +157,7 @@ TEST_F(Playback, SoundsPlayByHandleAndEndAtTheTickAfterTheyStop) {
 
 TEST_F(Playback, SettersReachTheSourceAndUnknownHandlesAreNeutral) {
     start_audio();
+    MixerHold hold;
     auto source = held_tone(44100);
     Handle handle = audio().play(source);
     audio().volume(handle, 0.25);
@@ -271,10 +279,11 @@ TEST_F(Playback, DestroyingASourceEndsItsInstancesNewestFirst) {
 }
 
 TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
+    // A queue played dry ends the stream, so the output moves on only between ticks.
+    cellarnix::test::LoopbackMixer mixer;
     start_audio();
     record_events();
-    // 0.6 s of stereo in buffers of 0.2 s: a queue that outlasts a slow tick on a busy machine
-    // (a queue played dry ends the stream).
+    // 0.6 s of stereo in buffers of 0.2 s.
     auto source = streamed_tone(26460, 35280);
     Handle handle = audio().play(source);
     auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
@@ -283,7 +292,7 @@ TEST_F(Playback, AStreamRefillsItsQueueAndDrains) {
     EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2);
     EXPECT_EQ(stream->state_str(), "PLAYING");
     double furthest = 0;
-    ASSERT_TRUE(tick_until([&] {
+    ASSERT_TRUE(render_until([&] {
         if (auto sound = module().snd_of(handle)) furthest = std::max(furthest, sound->position_of());
         return !module().snd_of(handle);
     }));
@@ -306,6 +315,7 @@ TEST_F(Playback, AShortStreamQueuesOnlyBuffersWithData) {
 
 TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
     start_audio();
+    MixerHold hold;
     auto source = streamed_tone(44100, 17640);  // 1 s in buffers of 0.1 s
     Handle handle = audio().play(source);
     audio().pause(handle);
@@ -333,11 +343,12 @@ TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
 }
 
 TEST_F(Playback, ALoopingStreamRewindsAndAnnouncesEachWrap) {
+    cellarnix::test::LoopbackMixer mixer;
     start_audio();
     record_events();
     auto source = streamed_tone(17640, 35280);  // 0.4 s in buffers of 0.2 s
     Handle handle = audio().loop(source);
-    ASSERT_TRUE(tick_until([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(render_until([&] { return events.size() >= 2; }));
     EXPECT_EQ(events[0], "ae_end 0");
     EXPECT_EQ(events[1], "ae_end 0");
     EXPECT_TRUE(module().snd_of(handle));

@@ -23,6 +23,7 @@
 #include "platform/systems/audio/Audio.h"
 #include "platform/systems/audio/AudioSource.h"
 #include "platform/types/AudioData.h"
+#include "tests/platform/audio/Mixer.h"
 #include "tests/support/Sound.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,28 +54,27 @@ bool play_tone() {
         core.get(), std::make_shared<loom::types::AudioData>(
                         core.get(), loom::types::AudioDataOptions{.length = samples->length,
                                                                   .samples = samples}));
-    // A little silence first, so the tone stands in the file between quiet parts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A tenth of a second of output before the tone and after it, so the tone stands in the
+    // file between quiet parts however the mixing thread and this one are scheduled.
+    cellarnix::test::mix_for(0.1);
     auto handle = audio.play(source);
     event.type = loom::types::SystemEventType::se_tick;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (audio.module->instance_of(handle) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        audio.onevent(event);
-    }
-    bool ended = !audio.module->instance_of(handle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool ended = cellarnix::test::mix_until([&] { return !audio.module->instance_of(handle); }, 5,
+                                            [&] { audio.onevent(event); });
+    cellarnix::test::mix_for(0.1);
     source->destroy();
     audio.shutdown();
     return ended;
 }
 
 // Runs this test again in a child with `env` added; its exit status, or -1 past the deadline.
+// The child takes no sharding from a sharded parent run: its one test would fall in one shard
+// only, and in any other the child would run nothing and pass.
 int run_child(const std::vector<std::string>& env) {
     std::vector<std::string> all;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
-        if (text.rfind("ALSOFT_", 0) != 0) all.push_back(text);
+        if (text.rfind("ALSOFT_", 0) != 0 && text.rfind("GTEST_", 0) != 0) all.push_back(text);
     }
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
