@@ -4,7 +4,10 @@ if(CELLARNIX_SANITIZE)
 endif()
 
 # A program built with the sanitizers carries the leak suppressions of tools/lsan.supp, so that a
-# run started without LSAN_OPTIONS is checked as the tests check it.
+# run started without LSAN_OPTIONS is checked as the tests check it. It also carries the tests'
+# intercept_tls_get_addr=0: with the GL driver's modules kept loaded, the leak checker's tracer
+# otherwise tracks their dynamic TLS blocks and, now and then on a busy machine, crashes reading
+# one at exit ("Tracer caught signal 11"), which fails a clean run.
 function(cellarnix_lsan_suppressions target)
   if(NOT CELLARNIX_SANITIZE)
     return()
@@ -19,6 +22,10 @@ function(cellarnix_lsan_suppressions target)
 extern \"C\" const char* __lsan_default_suppressions();
 extern \"C\" const char* __lsan_default_suppressions() {
     return \"@joined@\\n\";
+}
+extern \"C\" const char* __asan_default_options();
+extern \"C\" const char* __asan_default_options() {
+    return \"intercept_tls_get_addr=0\";
 }
 ")
   target_sources(${target} PRIVATE ${out})
