@@ -42,12 +42,8 @@ class Playback : public AudioCore {
 protected:
     // The shutdown's events reach `events` while it still exists.
     ~Playback() override {
-        held_mix.reset();
         if (core->audio) core->audio->shutdown();
     }
-
-    // The hold of `hold_the_mix`, let go before the device closes.
-    std::optional<MixerHold> held_mix;
 
     // A source over `frames` frames of a tone held in memory.
     std::shared_ptr<AudioSource> held_tone(int frames, int channels = 1) {
@@ -90,10 +86,8 @@ protected:
         return OpenAL::al_get_source_int(alsource(handle), parameter);
     }
 
-    // Stops OpenAL's mixing, so that sources play only as far as `play_out` moves them.
-    void hold_the_mix() { held_mix.emplace(); }
-    // Moves a playing stream to the end of the `played`th buffer since its queue was filled,
-    // which then counts as played; a stream requeues its buffers in turn.
+    // With the mix held, moves a playing stream to the end of the `played`th buffer since its
+    // queue was filled, which then counts as played; a stream requeues its buffers in turn.
     void play_out(Handle handle, int played) {
         auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
         uint32_t buffer = stream->buffers[static_cast<size_t>(played) % stream->buffers.size()];
@@ -369,7 +363,7 @@ TEST_F(Playback, ALoopingStreamShorterThanABufferFillsEveryBuffer) {
 TEST_F(Playback, ALoopingStreamPlaysRoundUntilStopped) {
     start_audio();
     record_events();
-    hold_the_mix();
+    MixerHold hold;
     struct Case {
         int frames;
         double moved_to;  // seconds; below 0 for not moved
@@ -520,7 +514,7 @@ TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
 
 TEST_F(Playback, ASoundForcedOnWhileMinimisedReachesNoOpenALAndARestoreResumes) {
     start_audio();
-    hold_the_mix();
+    MixerHold hold;
     auto source = held_tone(44100);
     Handle handle = audio().play(source);
     window(loom::types::WindowEventType::we_minimized);
