@@ -64,13 +64,11 @@ bool ALStream::fill_buffer(uint32_t buffer) {
     return data_get_result.size() > 1 && data_get_result[1] == 1;
 }
 
-bool ALStream::refill(uint32_t buffer) {
-    bool ended = fill_buffer(buffer);
-    if (ended && looping) {
+void ALStream::refill(uint32_t buffer) {
+    if (fill_buffer(buffer) && looping) {
         instance->data_seek(0);
         if (last_read <= 0) fill_buffer(buffer);
     }
-    return ended;
 }
 
 void ALStream::tick() {

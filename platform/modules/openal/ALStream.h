@@ -50,8 +50,9 @@ public:
     // are in `last_read`.
     bool fill_buffer(uint32_t buffer);
     // `fill_buffer`; a looping stream whose data ended goes back to the start, and takes the
-    // start's bytes when the read found none, so its queue never runs dry.
-    bool refill(uint32_t buffer);
+    // start's bytes when the read found none, so its queue never runs dry. What it uploaded is
+    // in `last_read`.
+    void refill(uint32_t buffer);
     int32_t last_read = 0;
 };
 
