@@ -16,7 +16,9 @@
 #include "platform/api/Promises.h"
 #include "platform/api/Timer.h"
 #include "tests/engine/SceneFixture.h"
+#include "tests/engine/tween/TweenFixture.h"
 #include "tests/support/ManualClock.h"
+#include "utilities/tween/easing/Linear.h"
 
 // Call-out sites of the events area whose callee ends the caller, its owner or the container
 // it walks. Each row ends something from inside a callback; the caller must then read nothing
@@ -212,6 +214,88 @@ TEST_F(CallbackEndsCallerEvents, TimersAndPromisesHoldWhatTheyCall) {
         Log log;
         row.run(log);
         EXPECT_EQ(log, row.want);
+    }
+}
+
+class CallbackEndsCallerTweens : public cellarnix::test::TweenFixture {
+protected:
+    CallbackEndsCallerTweens() {
+        kiln::tween::Animate::defaultEase = kiln::tween::easing::Linear::get_easeNone();
+    }
+    ~CallbackEndsCallerTweens() override { kiln::tween::Animate::reset(); }
+};
+
+// Values whose writes call back into the game: a write may stop the tween that makes it.
+class CallingTarget : public kiln::tween::NamedValues {
+public:
+    Json get_property(std::string_view name) const override { return name == "x" ? x : y; }
+    void set_property(std::string_view name, const Json& value) override {
+        (name == "x" ? x : y) = value;
+        // A copy: the call may free this object; nothing of it is read afterwards.
+        if (std::function<void()> call = on_write) call();
+    }
+    std::vector<std::string> names() const override { return {"x", "y"}; }
+
+    Json x = 0;
+    Json y = 0;
+    std::function<void()> on_write;
+};
+
+// A tween callback (repeat, a value write) that stops its own tween ends that step: the tween
+// completes once, and no update callback or write follows its completion.
+TEST_F(CallbackEndsCallerTweens, ACallbackThatStopsItsTweenEndsTheStep) {
+    using kiln::tween::Animate;
+    struct Row {
+        const char* name;
+        // Starts the tween; the test's hold on its target is dropped right after.
+        std::function<ActuatorPtr(Log&)> start;
+        double tick;
+        Log want;
+    };
+    const Row rows[] = {
+        {"onRepeat stops the tween",
+         [](Log& log) {
+             auto target = kiln::tween::Record::create({{"x", 0}});
+             auto actuator = Animate::tween(target, 1, kiln::tween::Record::create({{"x", 10}}));
+             std::weak_ptr<kiln::tween::actuators::GenericActuator> weak = actuator;
+             actuator->repeat(3)
+                 ->onRepeat([&log, weak] {
+                     log.push_back("repeat");
+                     Animate::stop(weak.lock());
+                 })
+                 ->onUpdate([&log] { log.push_back("update"); })
+                 ->onComplete([&log] { log.push_back("complete"); });
+             return actuator;
+         },
+         1.5,
+         {"repeat", "update", "complete"}},
+        {"the first value's write stops every tween of the target, which only the tween held",
+         [](Log& log) {
+             auto target = std::make_shared<CallingTarget>();
+             std::weak_ptr<CallingTarget> weak = target;
+             target->on_write = [&log, weak] {
+                 log.push_back("write");
+                 if (auto held = weak.lock()) Animate::stop(held);
+             };
+             auto values = kiln::tween::Record::create({{"x", 10}, {"y", 10}});
+             auto actuator = Animate::tween(target, 1, values);
+             actuator->onUpdate([&log] { log.push_back("update"); })
+                 ->onComplete([&log] { log.push_back("complete"); });
+             return actuator;
+         },
+         0.5,
+         {"write", "update", "complete"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Animate::reset();
+        clock.set(0);
+        Log log;
+        ActuatorPtr actuator = row.start(log);
+        tick_at(row.tick);
+        tick_at(row.tick + 0.25);
+        EXPECT_EQ(log, row.want);
+        EXPECT_FALSE(simple(actuator).active);
     }
 }
 
