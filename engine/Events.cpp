@@ -50,6 +50,17 @@ CompiledFilter compile_filter(const std::string& filter) {
     }
 }
 
+// What a caller handed in, in JSON form (a text in quotes), cut short when long.
+std::string given_text(const loom::types::Json& value) {
+    constexpr std::size_t longest = 64;
+    std::string text = value.dump(-1, ' ', false, loom::types::Json::error_handler_t::replace);
+    if (text.size() <= longest) return text;
+    std::size_t cut = longest;
+    // Not inside a character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 }  // namespace
 
 Events::~Events() {
@@ -140,34 +151,39 @@ bool Events::dequeue(const std::string& event_id) {
 }
 
 void Events::process() {
+    const loom::api::Lifetime::Watch watch = lifetime_.watch();
     for (std::size_t n = event_queue.size(); n > 0 && !event_queue.empty(); --n) {
         EventObject event = std::move(event_queue.front());
         event_queue.pop_front();
         fire(event.name, std::move(event.properties), false);
+        if (watch.ended()) return;
     }
 }
 
 bool Events::fire(const std::string& event_name, EventProperties properties, bool tag) {
+    const loom::api::Lifetime::Watch watch = lifetime_.watch();
     bool reached = false;
     // Walked by key, so that listeners may add or remove filters meanwhile.
     for (auto it = event_filters.begin(); it != event_filters.end();) {
         const std::string filter = it->first;
         const std::shared_ptr<Connections> list = it->second;
         if (!list->empty() && does_filter_event(filter, event_name)) {
-            call(list, properties, event_name, tag);
+            call(list, properties, event_name, tag, watch);
             reached = true;
+            if (watch.ended()) return true;
         }
         it = event_filters.upper_bound(filter);
     }
     auto exact = event_slots.find(event_name);
     if (exact == event_slots.end()) return reached;
     const std::shared_ptr<Connections> list = exact->second;
-    call(list, properties, event_name, tag);
+    call(list, properties, event_name, tag, watch);
     return true;
 }
 
 void Events::call(const std::shared_ptr<Connections>& list, EventProperties& properties,
-                  const std::string& event_name, bool tag) {
+                  const std::string& event_name, bool tag,
+                  const loom::api::Lifetime::Watch& watch) {
     if (tag) {
         properties =
             tag_properties(std::move(properties), event_name, static_cast<int32_t>(list->size()));
@@ -175,6 +191,7 @@ void Events::call(const std::shared_ptr<Connections>& list, EventProperties& pro
     list->walk([&](const std::shared_ptr<EventConnection>& connection) {
         EventListener listener = connection->listener;  // the call may drop the connection
         listener(properties);
+        return !watch.ended();
     });
 }
 
@@ -201,6 +218,12 @@ bool Events::unschedule(const std::string& schedule_id) {
 EventProperties Events::tag_properties(EventProperties properties, const std::string& event_name,
                                        int32_t count) const {
     if (!properties) properties = std::make_shared<loom::types::Json>(loom::types::Json::object());
+    if (!properties->is_object() && !properties->is_null()) {
+        DebugError::fail("properties is a record",
+                         "events / tagging \"" + event_name +
+                             "\" needs a record of properties or none, was given " +
+                             given_text(*properties));
+    }
     (*properties)["_event_name_"] = event_name;
     (*properties)["_event_connection_count_"] = count;
     return properties;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/api/DispatchList.h"
+#include "platform/api/Lifetime.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
 
@@ -84,7 +85,9 @@ public:
     void process();
 
     // Calls the listeners of every filter that matches `event_name`, then those
-    // of the exact name. True when some listener list was reached.
+    // of the exact name. True when some listener list was reached. A listener
+    // may free the bus (an entity's bus goes with its entity): `fire` and
+    // `process` then call no one else and return at once.
     bool fire(const std::string& event_name, EventProperties properties = nullptr,
               bool tag = false);
 
@@ -94,7 +97,8 @@ public:
     bool unschedule(const std::string& schedule_id);
 
     // Sets "_event_name_" and "_event_connection_count_" in `properties`, made
-    // as an empty record when null, and returns it.
+    // as an empty record when null, and returns it. Properties that are neither
+    // a record nor null fail the assertion, naming the event and the value.
     EventProperties tag_properties(EventProperties properties, const std::string& event_name,
                                    int32_t count) const;
 
@@ -103,9 +107,12 @@ private:
     // filter; null when it does not make a valid pattern.
     std::shared_ptr<const utils::Pattern> filter_pattern(const std::string& filter) const;
 
-    // Calls every listener of `list`; `properties` is tagged first when `tag`.
+    // Calls every listener of `list`, until one frees the bus; `properties` is tagged first
+    // when `tag`.
     void call(const std::shared_ptr<Connections>& list, EventProperties& properties,
-              const std::string& event_name, bool tag);
+              const std::string& event_name, bool tag, const loom::api::Lifetime::Watch& watch);
+
+    loom::api::Lifetime lifetime_;
 };
 
 }  // namespace kiln

@@ -13,6 +13,7 @@
 #include "platform/api/Debug.h"
 #include "render/Services.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/Thrown.h"
 
 namespace {
 
@@ -291,6 +292,40 @@ TEST_F(EventsTest, ANullListenerIsRefusedWhenRegistered) {
     }
     EXPECT_TRUE(bus.event_connections.empty());
     EXPECT_FALSE(bus.fire("x"));
+}
+
+// Tagging writes two fields into the properties, so they must be a record or none; anything
+// else fails before any listener runs, naming the event and what it was given.
+TEST_F(EventsTest, TaggingPropertiesThatAreNotARecordFailsNamingTheEvent) {
+    bus.listen("hit*", named("filter"));
+    bus.listen("hit.now", named("exact"));
+    struct Case {
+        Json given;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {3, "3"},
+        {"x", "\"x\""},
+        {Json::array({1, 2}), "[1,2]"},
+        {Json(std::string(100, 'a')), "\"" + std::string(63, 'a') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto given = std::make_shared<Json>(c.given);
+        EXPECT_EQ(cellarnix::test::thrown_text<kiln::DebugError>(
+                      [&] { bus.fire("hit.now", given, true); }),
+                  "assertion(properties is a record ( events / tagging \"hit.now\" needs a "
+                  "record of properties or none, was given " +
+                      c.shown + " ))");
+        EXPECT_EQ(*given, c.given);
+    }
+    EXPECT_TRUE(calls.empty());
+
+    // A null value inside the pointer is none: it becomes the tagged record.
+    auto none = std::make_shared<Json>();
+    EXPECT_TRUE(bus.fire("hit.now", none, true));
+    EXPECT_EQ((*none)["_event_name_"], "hit.now");
+    EXPECT_EQ(calls, (std::vector<std::string>{"filter", "exact"}));
 }
 
 }  // namespace

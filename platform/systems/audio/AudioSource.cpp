@@ -43,7 +43,9 @@ double AudioSource::duration() const {
 }
 
 void AudioSource::destroy() {
-    if (!data) return;
+    // A destroy already under way (called again by a handler of the source's end) finishes alone.
+    if (!data || destroying_) return;
+    destroying_ = true;
     size_t count = instances.size();
     api::Debug::log("AudioSource", "audiosource",
                     "destroy " + data->id.value_or("null") +
@@ -80,9 +82,15 @@ bool AudioInstance::has_ended() {
 }
 
 void AudioInstance::destroy() {
+    // A destroy already under way (called again by a handler of its event, or by its source's
+    // destroy) finishes alone.
+    if (destroying_ && !destroyed) return;
     check_live("loom / Audio / Instance being destroyed more than once");
-    // Leaving the source may drop the last holder of this instance.
+    destroying_ = true;
+    // Leaving the source may drop the last holder of this instance, and a handler of the event
+    // may drop the last holder of the source.
     auto self = weak_from_this().lock();
+    auto held_source = source ? source->weak_from_this().lock() : nullptr;
     if (Audio* system = system_of(source ? source->app : nullptr)) {
         system->emit_handle(types::AudioEvent::ae_destroyed, handle);
     }

@@ -44,9 +44,12 @@ public:
     int32_t seconds_to_bytes(double seconds) const;
     double duration() const;
     // Announces the source's end, destroys its instances newest first, then
-    // its data. Later calls do nothing.
+    // its data. Later calls do nothing, also those made while it runs.
     void destroy();
     void instance_killed(const AudioInstance* instance);
+
+private:
+    bool destroying_ = false;
 };
 
 // One playing copy of a source, named by its handle.
@@ -67,7 +70,8 @@ public:
     void tick() {}
     // True when the audio system reports the handle stopped.
     bool has_ended();
-    // Emits ae_destroyed with the handle, then leaves the source.
+    // Emits ae_destroyed with the handle, then leaves the source. A call made while it runs
+    // does nothing; one made after it is the assertion failure.
     void destroy();
     // The source's data's `portion` and `seek`.
     Result& data_get(View& into, int32_t start, int32_t length, Result& into_result);
@@ -75,6 +79,8 @@ public:
 
 private:
     void check_live(const char* reason) const;
+
+    bool destroying_ = false;
 };
 
 }  // namespace loom::systems::audio

@@ -215,7 +215,11 @@ bool SimpleActuator::end_cycle(double time) {
         complete(true);
         return false;
     }
-    if (onRepeat_) callMethod(onRepeat_, &onRepeatParams_);
+    if (onRepeat_) {
+        callMethod(onRepeat_, &onRepeatParams_);
+        // The callback stopped this tween: it has completed, and this step ends with it.
+        if (!active) return false;
+    }
     if (reflect_) reverse_ = !reverse_;
     startTime = time;
     timeOffset = time + delay_;
@@ -253,6 +257,9 @@ void SimpleActuator::update(double time) {
         } else {
             setProperty(d, v);
         }
+        // A write may reach code that stops this tween, which then completed and let go of its
+        // target: the step ends there, writing nothing more.
+        if (!active) return;
     }
     if (p == 1 && !end_cycle(time)) return;
     if (sendChange) change();
