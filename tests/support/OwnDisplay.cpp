@@ -77,9 +77,8 @@ void OwnDisplay::mark() const {
 }
 
 bool OwnDisplay::marked() const {
-    return with_connection(name_, [](Display* display) {
-        return XInternAtom(display, mark_name, True) != None;
-    });
+    return with_connection(
+        name_, [](Display* display) { return XInternAtom(display, mark_name, True) != None; });
 }
 
 }  // namespace cellarnix::test
