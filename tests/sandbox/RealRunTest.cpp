@@ -1,8 +1,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XSession.h"
 
@@ -34,7 +33,8 @@ using cellarnix::test::Rgb;
 class RealRun : public testing::Test {
 protected:
     void SetUp() override {
-        start_display();
+        server = std::make_unique<cellarnix::test::OwnDisplay>(screen, false);
+        display = server->name();
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         x11 = std::make_unique<cellarnix::test::XSession>(display.c_str());
     }
@@ -45,43 +45,7 @@ protected:
             kill(-game, SIGKILL);
             waitpid(game, nullptr, 0);
         }
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-    // A child must not outlive a test process that ends abruptly: it would hold the output
-    // pipe open and the run would wait for it until its timeout.
-    static void die_with(pid_t parent) {
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
-    }
-
-    // A display of its own: the server picks a free number and writes it to a pipe.
-    void start_display() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t self = getpid();
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            die_with(self);
-            close(fds[0]);
-            if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
-                   screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        // A server that ends closes the pipe; one that is slow to start on a busy machine has a
-        // minute.
-        while (poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
+        server.reset();
     }
 
     // Starts tools/run.sh on the build this test belongs to, in a process group of its own,
@@ -94,7 +58,7 @@ protected:
         game = fork();
         ASSERT_GE(game, 0);
         if (game == 0) {
-            die_with(self);
+            cellarnix::test::end_with_parent(self);
             setpgid(0, 0);
             setenv("CELLARNIX_BUILD_DIR", CELLARNIX_BUILD_DIR, 1);
             setenv("DISPLAY", display.c_str(), 1);
@@ -181,7 +145,7 @@ protected:
 
     std::string screen = "960x640x24";
     std::string display;
-    pid_t server = 0;
+    std::unique_ptr<cellarnix::test::OwnDisplay> server;
     std::unique_ptr<cellarnix::test::XSession> x11;
     pid_t game = 0;
     Window window = 0;

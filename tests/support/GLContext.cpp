@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/sdl/Glue.h"
+#include "platform/sdl/Video.h"
 
 namespace cellarnix::test {
 
@@ -28,7 +29,8 @@ void PrintTo(GLProfile profile, std::ostream* out) {
 }
 
 GLContext::GLContext(GLProfile profile, int width, int height) : profile_(profile) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("SDL video");
+    if (auto reason = loom::sdl::start_shown_video())
+        throw std::runtime_error("GL test context: SDL video: " + *reason);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (profile == GLProfile::core) {
@@ -50,8 +52,7 @@ GLContext::GLContext(GLProfile profile, int width, int height) : profile_(profil
         release();
         throw std::runtime_error("GL test context: context: " + error);
     }
-    glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
+    const GLenum result = loom::sdl::load_gl();
     if (result != GLEW_OK) {
         std::string error = reinterpret_cast<const char*>(glewGetErrorString(result));
         release();

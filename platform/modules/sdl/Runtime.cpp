@@ -13,6 +13,7 @@
 #include "platform/api/Debug.h"
 #include "platform/sdl/Glue.h"
 #include "platform/sdl/Helper.h"
+#include "platform/sdl/Video.h"
 #include "platform/systems/input/Input.h"
 #include "platform/text/Number.h"
 #include "platform/types/Error.h"
@@ -139,34 +140,11 @@ Runtime::Runtime(Loom* app) : core::native::Runtime(app) {
 }
 
 void Runtime::init_video() {
-    const std::string no_display =
-        "runtime / sdl / failed to init video / no display could be opened / ";
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw types::Error::init(failure(no_display));
-    // Without a display SDL falls back on a driver that shows nothing, and the context it
-    // makes there is not one the GL loader can use. Unless that driver was asked for, it
-    // means no display could be opened: SDL is asked again with only the drivers that
-    // show windows, for its own reason.
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((asked != nullptr && asked[0] != '\0') || !shows_nothing(SDL_GetCurrentVideoDriver()))
-        return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::string shown;
-    for (int k = 0; k < SDL_GetNumVideoDrivers(); ++k) {
-        const char* driver = SDL_GetVideoDriver(k);
-        if (shows_nothing(driver)) continue;
-        if (!shown.empty()) shown += ",";
-        shown += driver;
+    if (auto reason = loom::sdl::start_shown_video()) {
+        throw types::Error::init(
+            "runtime / sdl / failed to init video / no display could be opened / `" + *reason +
+            "`");
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
-    const bool opened = !shown.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    const std::string reason = shown.empty() ? "No available video device" : SDL_GetError();
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (!opened) throw types::Error::init(no_display + "`" + reason + "`");
-}
-
-bool Runtime::shows_nothing(const char* driver) {
-    const std::string_view name = driver == nullptr ? "" : driver;
-    return name == "offscreen" || name == "dummy" || name == "evdev";
 }
 
 void Runtime::ready() {
@@ -361,23 +339,12 @@ bool Runtime::create_render_context(SDL_Window* target) {
 
 void Runtime::post_render_context(SDL_Window* target) {
     SDL_GL_MakeCurrent(target, gl);
-    // Load every entry point the driver offers, not only those its extension
-    // list names (a core context lists none the old way).
-    glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
+    const GLenum result = loom::sdl::load_gl();
     if (result != GLEW_OK) {
         throw types::Error::error(
             "runtime / sdl / failed to setup created render context, unable to recover / `" +
             glew_failure(result) + "`");
     }
-    // The loader's own probing leaves an error behind in a core context
-    // (GL_INVALID_ENUM); it is not the renderer's to find.
-    for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check at exit must still see the driver, to suppress what it keeps.
-    loom::sdl::keep_gl_drivers_loaded();
-#endif
 }
 
 void Runtime::apply_GL_attr(types::RenderSettings& render) {

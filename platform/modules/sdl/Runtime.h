@@ -78,11 +78,10 @@ public:
     void follow_shown_size();
     // Floor of the pixel ratio times `value`.
     int32_t to_pixels(double value) const;
-    // SDL's video system with a driver that shows windows; throws the init error "... no
-    // display could be opened / `<SDL's reason>`" when there is none.
+    // SDL's video system with a driver that shows windows (loom::sdl::start_shown_video);
+    // throws the init error "... no display could be opened / `<SDL's reason>`" when there is
+    // none.
     void init_video();
-    // SDL's drivers that draw nowhere to be seen.
-    static bool shows_nothing(const char* driver);
     void create_window();
     bool create_render_context(SDL_Window* target);
     // Makes the context current and loads the OpenGL entry points.

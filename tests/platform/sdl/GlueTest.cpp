@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sdl/Glue.h"
+#include "platform/sdl/Video.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ class SdlGlueWindow : public testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        const auto video = loom::sdl::start_shown_video();
+        ASSERT_FALSE(video) << *video;
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
