@@ -79,8 +79,22 @@ const Record* record(const std::any& data) {
 }  // namespace
 
 std::vector<Debug::TraceCallback>& Debug::trace_callbacks() {
-    static std::vector<TraceCallback> callbacks;
+    // Never destroyed: a log view held by a static may go after the other statics, and its
+    // destructor still takes its callback out.
+    static auto& callbacks = *new std::vector<TraceCallback>();
     return callbacks;
+}
+
+void Debug::remove_trace_callbacks(const std::function<bool(const TraceCallback&)>& match) {
+    auto& callbacks = trace_callbacks();
+    if (!tracing) {
+        std::erase_if(callbacks,
+                      [&](const TraceCallback& callback) { return callback && match(callback); });
+        return;
+    }
+    for (auto& callback : callbacks) {
+        if (callback && match(callback)) callback = nullptr;
+    }
 }
 
 Debug::Debug(Engine* app_) : app(app_) {
@@ -235,10 +249,13 @@ void Debug::internal_trace(const std::string& value, const loom::api::TracePosit
     }
     if (shut_down) return;
     auto& callbacks = trace_callbacks();
+    // A callback may take callbacks out (a console destroyed from one): they are emptied, not
+    // erased, while the walk runs, and the list closes up once it is done.
     for (size_t i = 0; i < callbacks.size(); ++i) {
         TraceCallback callback = callbacks[i];
         if (callback) callback(value, where);
     }
+    std::erase_if(callbacks, [](const TraceCallback& callback) { return !callback; });
 }
 
 void Debug::keydown(const KeyEvent& e) {
@@ -376,6 +393,10 @@ void Debug::destroy() {
     // may outlive the console.
     bind(false);
     shut_down = true;
+    // `shut_down` is shared: a console made later clears it, and must not feed these views.
+    for (const auto& v : views) {
+        if (auto log = std::dynamic_pointer_cast<debug::TraceDebugView>(v)) log->detach();
+    }
 }
 
 }  // namespace kiln

@@ -73,6 +73,9 @@ public:
     static constexpr const char* debug_batch_tag = "batcher.debug_batcher";
     // Called with every trace, in order, until the console is destroyed.
     static std::vector<TraceCallback>& trace_callbacks();
+    // Takes out every trace callback for which `match` holds. During a trace the entries are
+    // emptied in place, so the running walk skips them, and the list closes up after it.
+    static void remove_trace_callbacks(const std::function<bool(const TraceCallback&)>& match);
     static bool shut_down;
     static bool tracing;
 
@@ -100,7 +103,8 @@ public:
     virtual void refresh();
     virtual void switch_view();
     virtual bool set_visible(bool v);
-    // Unsubscribes every handler it bound; trace lines are still printed, no callback runs.
+    // Unsubscribes every handler it bound and takes its views' trace callbacks out (a console
+    // made later starts the callbacks again); trace lines are still printed.
     virtual void destroy();
     // Once per update, after the game's: the frame-time average and, while shown, the title
     // line and the views' per-frame work.

@@ -93,7 +93,7 @@ void NineSlice::compute(double w, double h, bool in_place) {
 
 void NineSlice::set(double w, double h) {
     if (added) {
-        pack_->drop();
+        if (!pack_->dropped) pack_->drop();
         added = false;
     }
     compute(w, h, false);
@@ -146,6 +146,14 @@ VectorPtr NineSlice::set_size(VectorPtr value) {
         }
     }
     return Visual::set_size(std::move(value));
+}
+
+pigment::geometry::GeometryPtr NineSlice::set_geometry(pigment::geometry::GeometryPtr value) {
+    if (pack_ && value != pack_) {
+        pack_ = nullptr;
+        added = false;
+    }
+    return Visual::set_geometry(std::move(value));
 }
 
 void NineSlice::lock() {

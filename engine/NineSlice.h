@@ -72,6 +72,8 @@ public:
 
     // Resizes the quads in place once they exist.
     pigment::VectorPtr set_size(pigment::VectorPtr value) override;
+    // A geometry other than the quad pack (or none, at `destroy`) lets go of the pack.
+    pigment::geometry::GeometryPtr set_geometry(pigment::geometry::GeometryPtr value) override;
 
 protected:
     NineSlice() = default;
@@ -81,7 +83,11 @@ protected:
 private:
     // Writes the nine pieces for w by h, into `slices` as they stand or as new records.
     void compute(double w, double h, bool in_place);
-    bool has_pack() const { return is_set && added && pack_; }
+    // The pack is acted on only while it is the visual's geometry and can still be drawn: a
+    // dropped pack would take GL buffers that nothing deletes.
+    bool has_pack() const {
+        return is_set && added && pack_ && pack_ == geometry && !pack_->dropped;
+    }
 
     pigment::geometry::QuadPackGeometryPtr pack_;
     std::shared_ptr<pigment::Batcher> batcher_;

@@ -144,6 +144,8 @@ void Parcel::off(ParcelEvent event, const Handler& handler) {
 }
 
 void Parcel::emit(ParcelEvent event, const std::any& data) {
+    // The emitter lives in the parcel, which a handler may free.
+    auto self = shared_from_this();
     emitter.emit(static_cast<int32_t>(event), data);
 }
 
@@ -165,10 +167,12 @@ int32_t Parcel::length() const {
 }
 
 void Parcel::load(std::optional<std::string> load_id) {
+    // A handler may forget the parcel (its cache may be its last owner): it is held for the call,
+    // and its loader holds it on.
+    auto self = shared_from_this();
     emit(ParcelEvent::load_started, this);
     state = ParcelState::loading;
     DebugError::assert_not_null(Kiln::timer, "Kiln.timer");
-    auto self = shared_from_this();
     Kiln::timer->schedule(load_start_delay,
                           [self, load_id = std::move(load_id)] { self->run_loader(load_id); });
 }
@@ -252,34 +256,41 @@ void Parcel::start_item(Kind kind, const ParcelItem& item, const std::string& lo
 void Parcel::one_loaded(const std::string& item_id, const std::string& load_id,
                         std::shared_ptr<resource::Resource> resource, int32_t index,
                         int32_t total) {
+    auto self = shared_from_this();
     ParcelProgress report{.id = item_id,
                           .load_id = load_id,
                           .resource = std::move(resource),
                           .index = index,
                           .total = total};
     emit(ParcelEvent::progress, report);
-    if (onprogress) onprogress(report);
+    // A copy: the callback may replace itself.
+    if (auto call = onprogress) call(report);
     if (index == total) do_complete();
 }
 
 void Parcel::one_failed(const std::string& item_id, const std::string& load_id,
                         const std::any& error, int32_t index, int32_t total) {
+    auto self = shared_from_this();
     ParcelFailure report{
         .id = item_id, .load_id = load_id, .error = error, .index = index, .total = total};
     emit(ParcelEvent::failed, report);
-    if (onfailed) onfailed(report);
+    if (auto call = onfailed) call(report);
     // A failure settles its item like a load does: the last item to settle ends the load.
     if (index == total) do_complete();
 }
 
 void Parcel::do_complete() {
+    auto self = shared_from_this();
     state = ParcelState::complete;
     time_to_load = loom::api::Timer::timestamp() - start_load;
     emit(ParcelEvent::complete, this);
-    if (oncomplete) oncomplete(shared_from_this());
+    if (auto call = oncomplete) call(self);
 }
 
 void Parcel::unload(bool clear) {
+    // Its handlers and the cache's listeners may forget the parcel; the unload still gives back
+    // every reference.
+    auto self = shared_from_this();
     emit(ParcelEvent::unloaded, this);
     auto cache = system.lock();
     for (const auto& [kind, items] : lists()) {

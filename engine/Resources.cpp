@@ -28,25 +28,33 @@ std::shared_ptr<Kind> cached_as(const Resources& resources, const std::string& i
 
 void Resources::track(const std::shared_ptr<Parcel>& parcel) {
     DebugError::assert_not_null(parcel, "_cache");
+    auto self = weak_from_this().lock();
     DebugError::assert_that(std::find(parcels.begin(), parcels.end(), parcel) == parcels.end(),
                             "parcels.indexOf(_cache) == -1");
     parcels.push_back(parcel);
     emit(ResourceEvent::tracked, parcel.get());
 }
 
-void Resources::untrack(const std::shared_ptr<Parcel>& parcel) {
-    DebugError::assert_not_null(parcel, "_cache");
+void Resources::untrack(const std::shared_ptr<Parcel>& given) {
+    DebugError::assert_not_null(given, "_cache");
+    // `given` may be the list's own entry, which the erase moves or frees; the event carries it.
+    const std::shared_ptr<Parcel> parcel = given;
+    auto self = weak_from_this().lock();
     auto found = std::find(parcels.begin(), parcels.end(), parcel);
     if (found == parcels.end()) return;
     parcels.erase(found);
     emit(ResourceEvent::untracked, parcel.get());
 }
 
-void Resources::add(const std::shared_ptr<Resource>& resource) {
-    DebugError::assert_not_null(resource, "resource");
-    DebugError::assert_that(!has(resource->id), "!cache.exists(resource.id)");
+void Resources::add(const std::shared_ptr<Resource>& given) {
+    DebugError::assert_not_null(given, "resource");
+    DebugError::assert_that(!has(given->id), "!cache.exists(resource.id)");
+    // A listener may drop the cache, or whatever `given` refers to.
+    auto self = weak_from_this().lock();
+    const std::shared_ptr<Resource> resource = given;
     cache[resource->id] = resource;
     emit(ResourceEvent::added, resource.get());
+    // Counted even when a listener removed it again: that removal counted it down.
     stats.count(resource->resource_type, 1);
 }
 
@@ -55,10 +63,15 @@ bool Resources::remove(const Resource& resource) {
     // Another resource of the same id is not this one's to remove.
     DebugError::assert_that(found != cache.end() && found->second.get() == &resource,
                             "cache.exists(resource.id)");
-    emit(ResourceEvent::removed, const_cast<Resource*>(&resource));
-    stats.count(resource.resource_type, -1);
+    auto self = weak_from_this().lock();
     // The entry may hold the last owner of `resource`, which the caller still uses.
-    auto keep = found->second;
+    const std::shared_ptr<Resource> keep = found->second;
+    emit(ResourceEvent::removed, const_cast<Resource*>(&resource));
+    // A listener that removed it already counted it down and emptied the entry (which may hold
+    // another resource by now): this removal finds nothing left to remove.
+    found = cache.find(resource.id);
+    if (found == cache.end() || found->second != keep) return false;
+    stats.count(resource.resource_type, -1);
     cache.erase(found);
     return true;
 }
@@ -86,6 +99,8 @@ void Resources::off(ResourceEvent event, const Handler& handler) {
 }
 
 void Resources::emit(ResourceEvent event, const std::any& payload) {
+    // A listener of `any` may drop the cache; the event itself still follows.
+    auto self = weak_from_this().lock();
     emitter.emit(static_cast<int32_t>(ResourceEvent::any), payload);
     emitter.emit(static_cast<int32_t>(event), payload);
 }
@@ -102,6 +117,8 @@ std::shared_ptr<Promise> Resources::load(const std::optional<std::string>& id, M
     }
     std::shared_ptr<Kind> made = make();
     add(made);
+    // A listener of `added` may have destroyed it: the load is dropped, as by a later destroy.
+    if (made->state == resource::ResourceState::destroyed) return made->when_settled(made);
     return made->reload();
 }
 

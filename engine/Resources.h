@@ -55,7 +55,7 @@ public:
     // "!cache.exists(resource.id)".
     void add(const std::shared_ptr<resource::Resource>& resource) override;
     // Forgets the resource; fails "cache.exists(resource.id)" unless it is the one cached under
-    // its id.
+    // its id. False when a listener of the removed event removed it first.
     bool remove(const resource::Resource& resource) override;
     // The resource's destroy or invalidate, by id; false when the id is not cached.
     bool destroy(const std::string& id, bool force = false);

@@ -274,13 +274,22 @@ std::shared_ptr<Promise> BitmapFont::reload() {
                 fail_reading("it lists no page");
                 return;
             }
-            std::vector<std::shared_ptr<Promise>> loads;
-            for (const auto& page : font->info->pages) {
+            // Every page is checked before any is asked for, so a refusal leaves no reference
+            // taken on a page before it.
+            const auto info = font->info;
+            for (const auto& page : info->pages) {
                 if (!page.file || page.file->empty()) {
                     fail_reading("a page line names no file (page id " +
                                  (page.id ? std::to_string(*page.id) : std::string("none")) + ")");
                     return;
                 }
+            }
+            // The cache's listeners may clear, invalidate or destroy the font meanwhile: the
+            // pages come from the descriptor read here, and no page is asked for once the load
+            // went stale (those asked for already are given back when they settle).
+            std::vector<std::shared_ptr<Promise>> loads;
+            for (const auto& page : info->pages) {
+                if (!load->current()) break;
                 std::string path = loom::text::join_paths({font->texture_path, page.file});
                 loads.push_back(load_page(font->system.lock(), path));
             }

@@ -18,12 +18,30 @@ TraceDebugView::TraceDebugView(Debug* debug_) : DebugView(debug_) {
              (Kiln::core ? Kiln::core->runtime_info() : std::string("null")));
 }
 
+void TraceDebugView::Hook::operator()(const std::string& value,
+                                      const loom::api::TracePosition& pos) const {
+    if (auto self = view.lock()) static_cast<TraceDebugView&>(*self).on_trace(value, pos);
+}
+
+TraceDebugView::~TraceDebugView() {
+    // While it is destroyed, its callback's hold on it has expired.
+    Debug::remove_trace_callbacks([](const Debug::TraceCallback& callback) {
+        const Hook* hook = callback.target<Hook>();
+        return hook && hook->view.expired();
+    });
+}
+
 void TraceDebugView::attach() {
-    std::weak_ptr<DebugView> weak = weak_from_this();
-    Debug::trace_callbacks().push_back(
-        [weak](const std::string& value, const loom::api::TracePosition& pos) {
-            if (auto self = weak.lock()) static_cast<TraceDebugView&>(*self).on_trace(value, pos);
-        });
+    Debug::trace_callbacks().push_back(Hook{weak_from_this()});
+}
+
+void TraceDebugView::detach() {
+    const std::weak_ptr<DebugView> own = weak_from_this();
+    Debug::remove_trace_callbacks([&own](const Debug::TraceCallback& callback) {
+        const Hook* hook = callback.target<Hook>();
+        // The same view by its ownership, not by an address that a new view may reuse.
+        return hook && !hook->view.owner_before(own) && !own.owner_before(hook->view);
+    });
 }
 
 pigment::RectanglePtr TraceDebugView::area() const {

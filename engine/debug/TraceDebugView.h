@@ -20,8 +20,13 @@ class TraceDebugView : public DebugView {
 public:
     // Keeps the start-up line; the view joins the console's trace callbacks in `attach`.
     explicit TraceDebugView(Debug* debug);
+    // Its callback goes with it, also when its console was never destroyed.
+    ~TraceDebugView() override;
     // Registers `on_trace` with the console's hook; the callback holds the view weakly.
     void attach();
+    // Takes `on_trace` out of the console's hook (the console's `destroy`): no trace reaches
+    // the view afterwards, not even the rest of one being handed out.
+    void detach();
 
     // The newest lines received, oldest first; at most `max_logged`, so that a long run does
     // not keep every line it ever traced.
@@ -44,6 +49,12 @@ public:
     void hide() override;
 
 private:
+    // The callback `attach` registers; it names its view by the view's own weak reference.
+    struct Hook {
+        std::weak_ptr<DebugView> view;
+        void operator()(const std::string& value, const loom::api::TracePosition& pos) const;
+    };
+
     // The text area under the title line, inside the window.
     pigment::RectanglePtr area() const;
 };

@@ -3,6 +3,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "tests/platform/AssetCore.h"
 
 namespace cellarnix::test {
+
+// The options record of a resource kind that a test makes and caches by hand.
+struct HandMadeOptions {
+    std::optional<std::string> id = std::nullopt;
+    std::optional<std::shared_ptr<kiln::Resources>> system = std::nullopt;
+    std::optional<kiln::resource::ResourceType> resource_type = std::nullopt;
+};
 
 // An engine resource cache over a platform core's asset system, published on the facade, with
 // a listener that records every cache event as "<event id> <resource id>" ("<event id>

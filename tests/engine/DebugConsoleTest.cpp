@@ -112,8 +112,10 @@ TEST(DebugConsoleHook, PrintsTheFilesBareNameOrAQuestionMark) {
 }
 
 // A second console (a second engine in the same process) prints where the first did, once per
-// trace, and its log view receives the lines although the first console was destroyed.
+// trace, and its log view receives the lines although the first console was destroyed; the
+// destroyed console's log view is not fed again.
 TEST_F(DebugConsoleTest, ASecondConsolePrintsWhereTheFirstDidAndTakesCallbacksAgain) {
+    const size_t first_lines = log().logged.size();
     console->destroy();
     auto second = std::make_shared<Debug>(&engine);
     kiln::Kiln::debug = second;
@@ -124,6 +126,52 @@ TEST_F(DebugConsoleTest, ASecondConsolePrintsWhereTheFirstDidAndTakesCallbacksAg
     EXPECT_EQ(printed[0].value, "again");
     auto& view = dynamic_cast<kiln::debug::TraceDebugView&>(*second->get_view("Log"));
     EXPECT_EQ(view.logged.back(), "Main:3 again");
+    EXPECT_EQ(log().logged.size(), first_lines);
+    EXPECT_EQ(Debug::trace_callbacks().size(), 1u);
+}
+
+// A trace callback that ends a console while the trace is handed out: the console's log view
+// gets no part of that trace, the callbacks after it still run, and the list is left with the
+// callbacks still bound. Consoles dropped without `destroy` leave nothing behind either.
+TEST_F(DebugConsoleTest, ACallbackThatEndsAConsoleMidTraceStopsItsViewsAtOnce) {
+    struct Case {
+        const char* name;
+        void (*end)(std::shared_ptr<Debug>& console);
+    };
+    const Case cases[] = {
+        {"destroys it", [](std::shared_ptr<Debug>& c) { c->destroy(); }},
+        {"frees it", [](std::shared_ptr<Debug>& c) { c.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Debug> ended;
+        std::weak_ptr<kiln::debug::DebugView> ended_log;
+        const auto& end = c.end;
+        Debug::trace_callbacks().push_back(
+            [&ended, end](const std::string&, const loom::api::TracePosition&) {
+                if (ended) end(ended);
+            });
+        ended = std::make_shared<Debug>(&engine);
+        ended->init();
+        ended_log = ended->get_view("Log");
+        auto& log_view = dynamic_cast<kiln::debug::TraceDebugView&>(*ended_log.lock());
+        const size_t lines = log_view.logged.size();
+        int after = 0;
+        Debug::trace_callbacks().push_back(
+            [&after](const std::string&, const loom::api::TracePosition&) { ++after; });
+
+        loom::api::Debug::trace("mid", {"Main", 1, "", ""});
+        if (auto still = ended_log.lock()) {
+            EXPECT_EQ(dynamic_cast<kiln::debug::TraceDebugView&>(*still).logged.size(), lines);
+        }
+        EXPECT_EQ(after, 1);
+        EXPECT_EQ(log().logged.back(), "Main:1 mid");
+        // Left: the fixture console's view, the ender and the counter.
+        EXPECT_EQ(Debug::trace_callbacks().size(), 3u);
+        Debug::trace_callbacks().resize(1);
+    }
+    for (int k = 0; k < 3; ++k) std::make_shared<Debug>(&engine)->init();
+    EXPECT_EQ(Debug::trace_callbacks().size(), 1u);
 }
 
 // The log keeps the newest lines only, so a long run does not grow it for ever, and a line

@@ -6,6 +6,7 @@
 #include "engine/NineSlice.h"
 #include "render/Vector.h"
 #include "render/geometry/QuadPackGeometry.h"
+#include "render/opengl/GLCalls.h"
 #include "tests/engine/VisualHarness.h"
 #include "tests/render/geometry/ShapeTables.h"
 
@@ -164,6 +165,48 @@ TEST_F(NineSliceTest, SlicesSetDirectlyResizeWithoutAPack) {
     nine->set_visible(false);
     nine->lock();
     EXPECT_TRUE(nine->geometry->dropped);
+}
+
+// A pack the nine-slice no longer holds (taken away by `destroy`, or replaced by another
+// geometry) is left alone: locking, marking and resizing neither move its quads nor make GL
+// buffers on it that nothing would delete.
+TEST_F(NineSliceTest, APackItNoLongerHoldsIsLeftAlone) {
+    struct Case {
+        const char* name;
+        void (*let_go)(NineSlice& nine);
+    };
+    const Case cases[] = {
+        {"destroyed", [](NineSlice& nine) { nine.destroy(); }},
+        {"another geometry", [](NineSlice& nine) {
+             nine.set_geometry(pigment::geometry::Geometry::create({}));
+         }},
+    };
+    using opengl::GLCalls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nine = made();
+        nine->create(Vector::create(), 200, 100);
+        auto pack = std::dynamic_pointer_cast<QuadPackGeometry>(nine->geometry);
+        ASSERT_TRUE(pack);
+        const double corner_x = pack->quads.at(*nine->slices[8].geometry_id).verts[0]->pos->x();
+        c.let_go(*nine);
+        ASSERT_TRUE(pack->dropped);
+        pack->set_dirty(false);
+        const uint64_t buffers = GLCalls::calls(GLCalls::Entry::GenBuffers);
+        nine->lock();
+        nine->dirty();
+        nine->set_size(Vector::create(64, 64));
+        EXPECT_EQ(GLCalls::calls(GLCalls::Entry::GenBuffers), buffers);
+        EXPECT_FALSE(pack->vb_pos);
+        EXPECT_FALSE(pack->get_dirty());
+        EXPECT_EQ(pack->quads.at(*nine->slices[8].geometry_id).verts[0]->pos->x(), corner_x);
+        // Built again, the nine-slice drops nothing twice and acts on its new pack.
+        if (nine->destroyed) continue;
+        nine->create(Vector::create(), 100, 80, true);
+        EXPECT_NE(nine->geometry, pack);
+        nine->lock();
+        EXPECT_TRUE(nine->geometry->get_locked());
+    }
 }
 
 TEST_F(NineSliceTest, TheColourOfTheOptionsGoesToEveryQuadBeforeTheVisualsOwn) {

@@ -30,11 +30,7 @@ using Events = std::vector<std::string>;
 // A resource of any kind code, made and cached by hand.
 class Plain : public Resource {
 public:
-    struct Options {
-        std::optional<std::string> id = std::nullopt;
-        std::optional<std::shared_ptr<kiln::Resources>> system = std::nullopt;
-        std::optional<ResourceType> resource_type = std::nullopt;
-    };
+    using Options = cellarnix::test::HandMadeOptions;
     static std::shared_ptr<Plain> create(Options options) {
         auto made = std::make_shared<Plain>();
         made->construct_resource(options, kiln::Kiln::resources);

@@ -62,15 +62,20 @@ void Resource::check_not_destroyed(const char* reason) const {
 
 void Resource::destroy(bool force) {
     check_not_destroyed();
+    // The cache may hold the last owner, and a listener may make it let go.
+    auto self = weak_from_this().lock();
     if (!force) {
         DebugError::assert_that(ref > 0, "ref > 0");
         set_ref(ref - 1);
+        // A listener of the fall may have torn the resource down already.
+        if (state == ResourceState::destroyed) return;
         DebugError::assert_that(ref >= 0, "ref >= 0");
     }
     if (ref != 0 && !force) return;
     clear();
+    // Releasing what it held (a font's pages) may have torn it down too.
+    if (state == ResourceState::destroyed) return;
     set_state(ResourceState::destroyed);
-    auto keep = weak_from_this().lock();  // the cache may hold the last owner
     if (auto cache = system.lock()) cache->remove(*this);
     emit(ResourceEvent::destroyed);
     drop_loads("destroyed");
@@ -78,10 +83,13 @@ void Resource::destroy(bool force) {
 
 void Resource::invalidate() {
     check_not_destroyed();
+    auto self = weak_from_this().lock();
     clear();
+    if (state == ResourceState::destroyed) return;
     set_state(ResourceState::invalidated);
-    emit(ResourceEvent::invalidated);
+    // Dropped before the listeners hear of it: one may reload, or destroy, the resource.
     drop_loads("invalidated");
+    emit(ResourceEvent::invalidated);
 }
 
 std::shared_ptr<Promise> Resource::reload() {
@@ -136,25 +144,31 @@ std::shared_ptr<Promise> Resource::when_settled(std::any value) {
                                       [reject](std::any e) { reject(std::move(e)); }});
         } else if (self->state == ResourceState::failed && self->load_error.has_value()) {
             reject(self->load_error);
+        } else if (self->state == ResourceState::destroyed) {
+            reject(self->dropped_);
         } else {
             resolve(value);
         }
     });
 }
 
+// The waiters are taken before the event: the load has settled, so a listener that invalidates,
+// destroys or reloads the resource acts after it and cannot turn this outcome into a drop.
 void Resource::Load::succeed() const {
     if (!current()) return;
     owner_->load_pending_ = false;
+    const auto waiters = owner_->take_waiters();
     owner_->set_state(ResourceState::loaded);
-    for (const auto& waiter : owner_->take_waiters()) waiter.resolve(value_);
+    for (const auto& waiter : waiters) waiter.resolve(value_);
 }
 
 void Resource::Load::fail(const std::any& error) const {
     if (!current()) return;
     owner_->load_pending_ = false;
     owner_->load_error = error;
+    const auto waiters = owner_->take_waiters();
     owner_->set_state(ResourceState::failed);
-    for (const auto& waiter : owner_->take_waiters()) waiter.reject(error);
+    for (const auto& waiter : waiters) waiter.reject(error);
 }
 
 }  // namespace kiln::resource

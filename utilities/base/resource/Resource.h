@@ -70,7 +70,8 @@ public:
 
     // A promise of the outcome of the load under way, looked at when its executor runs: with a
     // load pending it settles as that load (or a newer one) does; otherwise it rejects with
-    // `load_error` when the resource failed, and fulfils with `value` in every other state.
+    // `load_error` when the resource failed, with the drop's error when it was destroyed, and
+    // fulfils with `value` in every other state.
     std::shared_ptr<loom::api::Promise> when_settled(std::any value);
 
 protected:
@@ -102,12 +103,15 @@ protected:
     // with `Kind`'s pointer to the resource. When a newer reload starts before this one
     // settles, the promise follows the newer one; when the resource is invalidated or
     // destroyed meanwhile, it rejects.
+    // Releasing the old data may tear the resource down (a listener of a page's release): the
+    // promise then rejects as a load dropped by `destroy` does.
     template <class Kind>
     std::shared_ptr<loom::api::Promise> start_load(LoadRun run, const char* reason = "") {
         check_not_destroyed(reason);
+        std::any value(std::static_pointer_cast<Kind>(shared_from_this()));
         clear();
-        return begin_load(std::any(std::static_pointer_cast<Kind>(shared_from_this())),
-                          std::move(run));
+        if (state == ResourceState::destroyed) return when_settled(std::move(value));
+        return begin_load(std::move(value), std::move(run));
     }
 
     void check_not_destroyed(const char* reason = "") const;
