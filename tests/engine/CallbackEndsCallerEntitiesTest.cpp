@@ -469,7 +469,8 @@ const Row scene_rows[] = {
          EXPECT_EQ(t.take(), (Log{"a init", "a ondestroy"})) << "no update after the destroy";
      }},
     {"UpdateOfARootDestroysTheScene", "Scene::update, a root's update",
-     "the scene, its last owner dropped", [](CallbackEndsCallerEntities& t) {
+     "the scene, its last owner dropped",
+     [](CallbackEndsCallerEntities& t) {
          kiln::Kiln::scene = t.running_scene();
          HookEntity* a = t.started_root(kiln::Kiln::scene, "a");
          t.started_root(kiln::Kiln::scene, "b");
@@ -506,22 +507,32 @@ const Row identity_rows[] = {
                                   "second " + std::to_string(EngineEvent::mousedown)}));
          second->destroy();
      }},
-    {"EntityMadeWhereAReplacedNamesakeLay", "Entity::attach_scene, the scene's reset and destroy",
+    {"EntityMadeWhereAReplacedNamesakeLay", "Entity::listen, the forwarder on the scene",
      "an earlier entity, replaced under its name",
      [](CallbackEndsCallerEntities& t) {
          auto scene = Scene::create("s");
-         const void* first = ArenaEntity::make(t.log, "e", {.scene = scene}).get();
-         // Takes the name: the first entity loses its entry, its last owner.
-         t.entity("e", {.scene = scene});
-         auto third = ArenaEntity::make(t.log, "third", {.scene = scene});
-         ASSERT_EQ(static_cast<const void*>(third.get()), first);
+         auto first = ArenaEntity::make(t.log, "e", {.scene = scene});
+         first->listen(EngineEvent::mousedown, kiln::Emitter::Handler([](const std::any&) {}),
+                       true);
+         const void* address = first.get();
+         first.reset();
+         // Takes the name: the first entity loses its entry, its last owner. The third is a child
+         // of the second, served through the scene the first listened on.
+         auto second = t.entity("e", {.scene = scene});
+         auto third = ArenaEntity::make(t.log, "third", {.parent = second});
+         ASSERT_EQ(static_cast<const void*>(third.get()), address);
+         third->listen(EngineEvent::mousedown, kiln::Emitter::Handler([](const std::any&) {}),
+                       true);
          t.engine.emit(EngineEvent::init);
          EXPECT_TRUE(third->started);
          t.take();
          t.update();
+         kiln::MouseEvent mouse;
+         t.engine.emit(EngineEvent::mousedown, static_cast<const kiln::MouseEvent*>(&mouse));
          EXPECT_TRUE(t.in_log("third update"));
+         EXPECT_TRUE(t.in_log("third onmousedown")) << "its forwarder is bound";
          t.engine.emit(EngineEvent::destroy);
-         EXPECT_TRUE(third->destroyed) << "destroyed with its scene";
+         EXPECT_TRUE(third->destroyed) << "destroyed with its tree";
      }},
     {"HandlersOfFreedOwnersAreDropped", "kiln::Emitter::on", "owners freed without unbinding",
      [](CallbackEndsCallerEntities& t) {
