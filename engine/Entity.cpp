@@ -442,13 +442,15 @@ EntityPtr Entity::set_parent(const EntityPtr& parent) {
     if (EntityPtr old = get_parent()) old->remove_child(self);
     parent_ = parent;
     if (!parent) {
-        if (transform_) transform_->set_parent(nullptr);
+        // Held: the transform's parent listeners (components' hooks) may destroy the entity.
+        if (TransformPtr transform = transform_) transform->set_parent(nullptr);
+        if (ending()) return parent;
         if (auto root = get_scene_root()) root->add(self);
     } else {
         // Only a root's timer drives fixed updates: a child gets them through its root.
         stop_fixed_rate_timer();
         parent->add_child(self);
-        if (transform_) transform_->set_parent(parent->get_transform());
+        if (TransformPtr transform = transform_) transform->set_parent(parent->get_transform());
     }
     return parent;
 }

@@ -58,9 +58,10 @@ public:
     void onreset() override { step("onreset", on_reset); }
     void ondestroy() override { step("ondestroy", nullptr); }
     void entity_pos_change(const pigment::VectorPtr&) override { step("pos", on_pos); }
+    void entity_parent_change(const pigment::TransformPtr&) override { step("parent", on_parent); }
 
     Log& log;
-    Hook on_init, on_update, on_added, on_removed, on_reset, on_pos;
+    Hook on_init, on_update, on_added, on_removed, on_reset, on_pos, on_parent;
 
 private:
     void step(const std::string& what, const Hook& hook) {
@@ -287,6 +288,19 @@ const Row component_rows[] = {
          pos->set_x(4);
          EXPECT_EQ(t.take(), (Log{"a pos", "a onremoved", "a ondestroy", "b onremoved",
                                   "b ondestroy", "e ondestroy"}));
+     }},
+    {"ParentChangeDestroysItsEntity", "Entity::set_parent, entity_parent_change",
+     "the entity, leaving its tree for the scene",
+     [](CallbackEndsCallerEntities& t) {
+         auto scene = t.running_scene();
+         auto root = t.entity("r", {.scene = scene});
+         auto child = t.entity("c", {.parent = root});
+         auto k = t.component("k");
+         child->add(k);
+         k->on_parent = [](HookComponent& self) { self.get_entity()->destroy(); };
+         child->set_parent(nullptr);
+         EXPECT_TRUE(child->destroyed);
+         EXPECT_EQ(scene->get("c"), nullptr) << "a destroyed entity does not join the scene";
      }},
 };
 
