@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -185,6 +186,34 @@ public:
         take();
         return raw;
     }
+    // The same in the fixture's own running scene.
+    HookEntity* started_root(const std::string& name) {
+        if (!scene) scene = running_scene();
+        return started_root(scene, name);
+    }
+
+    // Components "a" and "b" on `entity`, in that order; gives "a".
+    std::shared_ptr<HookComponent> two_components(Entity& entity) {
+        auto a = component("a");
+        entity.add(a);
+        entity.add(component("b"));
+        take();
+        return a;
+    }
+
+    // A root "p" of the fixture's running scene and its child "c", both logging their own
+    // destroy events.
+    std::pair<std::shared_ptr<HookEntity>, std::shared_ptr<HookEntity>> recorded_tree() {
+        if (!scene) scene = running_scene();
+        auto parent = entity("p", {.scene = scene});
+        auto child = entity("c", {.parent = parent});
+        parent->record_own_events({EngineEvent::destroy});
+        child->record_own_events({EngineEvent::destroy});
+        take();
+        return {parent, child};
+    }
+
+    std::shared_ptr<Scene> scene;
 
     bool in_log(const std::string& line) const {
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -196,19 +225,17 @@ public:
 const Row component_rows[] = {
     {"AddedDestroysItsEntity", "Components::add, onadded", "the entity and the store",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          auto c = t.component("c");
          c->on_added = [](HookComponent& self) { self.get_entity()->destroy(); };
          EXPECT_EQ(raw->add(c), c);
          // What a destroy gives every component, and nothing of the add after its hook.
          EXPECT_EQ(t.take(), (Log{"c onadded", "c onremoved", "c ondestroy", "e ondestroy"}));
-         EXPECT_EQ(scene->get("e"), nullptr);
+         EXPECT_EQ(t.scene->get("e"), nullptr);
      }},
     {"InitDestroysItsEntity", "Components::add, init", "the entity and the store",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          auto c = t.component("c");
          c->on_init = [](HookComponent& self) { self.get_entity()->destroy(); };
          raw->add(c);
@@ -230,8 +257,7 @@ const Row component_rows[] = {
      }},
     {"RemovedDestroysItsEntity", "Components::remove, onremoved", "the entity and the store",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          auto c = t.component("c");
          raw->add(c);
          t.take();
@@ -244,7 +270,7 @@ const Row component_rows[] = {
          EXPECT_TRUE(raw->remove("c"));
          // The destroy tells every component still stored, this one too.
          EXPECT_EQ(t.take(), (Log{"c onremoved", "c onremoved", "c ondestroy", "e ondestroy"}));
-         EXPECT_EQ(scene->get("e"), nullptr);
+         EXPECT_EQ(t.scene->get("e"), nullptr);
      }},
     {"UpdateRemovesItselfTheNextIsUpdated", "Entity::update_step, a component's update",
      "its place in the walked store",
@@ -263,12 +289,8 @@ const Row component_rows[] = {
     {"UpdateDestroysItsEntity", "Entity::update_step, a component's update",
      "the entity and the walked store",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
-         auto a = t.component("a");
-         raw->add(a);
-         raw->add(t.component("b"));
-         t.take();
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
          a->on_update = [](HookComponent& self) { self.get_entity()->destroy(); };
          t.update();
          EXPECT_EQ(t.take(), (Log{"e update", "a update", "a onremoved", "a ondestroy",
@@ -277,12 +299,8 @@ const Row component_rows[] = {
     {"PosChangeDestroysItsEntity", "Entity::set_pos_from_transform, entity_pos_change",
      "the entity, its transform and store",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
-         auto a = t.component("a");
-         raw->add(a);
-         raw->add(t.component("b"));
-         t.take();
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
          a->on_pos = [](HookComponent& self) { self.get_entity()->destroy(); };
          pigment::VectorPtr pos = raw->get_pos();
          pos->set_x(4);
@@ -332,8 +350,7 @@ const Row entity_rows[] = {
     {"OwnFixedUpdateEventDestroysIt", "Entity::fixed_update_step, the entity's own event 7",
      "the entity",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          raw->on(EngineEvent::fixedupdate,
                  kiln::Emitter::Handler([raw](const std::any&) { raw->destroy(); }));
          t.take();
@@ -343,8 +360,7 @@ const Row entity_rows[] = {
     {"BusListenerDestroysItDuringProcess", "Entity::update_step, its bus's process",
      "the entity and its bus",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          raw->events->listen("die", [raw](const kiln::EventProperties&) { raw->destroy(); });
          Log& log = raw->log;
          raw->events->listen("hit", [&log](const kiln::EventProperties&) { log.push_back("hit"); });
@@ -355,8 +371,7 @@ const Row entity_rows[] = {
      }},
     {"ForwardedHookDestroysIt", "Entity forwarder, onmousedown", "the entity",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         HookEntity* raw = t.started_root(scene, "e");
+         HookEntity* raw = t.started_root("e");
          Log& log = raw->log;
          raw->listen(EngineEvent::mousedown,
                      kiln::Emitter::Handler([&log](const std::any&) { log.push_back("own"); }));
@@ -402,28 +417,19 @@ const Row destroy_rows[] = {
     {"ChildOnDestroyDestroysItsParent", "Entity::destroy, a child's ondestroy",
      "the parent, which walks its children",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         auto parent = t.entity("p", {.scene = scene});
-         auto child = t.entity("c", {.parent = parent});
-         parent->record_own_events({EngineEvent::destroy});
-         child->record_own_events({EngineEvent::destroy});
+         auto [parent, child] = t.recorded_tree();
          child->on_destroy = [weak = std::weak_ptr<HookEntity>(parent)](HookEntity&) {
              if (auto p = weak.lock(); p && !p->destroyed) p->destroy();
          };
-         t.take();
          child->destroy();
          EXPECT_EQ(t.take(), (Log{"c event 8", "c ondestroy", "p event 8", "p ondestroy"}));
          EXPECT_TRUE(parent->destroyed && child->destroyed);
-         EXPECT_TRUE(scene->entities.empty());
+         EXPECT_TRUE(t.scene->entities.empty());
      }},
     {"ParentDestroyReachedAgainFromItsChild", "Entity::destroy, a child's ondestroy",
      "the parent whose destroy is under way",
      [](CallbackEndsCallerEntities& t) {
-         auto scene = t.running_scene();
-         auto parent = t.entity("p", {.scene = scene});
-         auto child = t.entity("c", {.parent = parent});
-         parent->record_own_events({EngineEvent::destroy});
-         child->record_own_events({EngineEvent::destroy});
+         auto [parent, child] = t.recorded_tree();
          // The game's own guard: without one, a destroy that ran twice would never end.
          bool asked = false;
          child->on_destroy = [&asked, weak = std::weak_ptr<HookEntity>(parent)](HookEntity&) {
@@ -431,7 +437,6 @@ const Row destroy_rows[] = {
              asked = true;
              weak.lock()->destroy();
          };
-         t.take();
          parent->destroy();
          EXPECT_EQ(t.take(), (Log{"c event 8", "c ondestroy", "p event 8", "p ondestroy"}));
          EXPECT_TRUE(parent->destroyed && child->destroyed);
