@@ -125,7 +125,8 @@ SizeMode Camera::set_size_mode(SizeMode mode) {
 }
 
 Camera::Handler Camera::window_sized_handler() {
-    return Handler(this, "_onwindowsized", [weak = weak_from_this()](const std::any& data) {
+    std::weak_ptr<Entity> weak = weak_from_this();
+    return Handler(weak, "_onwindowsized", [weak](const std::any& data) {
         auto self = std::static_pointer_cast<Camera>(weak.lock());
         const auto* event = std::any_cast<const loom::types::WindowEvent*>(&data);
         if (self && !self->destroyed && event && *event) self->handle_window_sized(**event);
@@ -263,17 +264,18 @@ void Camera::set_pos_from_transform(const VectorPtr& pos) {
     pos->set_xy(x, y);
     pos->ignore_listeners = ignoring;
     Entity::set_pos_from_transform(pos);
-    update_view_pos = pos;
+    // A component's hook may have destroyed the camera: its view is left as it was.
+    if (!ending()) update_view_pos = pos;
 }
 
 void Camera::set_rotation_from_transform(const pigment::QuaternionPtr& rotation) {
     Entity::set_rotation_from_transform(rotation);
-    if (view) view->transform->get_local()->set_rotation(rotation);
+    if (view && !ending()) view->transform->get_local()->set_rotation(rotation);
 }
 
 void Camera::set_scale_from_transform(const VectorPtr& scale) {
     Entity::set_scale_from_transform(scale);
-    if (view) view->transform->get_local()->set_scale(scale);
+    if (view && !ending()) view->transform->get_local()->set_scale(scale);
 }
 
 }  // namespace kiln

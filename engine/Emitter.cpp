@@ -1,6 +1,8 @@
 #include "engine/Emitter.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "utilities/base/DebugError.h"
 
@@ -15,7 +17,20 @@ void Emitter::emit(int32_t event, const std::any& data) {
 void Emitter::on(int32_t event, Handler handler) {
     if (!core_) return;
     DebugError::assert_not_null(handler, "handler");
+    sweep();
     core_->on(event, std::move(handler));
+}
+
+void Emitter::sweep() {
+    if (++bound_since_sweep_ < sweep_after_) return;
+    bound_since_sweep_ = 0;
+    std::vector<Connection> expired;
+    for (const auto& record : core_->connected()) {
+        if (record->handler.expired()) expired.push_back(*record);
+    }
+    for (const Connection& record : expired) core_->off(record.event, record.handler);
+    // The next one after as many bindings as are left, so that each pays a constant share.
+    sweep_after_ = std::max<size_t>(core_->connected().size(), 16);
 }
 
 bool Emitter::off(int32_t event, const Handler& handler) {

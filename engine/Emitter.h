@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +30,8 @@ public:
     // Calls the handlers of `event` in binding order; nothing once destroyed.
     void emit(int32_t event, const std::any& data = {});
     // Binds `handler` unless it is bound to `event` already; a null handler is
-    // refused at once rather than failing at some later emit.
+    // refused at once rather than failing at some later emit. Handlers whose
+    // owners are gone (freed without unbinding) are dropped along the way.
     void on(int32_t event, Handler handler);
     // Queues the removal; false when `event` has no handlers or once destroyed.
     bool off(int32_t event, const Handler& handler);
@@ -42,8 +44,14 @@ public:
     void emitter_destroy();
 
 private:
+    // Unbinds the handlers whose owners are gone, after as many bindings as
+    // were left by the last sweep.
+    void sweep();
+
     // Shared so that a dispatch keeps it while a handler destroys the emitter.
     std::shared_ptr<loom::api::Emitter> core_;
+    size_t bound_since_sweep_ = 0;
+    size_t sweep_after_ = 16;
 };
 
 }  // namespace kiln

@@ -155,23 +155,23 @@ void Entity::hook_transform() {
     std::weak_ptr<Entity> weak = weak_from_this();
     TransformPtr t = get_transform();
     t->listen_pos(
-        pigment::Transform::VectorHandler(this, "set_pos_from_transform", [weak](VectorPtr v) {
+        pigment::Transform::VectorHandler(weak, "set_pos_from_transform", [weak](VectorPtr v) {
             if (auto self = weak.lock()) self->set_pos_from_transform(v);
         }));
     t->listen_scale(
-        pigment::Transform::VectorHandler(this, "set_scale_from_transform", [weak](VectorPtr v) {
+        pigment::Transform::VectorHandler(weak, "set_scale_from_transform", [weak](VectorPtr v) {
             if (auto self = weak.lock()) self->set_scale_from_transform(v);
         }));
     t->listen_origin(
-        pigment::Transform::VectorHandler(this, "set_origin_from_transform", [weak](VectorPtr v) {
+        pigment::Transform::VectorHandler(weak, "set_origin_from_transform", [weak](VectorPtr v) {
             if (auto self = weak.lock()) self->set_origin_from_transform(v);
         }));
     t->listen_parent(pigment::Transform::TransformHandler(
-        this, "set_parent_from_transform", [weak](TransformPtr p) {
+        weak, "set_parent_from_transform", [weak](TransformPtr p) {
             if (auto self = weak.lock()) self->set_parent_from_transform(p);
         }));
     t->listen_rotation(pigment::Transform::QuaternionHandler(
-        this, "set_rotation_from_transform", [weak](QuaternionPtr q) {
+        weak, "set_rotation_from_transform", [weak](QuaternionPtr q) {
             if (auto self = weak.lock()) self->set_rotation_from_transform(q);
         }));
 }
@@ -179,33 +179,40 @@ void Entity::hook_transform() {
 template <class Call>
 void Entity::each_component(Call&& call) {
     if (component_count <= 0 || !components_) return;
-    // Held here: a hook may destroy the entity and its store.
-    std::shared_ptr<components::Components::Map> map = components_->components;
-    for (size_t i = 0; map && map->map && i < map->keys().size(); ++i) {
-        ComponentPtr component = map->get(map->keys()[i]);
-        if (component) call(*component);
-    }
+    // Held here: a hook may destroy the entity and its store, whose map then has no backing.
+    std::shared_ptr<components::Components> store = components_;
+    std::shared_ptr<components::Components::Map> map = store->components;
+    store->walks.walk(map->keys(), [&](const std::string& name) {
+        if (!map->map) return false;
+        if (ComponentPtr component = map->get(name)) call(*component);
+        return true;
+    });
 }
 
 template <class Call>
 void Entity::each_child(Call&& call) {
-    for (size_t i = 0; i < children.size(); ++i) {
-        EntityPtr child = children[i];
+    child_walks_.walk(children, [&call](const EntityPtr& child) {
         call(*child);
-    }
+        return true;
+    });
 }
 
 // Components
 
 Entity::ComponentPtr Entity::add(ComponentPtr component) {
     DebugError::assert_not_null(components_, "components", "the entity is destroyed");
+    // Held: the component's hooks may destroy this entity, its store with it.
+    EntityPtr self = shared_from_this();
+    std::shared_ptr<components::Components> store = components_;
     if (component) ++component_count;
-    return components_->add(std::move(component));
+    return store->add(std::move(component));
 }
 
 bool Entity::remove(const std::string& name) {
     DebugError::assert_not_null(components_, "components", "the entity is destroyed");
-    bool removed = components_->remove(name);
+    EntityPtr self = shared_from_this();
+    std::shared_ptr<components::Components> store = components_;
+    bool removed = store->remove(name);
     if (removed) --component_count;
     return removed;
 }
@@ -231,46 +238,78 @@ const Entity::ComponentMap& Entity::get_components() const {
 
 // Lifecycle
 
+// Every step holds the entity while it calls out, and stops as soon as a hook ended it: the
+// rest of the step belongs to an entity that is gone.
+
 void Entity::init_step() {
+    if (ending()) return;
+    EntityPtr self = shared_from_this();
     init();
+    if (ending()) return;
     emit(EngineEvent::init);
+    if (ending()) return;
     each_component([](Component& c) { c.init(); });
+    if (ending()) return;
     each_child([](Entity& child) { child.init_step(); });
+    if (ending()) return;
     inited = true;
 }
 
 void Entity::reset_step(const std::any& data) {
+    if (ending()) return;
+    EntityPtr self = shared_from_this();
     onreset();
+    if (ending()) return;
     emit(EngineEvent::reset);
+    if (ending()) return;
     each_component([](Component& c) { c.onreset(); });
+    if (ending()) return;
     each_child([&data](Entity& child) { child.reset_step(data); });
+    if (ending()) return;
     set_fixed_rate_timer(fixed_rate_);
     started = true;
 }
 
 void Entity::update_step(double dt) {
-    if (destroyed || !active || !inited || !started) return;
-    if (transform_) transform_->clean_check();
+    if (ending() || !active || !inited || !started) return;
+    EntityPtr self = shared_from_this();
+    // Held too: its clean listeners may destroy the entity, which drops its transform.
+    if (TransformPtr transform = transform_) transform->clean_check();
+    if (ending()) return;
     update(dt);
-    if (events) events->process();
+    if (ending()) return;
+    if (std::shared_ptr<Events> bus = events) bus->process();
+    if (ending()) return;
     each_component([dt](Component& c) { c.update(dt); });
+    if (ending()) return;
     each_child([dt](Entity& child) { child.update_step(dt); });
 }
 
 void Entity::fixed_update_step() {
-    if (destroyed || !active || !inited || !started) return;
+    if (ending() || !active || !inited || !started) return;
+    EntityPtr self = shared_from_this();
     emit(EngineEvent::fixedupdate);
+    if (ending()) return;
     onfixedupdate(fixed_rate_);
+    if (ending()) return;
     each_component([this](Component& c) { c.onfixedupdate(fixed_rate_); });
+    if (ending()) return;
     each_child([](Entity& child) { child.fixed_update_step(); });
 }
 
 void Entity::destroy(bool parent_destroying) {
+    // Reached again from a hook of the destroy under way (a child's `ondestroy` destroying its
+    // parent): that destroy does the work, once.
+    if (destroying_ && !destroyed) return;
     DebugError::assert_that(!destroyed, "destroyed == false",
                             "entity / destroying repeatedly " + get_name());
+    destroying_ = true;
     // Held: leaving the scene or the parent may drop the last other owner.
     EntityPtr self = shared_from_this();
-    each_child([](Entity& child) { child.destroy(true); });
+    // A child that a sibling's hook destroyed already is left alone.
+    each_child([](Entity& child) {
+        if (!child.ending()) child.destroy(true);
+    });
     each_component([](Component& c) {
         c.onremoved();
         c.ondestroy();
@@ -290,10 +329,10 @@ void Entity::destroy(bool parent_destroying) {
         for (const Forwarded& f : forwarded) source->off(f.event, forwarder(f.event));
     }
     if (auto scene = get_scene()) scene->remove(self);
-    if (events) events->destroy();
+    if (std::shared_ptr<Events> bus = events) bus->destroy();
     events.reset();
-    if (transform_) {
-        transform_->destroy();
+    if (TransformPtr transform = transform_) {
+        transform->destroy();
         set_transform(nullptr);
     }
     emitter_destroy();
@@ -324,24 +363,25 @@ void Entity::set_fixed_rate_timer(double rate) {
 
 Entity::Handler Entity::forwarder(int32_t event) {
     const Forwarded* f = forwarded_of(event);
-    return Handler(this, f->forwarder, [weak = weak_from_this(), f](const std::any& data) {
+    std::weak_ptr<Entity> weak = weak_from_this();
+    return Handler(weak, f->forwarder, [weak, f](const std::any& data) {
         auto self = weak.lock();
         if (!self || !self->active || !self->inited || !self->started) return;
         f->hook(*self, data);
-        self->emit(f->event, data);
+        if (!self->ending()) self->emit(f->event, data);
     });
 }
 
 Entity::Handler Entity::scene_handler(const char* op) {
     std::weak_ptr<Entity> weak = weak_from_this();
     if (std::string_view(op) == "_reset") {
-        return Handler(this, op, [weak](const std::any& data) {
+        return Handler(weak, op, [weak](const std::any& data) {
             if (auto self = weak.lock()) self->reset_step(data);
         });
     }
-    return Handler(this, op, [weak](const std::any& data) {
+    return Handler(weak, op, [weak](const std::any& data) {
         auto self = weak.lock();
-        if (!self || self->destroyed) return;
+        if (!self || self->ending()) return;
         const bool* flag = std::any_cast<bool>(&data);
         self->destroy(flag && *flag);
     });
@@ -402,13 +442,15 @@ EntityPtr Entity::set_parent(const EntityPtr& parent) {
     if (EntityPtr old = get_parent()) old->remove_child(self);
     parent_ = parent;
     if (!parent) {
-        if (transform_) transform_->set_parent(nullptr);
+        // Held: the transform's parent listeners (components' hooks) may destroy the entity.
+        if (TransformPtr transform = transform_) transform->set_parent(nullptr);
+        if (ending()) return parent;
         if (auto root = get_scene_root()) root->add(self);
     } else {
         // Only a root's timer drives fixed updates: a child gets them through its root.
         stop_fixed_rate_timer();
         parent->add_child(self);
-        if (transform_) transform_->set_parent(parent->get_transform());
+        if (TransformPtr transform = transform_) transform->set_parent(parent->get_transform());
     }
     return parent;
 }
@@ -428,7 +470,10 @@ void Entity::add_child(const EntityPtr& child) {
 
 void Entity::remove_child(const EntityPtr& child) {
     auto found = std::find(children.begin(), children.end(), child);
-    if (found != children.end()) children.erase(found);
+    if (found == children.end()) return;
+    const auto index = static_cast<size_t>(found - children.begin());
+    children.erase(found);
+    child_walks_.removed(index);
 }
 
 std::shared_ptr<Scene> Entity::set_scene(const std::shared_ptr<Scene>& scene) {

@@ -9,6 +9,7 @@
 
 #include "engine/InputHooks.h"
 #include "engine/Objects.h"
+#include "platform/api/Walks.h"
 #include "utilities/structural/OrderedMap.h"
 #include "platform/types/Json.h"
 #include "render/Quaternion.h"
@@ -74,6 +75,9 @@ public:
     // In the order in which they were attached; emptied by destroy.
     std::vector<EntityPtr> children;
     bool destroyed = false;
+    // Whether a destroy has begun (`destroyed` is set late in it). A step that calls out stops
+    // once its callee ended the entity.
+    bool ending() const { return destroying_ || destroyed; }
     bool inited = false;
     bool started = false;
     // An inactive entity and its subtree get no updates, fixed updates or forwarded events.
@@ -106,7 +110,8 @@ public:
     // The lifecycle steps; a scene (or the parent) drives them.
     void init_step();
     void reset_step(const std::any& data = {});
-    // A second destroy is an assertion failure.
+    // A second destroy is an assertion failure; one called while the first is under way (from
+    // a hook it runs) returns at once.
     void destroy(bool parent_destroying = false);
     void update_step(double dt);
     void fixed_update_step();
@@ -179,7 +184,8 @@ private:
     // Calls `call` on every component in insertion order while there are any.
     template <class Call>
     void each_component(Call&& call);
-    // Calls `call` on every child, re-reading the list at every step.
+    // Calls `call` on every child, also those added meanwhile; a child that leaves the list
+    // does not make the walk skip the one after it.
     template <class Call>
     void each_child(Call&& call);
     void hook_transform();
@@ -193,6 +199,9 @@ private:
     std::weak_ptr<Entity> parent_;
     std::weak_ptr<Scene> scene_;
     std::weak_ptr<Scene> scene_root_;
+    // Set when a destroy begins, long before `destroyed`.
+    bool destroying_ = false;
+    loom::api::Walks child_walks_;
 };
 
 }  // namespace kiln

@@ -12,7 +12,7 @@ PhysicsEngine::PhysicsEngine() {
 
 void PhysicsEngine::construct() {
     std::weak_ptr<PhysicsEngine> weak = weak_from_this();
-    Kiln::on(EngineEvent::render, Kiln::Handler(this, "render_event", [weak](const std::any& data) {
+    Kiln::on(EngineEvent::render, Kiln::Handler(weak, "render_event", [weak](const std::any& data) {
                  if (auto self = weak.lock()) self->render_event(data);
              }));
 }

@@ -51,20 +51,20 @@ std::vector<std::pair<int32_t, Scene::Handler>> Scene::relays() {
     using E = EngineEvent;
     std::weak_ptr<Scene> weak = weak_from_this();
     // Re-emits `event` on the scene with the data it came with (none for the render events).
-    auto relay = [this, weak](int32_t event, const char* op, bool with_data) {
+    auto relay = [weak](int32_t event, const char* op, bool with_data) {
         return std::pair<int32_t, Handler>(
-            event, Handler(this, op, [weak, event, with_data](const std::any& data) {
+            event, Handler(weak, op, [weak, event, with_data](const std::any& data) {
                 if (auto self = weak.lock()) self->emit(event, with_data ? data : std::any{});
             }));
     };
     std::vector<std::pair<int32_t, Handler>> list;
-    list.emplace_back(E::init, Handler(this, "init", [weak](const std::any&) {
+    list.emplace_back(E::init, Handler(weak, "init", [weak](const std::any&) {
                           if (auto self = weak.lock()) self->init();
                       }));
-    list.emplace_back(E::destroy, Handler(this, "_destroy", [weak](const std::any&) {
+    list.emplace_back(E::destroy, Handler(weak, "_destroy", [weak](const std::any&) {
                           if (auto self = weak.lock()) self->destroy();
                       }));
-    list.emplace_back(E::update, Handler(this, "update", [weak](const std::any& data) {
+    list.emplace_back(E::update, Handler(weak, "update", [weak](const std::any& data) {
                           auto self = weak.lock();
                           const double* dt = std::any_cast<double>(&data);
                           if (self) self->update(dt ? *dt : 0);
@@ -178,19 +178,24 @@ void Scene::empty() {
     }
 }
 
+// The walks below hold the scene and stop once an entity's hook destroyed it.
+
 void Scene::init() {
-    while (do_init()) {
+    auto self = shared_from_this();
+    while (!destroyed && do_init()) {
     }
+    if (destroyed) return;
     inited = true;
     emit(EngineEvent::init);
-    reset();
+    if (!destroyed) reset();
 }
 
 bool Scene::do_init() {
     bool initialised = false;
     if (entity_count <= 0) return false;
     for (const EntityPtr& entity : snapshot(entities)) {
-        if (entity && !entity->inited && !entity->destroyed) {
+        if (destroyed) break;
+        if (entity && !entity->inited && !entity->ending()) {
             entity->init_step();
             initialised = true;
         }
@@ -199,18 +204,21 @@ bool Scene::do_init() {
 }
 
 void Scene::reset() {
+    auto self = shared_from_this();
     started = false;
     emit(EngineEvent::reset);
-    started = true;
+    if (!destroyed) started = true;
 }
 
 void Scene::update(double dt) {
+    auto self = shared_from_this();
     const std::string tag = "scene." + get_name();
     if (Kiln::debug) Kiln::debug->start(tag);
     handle_delayed_additions();
-    emit(EngineEvent::update, dt);
-    if (entity_count > 0) {
+    if (!destroyed) emit(EngineEvent::update, dt);
+    if (!destroyed && entity_count > 0) {
         for (const EntityPtr& entity : snapshot(entities)) {
+            if (destroyed) break;
             // One that left meanwhile (to a parent, which updates it) is not updated twice.
             if (entity && entity->get_scene().get() == this) entity->update_step(dt);
         }
@@ -222,14 +230,14 @@ void Scene::handle_delayed_additions() {
     if (!delayed_init_entities.empty()) {
         for (size_t i = 0; i < delayed_init_entities.size(); ++i) {
             EntityPtr entity = delayed_init_entities[i];
-            if (!entity->destroyed && !entity->inited) entity->init_step();
+            if (!entity->ending() && !entity->inited) entity->init_step();
         }
         delayed_init_entities.clear();
     }
     if (!delayed_reset_entities.empty()) {
         for (size_t i = 0; i < delayed_reset_entities.size(); ++i) {
             EntityPtr entity = delayed_reset_entities[i];
-            if (!entity->destroyed) entity->reset_step();
+            if (!entity->ending()) entity->reset_step();
         }
         delayed_reset_entities.clear();
     }
@@ -239,6 +247,8 @@ void Scene::destroy() {
     DebugError::assert_that(!destroyed, "destroyed == false",
                             "scene / destroying repeatedly `" + get_name() + "`");
     destroyed = true;
+    // Held: the destroy event may drop the last other owner.
+    auto self = shared_from_this();
     if (Kiln::core) {
         for (const auto& [event, handler] : relays()) Kiln::off(event, handler);
     }

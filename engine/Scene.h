@@ -63,9 +63,12 @@ public:
     // "kiln Scene: <name> / <length> entities / id: <id>".
     std::string toString() const;
 
-private:
+protected:
+    // Only the name; `construct` subscribes the scene, as `create` does for a subclass.
     explicit Scene(std::string name) : Objects(std::move(name)) {}
     void construct();
+
+private:
     // The relays on the engine emitter, in registration order.
     std::vector<std::pair<int32_t, Handler>> relays();
 };

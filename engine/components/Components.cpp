@@ -1,5 +1,6 @@
 #include "engine/components/Components.h"
 
+#include <algorithm>
 #include <source_location>
 
 #include "engine/Component.h"
@@ -33,11 +34,20 @@ Components::ComponentPtr Components::add(ComponentPtr component) {
         trace("attempt to add null component to " + entity->get_name(), "add");
         return nullptr;
     }
-    component->set_entity(entity->shared_from_this());
+    // Read from the entity held here: the store lets go of it when the entity is destroyed.
+    const std::shared_ptr<Entity> owner = entity->shared_from_this();
+    // Whether the component is still this live entity's, after a hook that may have ended both.
+    const auto kept = [&] {
+        return !owner->ending() && components && components->get(component->name) == component;
+    };
+    component->set_entity(owner);
+    if (!components) return component;
     components->set(component->name, component);
     component->onadded();
-    if (entity->inited) component->init();
-    if (entity->started) component->onreset();
+    if (!kept()) return component;
+    if (owner->inited) component->init();
+    if (!kept()) return component;
+    if (owner->started) component->onreset();
     return component;
 }
 
@@ -45,8 +55,17 @@ bool Components::remove(const std::string& name) {
     if (components->exists(name)) {
         ComponentPtr component = components->get(name);
         component->onremoved();
+        // Destroyed with the entity by the hook: the store has nothing left to remove from.
+        if (!components) return true;
         component->set_entity(nullptr);
+        if (!components) return true;
+        // Only this component's own entry goes: one the hooks put under the name stays.
+        if (components->get(name) != component) return true;
+        const auto& keys = components->keys();
+        const auto at =
+            static_cast<size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
         components->remove(name);
+        walks.removed(at);
         return true;
     }
     trace("attempt to remove " + name + " from " + entity->get_name() +

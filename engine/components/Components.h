@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/api/Walks.h"
 #include "utilities/structural/OrderedMap.h"
 
 namespace kiln {
@@ -28,12 +29,17 @@ public:
     // Shared so that a walk keeps it while a hook destroys the entity.
     std::shared_ptr<Map> components;
     Entity* entity = nullptr;
+    // The entity's walks over `components` in their order; `remove` keeps them in step.
+    loom::api::Walks walks;
 
     // Drops the map; the store is not used afterwards.
     void destroy();
     // A null component is reported in the trace and gives null. A component of a name already
-    // present replaces it in its place; the replaced one is not told.
+    // present replaces it in its place; the replaced one is not told. The steps after a hook
+    // are left out once the hook destroyed the entity or took the component away again. The
+    // caller holds the store and its entity.
     ComponentPtr add(ComponentPtr component);
+    // True also when `onremoved` destroyed the entity, which removed everything.
     bool remove(const std::string& name);
     ComponentPtr get(const std::string& name, bool include_children = false) const;
     std::vector<ComponentPtr> get_any(const std::string& name, bool include_children = false,

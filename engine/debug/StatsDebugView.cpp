@@ -294,7 +294,7 @@ void StatsDebugView::create() {
     if (Kiln::resources) {
         std::weak_ptr<DebugView> weak = weak_from_this();
         Kiln::resources->on(ResourceEvent::any,
-                            Resources::Handler(this, "refresh", [weak](const std::any&) {
+                            Resources::Handler(weak, "refresh", [weak](const std::any&) {
                                 auto self = weak.lock();
                                 if (self && self->visible) self->refresh();
                             }));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,11 @@ namespace loom::api {
 // it. Two handlers are equal when they are the same operation bound to the same
 // owner: either made from the same (owner, operation name) pair, or copies of
 // one handler made from a plain callable.
+//
+// An owner held by shared_ptr is named by a weak reference: the handler keeps
+// the owner's control block, so an object made where a freed owner lay is
+// another owner, and handlers its dead namesake left bound never stand for its
+// own. An owner named by its address alone unbinds its handlers before it goes.
 template <class Signature>
 class Handler;
 
@@ -25,9 +31,24 @@ public:
     // A handler with an identity of its own; only its copies equal it.
     Handler(Function fn) : fn_(std::move(fn)), op_("#" + std::to_string(next_serial())) {}
 
-    // The operation `op` of `owner`.
+    // The operation `op` of `owner`, named by its address: the owner unbinds it
+    // before it is freed.
     Handler(const void* owner, std::string op, Function fn)
         : fn_(std::move(fn)), owner_(owner), op_(std::move(op)) {}
+
+    // The operation `op` of an owner held by shared_ptr (`weak_from_this()`).
+    template <class T>
+    Handler(const std::weak_ptr<T>& owner, std::string op, Function fn)
+        : fn_(std::move(fn)), life_(owner), op_(std::move(op)) {}
+    template <class T>
+    Handler(const std::shared_ptr<T>& owner, std::string op, Function fn)
+        : fn_(std::move(fn)), life_(owner), op_(std::move(op)) {}
+
+    // A handler of this signature with the identity of `other`, so that the two
+    // unbind each other.
+    template <class Other>
+    Handler(const Handler<Other>& other, Function fn)
+        : fn_(std::move(fn)), owner_(other.owner_), life_(other.life_), op_(other.op_) {}
 
     template <class T>
     static Handler member(T* owner, R (T::*method)(Args...), std::string op) {
@@ -39,14 +60,28 @@ public:
     R operator()(Args... args) const { return fn_(std::forward<Args>(args)...); }
     explicit operator bool() const { return static_cast<bool>(fn_); }
 
+    // The owner's address, for a handler named by it; null otherwise.
     const void* owner() const { return owner_; }
     const std::string& op() const { return op_; }
+    // Made for an owner held by shared_ptr that is gone: it can do nothing for
+    // anyone, and whoever keeps it may drop it.
+    bool expired() const {
+        return life_.expired() && !same_life(life_, std::weak_ptr<const void>{});
+    }
 
     friend bool operator==(const Handler& a, const Handler& b) {
-        return a.owner_ == b.owner_ && a.op_ == b.op_;
+        return a.owner_ == b.owner_ && same_life(a.life_, b.life_) && a.op_ == b.op_;
     }
 
 private:
+    template <class Other>
+    friend class Handler;
+
+    // The same control block (both none for handlers not made for a shared owner).
+    static bool same_life(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+        return !a.owner_before(b) && !b.owner_before(a);
+    }
+
     static uint64_t next_serial() {
         static std::atomic<uint64_t> serial{0};
         return ++serial;
@@ -54,6 +89,7 @@ private:
 
     Function fn_;
     const void* owner_ = nullptr;
+    std::weak_ptr<const void> life_;
     std::string op_;
 };
 

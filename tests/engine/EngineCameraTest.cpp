@@ -42,7 +42,7 @@ protected:
 
     size_t window_handlers() const {
         auto records =
-            engine.emitter->connections(kiln::Emitter::Handler(camera.get(), "_onwindowsized", {}));
+            engine.emitter->connections(kiln::Emitter::Handler(camera, "_onwindowsized", {}));
         return records ? records->size() : 0;
     }
 
@@ -150,8 +150,7 @@ TEST_F(EngineCameraTest, ACameraWithoutAnEngineBindsNoWindowHandler) {
     loose->set_size(Vector::create(480, 480));
     loose->destroy();
     kiln::Kiln::core = &engine;
-    auto records =
-        engine.emitter->connections(kiln::Emitter::Handler(loose.get(), "_onwindowsized", {}));
+    auto records = engine.emitter->connections(kiln::Emitter::Handler(loose, "_onwindowsized", {}));
     EXPECT_TRUE(!records || records->empty());
 }
 

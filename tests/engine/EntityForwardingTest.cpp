@@ -26,7 +26,7 @@ protected:
     // Counts the handlers bound to `event` on `scene` that are `entity`'s forwarders.
     static size_t forwarders(const std::shared_ptr<kiln::Scene>& scene,
                              const kiln::EntityPtr& entity, const std::string& op) {
-        auto records = scene->connections(kiln::Emitter::Handler(entity.get(), op, {}));
+        auto records = scene->connections(kiln::Emitter::Handler(entity, op, {}));
         return records ? records->size() : 0;
     }
 

@@ -168,7 +168,7 @@ TEST_F(EntityLifecycle, SceneDestroyDestroysEveryRootAndRemovesItsRelays) {
     auto bound = [&] {
         size_t count = 0;
         for (const auto& [event, op] : relays) {
-            auto records = engine.emitter->connections(kiln::Emitter::Handler(scene.get(), op, {}));
+            auto records = engine.emitter->connections(kiln::Emitter::Handler(scene, op, {}));
             for (const auto& record : *records) count += record->event == event ? 1 : 0;
         }
         return count;
