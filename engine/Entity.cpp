@@ -310,7 +310,9 @@ void Entity::destroy(bool parent_destroying) {
     each_child([](Entity& child) {
         if (!child.ending()) child.destroy(true);
     });
-    each_component([](Component& c) {
+    // A component whose removal is under way (its `onremoved` ended the entity) is left to it.
+    each_component([store = components_](Component& c) {
+        if (store->removing(c)) return;
         c.onremoved();
         c.ondestroy();
     });

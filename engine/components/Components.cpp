@@ -54,6 +54,11 @@ Components::ComponentPtr Components::add(ComponentPtr component) {
 bool Components::remove(const std::string& name) {
     if (components->exists(name)) {
         ComponentPtr component = components->get(name);
+        removing_.push_back(component);
+        struct Done {
+            std::vector<ComponentPtr>& removing;
+            ~Done() { removing.pop_back(); }
+        } done{removing_};
         component->onremoved();
         // Destroyed with the entity by the hook: the store has nothing left to remove from.
         if (!components) return true;
@@ -102,6 +107,11 @@ std::vector<Components::ComponentPtr> Components::get_any(const std::string& nam
         result.insert(result.end(), found.begin(), found.end());
     }
     return result;
+}
+
+bool Components::removing(const Component& component) const {
+    return std::any_of(removing_.begin(), removing_.end(),
+                       [&](const ComponentPtr& c) { return c.get() == &component; });
 }
 
 bool Components::has(const std::string& name) const {

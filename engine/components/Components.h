@@ -39,12 +39,19 @@ public:
     // are left out once the hook destroyed the entity or took the component away again. The
     // caller holds the store and its entity.
     ComponentPtr add(ComponentPtr component);
-    // True also when `onremoved` destroyed the entity, which removed everything.
+    // True also when `onremoved` destroyed the entity, which removed everything; that destroy
+    // leaves the component being removed alone, so its hooks run once.
     bool remove(const std::string& name);
+    // Whether `remove` is taking `component` out now.
+    bool removing(const Component& component) const;
     ComponentPtr get(const std::string& name, bool include_children = false) const;
     std::vector<ComponentPtr> get_any(const std::string& name, bool include_children = false,
                                       bool first_match_only = true) const;
     bool has(const std::string& name) const;
+
+private:
+    // Held while their `onremoved` runs.
+    std::vector<ComponentPtr> removing_;
 };
 
 }  // namespace kiln::components

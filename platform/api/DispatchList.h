@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/api/Walks.h"
+
 namespace loom::api {
 
 // The entries (handlers, connections) that one dispatch calls in order. It stays
@@ -37,9 +39,7 @@ public:
         if (found == items_.end()) return false;
         const auto index = static_cast<std::size_t>(found - items_.begin());
         items_.erase(found);
-        for (std::size_t* next : walks_) {
-            if (*next > index) --*next;
-        }
+        walks_.removed(index);
         return true;
     }
 
@@ -54,28 +54,19 @@ public:
     // what the walk dispatched for has ended.
     template <class Call>
     void walk(Call&& call) {
-        std::size_t next = 0;
-        walks_.push_back(&next);
-        struct Leave {
-            std::vector<std::size_t*>& walks;
-            std::size_t* next;
-            ~Leave() { walks.erase(std::find(walks.begin(), walks.end(), next)); }
-        } leave{walks_, &next};
-        while (next < items_.size()) {
-            T item = items_[next];
-            ++next;
+        walks_.walk(items_, [&](T& item) {
             if constexpr (std::is_void_v<std::invoke_result_t<Call&, T&>>) {
                 call(item);
-            } else if (!call(item)) {
-                return;
+                return true;
+            } else {
+                return static_cast<bool>(call(item));
             }
-        }
+        });
     }
 
 private:
     std::vector<T> items_;
-    // The position of the next entry of every walk running over this list.
-    std::vector<std::size_t*> walks_;
+    Walks walks_;
 };
 
 }  // namespace loom::api

@@ -268,8 +268,8 @@ const Row component_rows[] = {
              self.get_entity()->destroy();
          };
          EXPECT_TRUE(raw->remove("c"));
-         // The destroy tells every component still stored, this one too.
-         EXPECT_EQ(t.take(), (Log{"c onremoved", "c onremoved", "c ondestroy", "e ondestroy"}));
+         // The destroy leaves the component being removed to its removal: one onremoved.
+         EXPECT_EQ(t.take(), (Log{"c onremoved", "e ondestroy"}));
          EXPECT_EQ(t.scene->get("e"), nullptr);
      }},
     {"UpdateRemovesItselfTheNextIsUpdated", "Entity::update_step, a component's update",
