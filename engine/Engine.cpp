@@ -270,16 +270,23 @@ void Engine::update(double dt) {
     if (has_shutdown || !inited) return;
     debug->end(Tag::update);
     debug->start(Tag::update);
+    // The bus, the physics engines, the handlers and the game may shut the platform core down on
+    // the spot (not through `Kiln::shutdown`): the systems are gone then, and the rest of the
+    // frame is skipped.
     timer->process();
     input->process();
     audio->process();
     events->process();
+    if (has_shutdown) return;
     physics->process();
+    if (has_shutdown) return;
     debug->start(Tag::updates);
     emit(EngineEvent::update, dt);
+    if (has_shutdown) return;
     debug->end(Tag::updates);
     debug->start(Tag::game_update);
     game->update(dt);
+    if (has_shutdown) return;
     debug->end(Tag::game_update);
     debug->process();
 }
@@ -290,13 +297,11 @@ void Engine::tick(double /*delta*/) {
     debug->start(Tag::tick);
     if (headless) return;
     debug->start(Tag::render);
-    emit(EngineEvent::prerender);
-    game->onprerender();
-    emit(EngineEvent::render);
-    game->onrender();
+    if (!raise(EngineEvent::prerender, {}, [this] { game->onprerender(); })) return;
+    if (!raise(EngineEvent::render, {}, [this] { game->onrender(); })) return;
     renderer->process();
-    emit(EngineEvent::postrender);
-    game->onpostrender();
+    if (has_shutdown) return;
+    if (!raise(EngineEvent::postrender, {}, [this] { game->onpostrender(); })) return;
     debug->end(Tag::render);
     debug->render();
 }
@@ -315,37 +320,41 @@ void Engine::onevent(const loom::types::SystemEvent& event) {
     game->onevent(event);
 }
 
-void Engine::resized(const loom::types::WindowEvent& event, int32_t engine_event) {
+bool Engine::raise(int32_t event, const std::any& data, const std::function<void()>& hook) {
+    emit(event, data);
+    if (has_shutdown) return false;
+    hook();
+    return !has_shutdown;
+}
+
+void Engine::resized(const loom::types::WindowEvent& event, int32_t engine_event,
+                     void (Game::*hook)(const loom::types::WindowEvent&)) {
     const int32_t x = event.x.value_or(0);
     const int32_t y = event.y.value_or(0);
     screen->internal_resized(x, y);
     if (renderer) renderer->internal_resized(x, y);
-    emit(engine_event, &event);
+    raise(engine_event, &event, [&] { (game->*hook)(event); });
 }
 
 void Engine::window_event(const loom::types::WindowEvent& event) {
     if (shutting_down || !inited) return;
     emit(EngineEvent::window, &event);
+    if (has_shutdown) return;
     switch (event.type) {
         case WindowEventType::we_moved:
-            emit(EngineEvent::window_moved, &event);
-            game->onwindowmoved(event);
+            raise(EngineEvent::window_moved, &event, [&] { game->onwindowmoved(event); });
             break;
         case WindowEventType::we_resized:
-            resized(event, EngineEvent::window_resized);
-            game->onwindowresized(event);
+            resized(event, EngineEvent::window_resized, &Game::onwindowresized);
             break;
         case WindowEventType::we_size_changed:
-            resized(event, EngineEvent::window_sizechanged);
-            game->onwindowsized(event);
+            resized(event, EngineEvent::window_sizechanged, &Game::onwindowsized);
             break;
         case WindowEventType::we_minimized:
-            emit(EngineEvent::window_minimized, &event);
-            game->onwindowminimized(event);
+            raise(EngineEvent::window_minimized, &event, [&] { game->onwindowminimized(event); });
             break;
         case WindowEventType::we_restored:
-            emit(EngineEvent::window_restored, &event);
-            game->onwindowrestored(event);
+            raise(EngineEvent::window_restored, &event, [&] { game->onwindowrestored(event); });
             break;
         default:
             break;

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -132,7 +133,11 @@ public:
 private:
     // Input hooks act only while the engine is initialised and still holds its input system.
     bool forwards_input() const;
-    void resized(const loom::types::WindowEvent& event, int32_t engine_event);
+    // Raises `event`, then runs `hook` (a call of one of the game's hooks) unless a handler shut
+    // the engine down meanwhile; false once the engine has shut down.
+    bool raise(int32_t event, const std::any& data, const std::function<void()>& hook);
+    void resized(const loom::types::WindowEvent& event, int32_t engine_event,
+                 void (Game::*hook)(const loom::types::WindowEvent&));
     // Cuts every link from the systems this engine made back to it and to the platform core, so
     // that the facade's systems do nothing (or assert) once the engine is gone; idempotent.
     void release_systems();

@@ -8,7 +8,9 @@ Game::~Game() = default;
 
 void Game::main(const std::shared_ptr<Game>& game) {
     game->app = std::make_shared<Engine>(game.get());
-    game->app->run();
+    // Held for the whole run: a hook of the game may let go of the engine that is calling it.
+    const std::shared_ptr<Engine> engine = game->app;
+    engine->run();
 }
 
 }  // namespace kiln

@@ -17,14 +17,20 @@ namespace kiln {
 
 namespace {
 
+// Whether `codes` (one name's bindings) holds `code` with a binding that `accept`s the event.
+template <class Codes, class Accept>
+bool accepts(const Codes& codes, int32_t code, Accept accept) {
+    auto found = codes.find(code);
+    return found != codes.end() && accept(found->second);
+}
+
 // The names bound to `code` whose binding `accept`s the event, each once, in
 // the order of the bindings.
 template <class Bindings, class Accept>
 std::vector<std::string> bound_names(const Bindings& bindings, int32_t code, Accept accept) {
     std::vector<std::string> names;
     for (const auto& [name, codes] : bindings) {
-        auto found = codes.find(code);
-        if (found == codes.end() || !accept(found->second)) continue;
+        if (!accepts(codes, code, accept)) continue;
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return names;
@@ -300,23 +306,28 @@ void Input::input_event_for(const std::string& name, InteractState state, const 
 
 void Input::check_named_keys(const KeyEvent& event, bool down) {
     if (down && event.repeat) return;
-    named(bound_names(key_bindings, event.keycode, any_binding), down, &event, nullptr, nullptr);
+    named(key_bindings, event.keycode, any_binding, down, &event, nullptr, nullptr);
 }
 
 void Input::check_named_mouse(const MouseEvent& event, bool down) {
-    named(bound_names(mouse_bindings, event.button, any_binding), down, nullptr, &event, nullptr);
+    named(mouse_bindings, event.button, any_binding, down, nullptr, &event, nullptr);
 }
 
 void Input::check_named_gamepad_buttons(const GamepadEvent& event, bool down) {
-    auto on_this_pad = [&](const std::optional<int32_t>& pad) {
-        return !pad || *pad == event.gamepad;
+    auto on_this_pad = [pad = event.gamepad](const std::optional<int32_t>& bound) {
+        return !bound || *bound == pad;
     };
-    named(bound_names(gamepad_bindings, event.button, on_this_pad), down, nullptr, nullptr, &event);
+    named(gamepad_bindings, event.button, on_this_pad, down, nullptr, nullptr, &event);
 }
 
-void Input::named(const std::vector<std::string>& names, bool down, const KeyEvent* key,
-                  const MouseEvent* mouse, const GamepadEvent* gamepad) {
-    for (const std::string& name : names) {
+template <class Bindings, class Accept>
+void Input::named(const Bindings& bindings, int32_t code, Accept accept, bool down,
+                  const KeyEvent* key, const MouseEvent* mouse, const GamepadEvent* gamepad) {
+    for (const std::string& name : bound_names(bindings, code, accept)) {
+        // The callbacks of an earlier name may have dropped this binding (`init`, or the entry
+        // erased): then the name is left alone, as if the binding had gone before the event.
+        auto codes = bindings.find(name);
+        if (codes == bindings.end() || !accepts(codes->second, code, accept)) continue;
         if (down) {
             named_input_pressed[name] = false;
             named_input_down[name] = true;

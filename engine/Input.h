@@ -134,8 +134,11 @@ private:
     bool stopped() const;
     // The game whose hooks the handlers call; none without an engine.
     Game* game() const;
-    void named(const std::vector<std::string>& names, bool down, const KeyEvent* key,
-               const MouseEvent* mouse, const GamepadEvent* gamepad);
+    // Raises, in the order of `bindings`, every name bound to `code` by a binding that
+    // `accept`s the event.
+    template <class Bindings, class Accept>
+    void named(const Bindings& bindings, int32_t code, Accept accept, bool down,
+               const KeyEvent* key, const MouseEvent* mouse, const GamepadEvent* gamepad);
     void input_event_for(const std::string& name, InteractState state, const KeyEvent* key,
                          const MouseEvent* mouse, const TouchEvent* touch,
                          const GamepadEvent* gamepad);

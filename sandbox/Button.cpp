@@ -46,7 +46,8 @@ void Button::onmousedown(const kiln::MouseEvent& event) {
     point->transform(*inverse);
     const auto& extent = *size;
     if (point->x() > 0 && point->x() < extent.x() && point->y() > 0 && point->y() < extent.y()) {
-        if (action) action(event);
+        // Held for the call: an action may replace or drop the button's action, itself.
+        if (const Action held = action) held(event);
         anyButtonPressed = true;
     }
 }
