@@ -345,6 +345,20 @@ TEST_P(CallbackEndsCaller, TheRendererLeavesWhatItsCalleeEnded) {
              EXPECT_TRUE(w.second->dropped);
              EXPECT_FALSE(moved->get_pos());
          }},
+        {"a vertex position's listener, in a group write",
+         "the geometry holding the vertex, dropped",
+         [this] {
+             auto w = world();
+             pigment::geometry::Geometry* raw = w.second.get();
+             // The caller holds the vertex it writes to, and with it the position.
+             const pigment::geometry::VertexPtr vertex = w.second->vertices[0];
+             vertex->pos->listen_x = [raw](double) { raw->drop(); };
+             vertex->pos->set_xy(30, 30);
+             EXPECT_TRUE(w.second->dropped);
+             EXPECT_EQ(vertex->pos->y(), 30);
+             w.batcher->draw();
+             EXPECT_EQ(w.vert_count(), 6);
+         }},
         {"the transform's dirty handler, as its position moves", "its geometry, dropped",
          [this] {
              auto w = world();
