@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,9 @@ public:
 
     // Calls `call` with every entry in order. The caller keeps the list alive
     // until the walk returns (walks hold it by shared_ptr). Each call gets a
-    // copy, since it may change the list the entry came from.
+    // copy, since it may change the list the entry came from. A `call` that
+    // answers a bool ends the walk when it answers false: the caller learnt that
+    // what the walk dispatched for has ended.
     template <class Call>
     void walk(Call&& call) {
         std::size_t next = 0;
@@ -61,7 +64,11 @@ public:
         while (next < items_.size()) {
             T item = items_[next];
             ++next;
-            call(item);
+            if constexpr (std::is_void_v<std::invoke_result_t<Call&, T&>>) {
+                call(item);
+            } else if (!call(item)) {
+                return;
+            }
         }
     }
 

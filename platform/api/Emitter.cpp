@@ -10,7 +10,14 @@ void Emitter::emit(int32_t event, const std::any& data) {
     if (found != bindings_.end()) {
         // Held here: the event's entry may go while its handlers run.
         const std::shared_ptr<List> list = found->second;
-        list->walk([&](const EventHandler& handler) { handler(data); });
+        // A handler may free this emitter (or the object that holds it by value): the
+        // dispatch then ends as if it had been freed after it, and nothing of it is read.
+        const Lifetime::Watch watch = lifetime_.watch();
+        list->walk([&](const EventHandler& handler) {
+            handler(data);
+            return !watch.ended();
+        });
+        if (watch.ended()) return;
     }
     // Not reached when a handler throws: the removal then waits for the next call.
     check();

@@ -9,6 +9,7 @@
 
 #include "platform/api/DispatchList.h"
 #include "platform/api/Handler.h"
+#include "platform/api/Lifetime.h"
 
 namespace loom::api {
 
@@ -29,7 +30,8 @@ public:
 
     // Calls every handler bound to `event` with `data`, in binding order,
     // including handlers bound to it during this call. A handler that is
-    // removed before the walk reaches it is not called.
+    // removed before the walk reaches it is not called. A handler may free the
+    // emitter (or its owner): no later handler runs and `emit` returns at once.
     void emit(int32_t event, const std::any& data = {});
 
     // Binds `handler` to `event` unless it is already bound to it.
@@ -59,6 +61,7 @@ private:
     std::deque<std::shared_ptr<Binding>> connected_;
     std::deque<Binding> to_remove_;  // newest first
     bool checking_ = false;
+    Lifetime lifetime_;
 };
 
 }  // namespace loom::api

@@ -55,4 +55,18 @@ TEST(DispatchListTest, AThrowingCallEndsItsWalkCleanly) {
     EXPECT_EQ(seen, (std::vector<int>{2, 3}));
 }
 
+TEST(DispatchListTest, ACallThatAnswersFalseEndsItsWalk) {
+    List list;
+    for (int item : {1, 2, 3}) list.push_back(item);
+    std::vector<int> seen;
+    list.walk([&](int item) {
+        seen.push_back(item);
+        return item != 2;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    // The ended walk no longer moves.
+    EXPECT_TRUE(list.erase_first(1));
+    EXPECT_EQ(list.items(), (std::vector<int>{2, 3}));
+}
+
 }  // namespace

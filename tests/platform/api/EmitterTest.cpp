@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,6 +174,79 @@ TEST_F(EmitterTest, HandlersOfOneOwnerAreFoundAgainByIdentity) {
     emitter.emit(kEvent);
     EXPECT_EQ(listener.ended, 1);
     EXPECT_TRUE(emitter.handlers(kEvent).empty());
+}
+
+TEST(EmitterEnded, AHandlerThatFreesTheEmitterEndsItsDispatch) {
+    // The emitter is held by value inside an owner, as a parcel, the resource cache or the
+    // audio system hold theirs; a handler frees it mid-emit. The rest of the dispatch must
+    // not run and nothing of the freed emitter may be read (the sanitizer build reports it).
+    struct Owner {
+        Emitter emitter;
+    };
+    struct Row {
+        const char* name;
+        // Binds the handlers; `end` frees the owner. Runs `emit` and answers the calls made.
+        std::function<void(Emitter&, std::vector<std::string>&, const std::function<void()>& end)>
+            bind;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"the first handler drops the owner",
+         [](Emitter& e, std::vector<std::string>& calls, const std::function<void()>& end) {
+             e.on(kEvent, H([&calls, end](const std::any&) {
+                      calls.push_back("ends");
+                      end();
+                  }));
+             e.on(kEvent, H([&calls](const std::any&) { calls.push_back("after"); }));
+         },
+         {"ends"}},
+        {"a removal is pending when the owner goes",
+         [](Emitter& e, std::vector<std::string>& calls, const std::function<void()>& end) {
+             H after([&calls](const std::any&) { calls.push_back("after"); });
+             e.on(kEvent, H([&e, &calls, end, after](const std::any&) {
+                      calls.push_back("ends");
+                      e.off(kEvent, after);
+                      e.on(kOther, H([](const std::any&) {}));
+                      end();
+                  }));
+             e.on(kEvent, after);
+         },
+         {"ends"}},
+        {"a handler of a nested emit drops the owner",
+         [](Emitter& e, std::vector<std::string>& calls, const std::function<void()>& end) {
+             e.on(kEvent, H([&e, &calls](const std::any&) {
+                      calls.push_back("outer");
+                      e.emit(kOther);
+                  }));
+             e.on(kEvent, H([&calls](const std::any&) { calls.push_back("outer after"); }));
+             e.on(kOther, H([&calls, end](const std::any&) {
+                      calls.push_back("ends");
+                      end();
+                  }));
+             e.on(kOther, H([&calls](const std::any&) { calls.push_back("inner after"); }));
+         },
+         {"outer", "ends"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owner = std::make_unique<Owner>();
+        std::vector<std::string> calls;
+        row.bind(owner->emitter, calls, [&owner] { owner.reset(); });
+        owner->emitter.emit(kEvent);
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(calls, row.want);
+    }
+
+    // The emitter alone in a unique owner, dropped by its only handler.
+    auto alone = std::make_unique<Emitter>();
+    int called = 0;
+    alone->on(kEvent, H([&](const std::any&) {
+                  ++called;
+                  alone.reset();
+              }));
+    alone->emit(kEvent);
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(alone);
 }
 
 }  // namespace
