@@ -281,14 +281,14 @@ void Batcher::batch(bool keep_immediate) {
 void Batcher::draw(bool keep_immediate) {
     draw_calls = 0;
     vert_count = 0;
-    // Handlers may let go of the batcher or destroy it: the batcher and the emitter it emits
-    // on stay alive for the whole draw, and a destroyed batcher draws nothing more.
+    // Handlers may let go of the batcher or destroy it: it stays alive for the whole draw, and
+    // once destroyed draws nothing more. (Its emitter, freed by a destroy, ends that dispatch.)
     const BatcherPtr self = shared_from_this();
-    if (const auto events = emitter) events->emit(event_before_draw, self);
+    if (emitter) emitter->emit(event_before_draw, self);
     if (!geometry) return;
     update_view();
     batch(keep_immediate);
-    if (const auto events = emitter) events->emit(event_after_draw, self);
+    if (emitter) emitter->emit(event_after_draw, self);
 }
 
 void Batcher::update_view() {

@@ -262,8 +262,8 @@ void TextGeometry::update_text() {
         vertices.erase(from, from + static_cast<std::ptrdiff_t>(surplus) * 6);
     }
     dirty_align = false;
-    // Held: a handler may drop this geometry, and its emitter with it.
-    if (const auto events = emitter) events->emit(event_laid_out);
+    // A handler may drop this geometry: its emitter then ends the dispatch.
+    if (emitter) emitter->emit(event_laid_out);
 }
 
 void TextGeometry::update_char(int32_t index, double x, double y, double w, double h, double ul,

@@ -113,11 +113,16 @@ TEST_P(CallbackEndsCaller, TheRendererLeavesWhatItsCalleeEnded) {
          [this] {
              auto w = world();
              Batcher* raw = w.batcher.get();
+             int later = 0;
              w.batcher->on(Batcher::event_after_draw,
                            Handler([raw](const std::any&) { raw->destroy(false); }));
+             w.batcher->on(Batcher::event_after_draw,
+                           Handler([&later](const std::any&) { ++later; }));
              w.batcher->draw();
              EXPECT_FALSE(w.batcher->geometry);
              EXPECT_FALSE(w.batcher->emitter);
+             // The emitter went with the batcher, and its dispatch with it.
+             EXPECT_EQ(later, 0);
              EXPECT_TRUE(near(at(w.target, 4, 4), red));
              EXPECT_TRUE(near(at(w.target, 20, 4), blue));
          }},
