@@ -38,7 +38,8 @@ BatchStatePtr BatchState::create(Batcher& batcher) {
 BatchState::BatchState(Batcher& batcher)
     : batcher(&batcher),
       geom_state(geometry::GeometryState::create()),
-      last_geom_state(geometry::GeometryState::create()) {}
+      last_geom_state(geometry::GeometryState::create()),
+      renderer_(batcher.renderer) {}
 
 bool BatchState::update(const geometry::Geometry& geometry) {
     // A run of geometry in one state: both states already hold its values and
@@ -119,7 +120,7 @@ void BatchState::apply_clip(Batcher& batcher_) {
 }
 
 void BatchState::deactivate(Batcher& batcher) {
-    RenderState& state = Renderer::state_of(batcher.renderer);
+    RenderState& state = Renderer::state_of(batcher.renderer ? batcher.renderer : renderer_);
     if (last_texture) state.bindTexture2D(opengl::GLTexture());
     state.useProgram(opengl::GLProgram());
     if (is_clipping) GLCalls::Disable(GL_SCISSOR_TEST);

@@ -14,6 +14,7 @@ namespace geometry {
 class Geometry;
 }
 class Batcher;
+class Renderer;
 class Shader;
 class Texture;
 
@@ -57,7 +58,8 @@ public:
     // Applies the state to GL: texture, shader (the batcher's own first) and
     // scissor.
     void activate(Batcher& batcher);
-    // Lets go of what the walk bound.
+    // Lets go of what the walk bound, through the renderer the walk started with (a batcher
+    // destroyed during its walk has none left).
     void deactivate(Batcher& batcher);
     // The shader the state implies, without the batcher's own.
     std::shared_ptr<Shader> active_shader() const;
@@ -72,6 +74,7 @@ private:
     void apply_clip(Batcher& batcher);
 
     bool first_ = true;
+    Renderer* renderer_ = nullptr;
 };
 
 }  // namespace pigment

@@ -134,7 +134,9 @@ public:
     void update_view();
     // Appends one geometry's vertices to the streams, flushing first when they
     // would overflow; a geometry larger than a whole batch is locked instead.
-    void geometry_batch(const geometry::GeometryPtr& geometry);
+    // True when the vertices were appended: false for a locked geometry, and for
+    // one dropped (or a batcher destroyed) by code it ran.
+    bool geometry_batch(const geometry::GeometryPtr& geometry);
     // Draws what the streams hold; false when they were empty.
     bool submit_current_vertex_list(int32_t primitive_type);
     // One draw call from three float arrays through short-lived buffers; the

@@ -56,16 +56,16 @@ bool has_buffers(const geometry::Geometry& g) {
 }
 
 // Binds the geometry's own buffers, uploading them only when their floats were refilled.
-void bind_own_buffers(geometry::Geometry& g) {
-    if (g.update_buffers()) {
+void bind_own_buffers(geometry::Geometry& g, bool refilled) {
+    if (refilled) {
         g.bind_and_upload();
     } else {
         g.bind();
     }
 }
 
-void draw_own_buffers(geometry::Geometry& g) {
-    bind_own_buffers(g);
+void draw_own_buffers(geometry::Geometry& g, bool refilled) {
+    bind_own_buffers(g, refilled);
     g.draw();
 }
 
@@ -73,7 +73,7 @@ void draw_own_buffers(geometry::Geometry& g) {
 // top-left, rounded inwards so that no pixel of the hole's edge is left out): up to four
 // scissored draws around it. Viewports run down from the top of a target `target_h` high. The
 // scissor box is put back, so the batch state's record of it stays true.
-void draw_own_buffers_around(geometry::Geometry& g, const Rectangle& hole,
+void draw_own_buffers_around(geometry::Geometry& g, bool refilled, const Rectangle& hole,
                              const Rectangle& viewport, double target_h) {
     const double vw = viewport.w();
     const double vh = viewport.h();
@@ -82,10 +82,10 @@ void draw_own_buffers_around(geometry::Geometry& g, const Rectangle& hole,
     const double x1 = std::min(vw, std::floor(hole.x() + hole.w()));
     const double y1 = std::min(vh, std::floor(hole.y() + hole.h()));
     if (!(x1 > x0 && y1 > y0)) {
-        draw_own_buffers(g);
+        draw_own_buffers(g, refilled);
         return;
     }
-    bind_own_buffers(g);
+    bind_own_buffers(g, refilled);
     std::array<int32_t, 4> box{};
     GLCalls::GetIntegerv(GL_SCISSOR_BOX, box.data());
     GLCalls::Enable(GL_SCISSOR_TEST);
@@ -202,9 +202,15 @@ void Batcher::batch(bool keep_immediate) {
     // A destroyed batcher has nothing to walk.
     if (!geometry) return;
 
+    // Code run from inside the walk (transform handlers, the trace output) may let go of the
+    // batcher, destroy or empty it, or drop any of its geometry. The batcher and the walk's
+    // state are held; after each step the walk asks what is left.
+    const BatcherPtr self = shared_from_this();
     state = BatchState::create(*this);
-    auto flush_last = [this] {
-        if (pos_floats != 0) submit_current_vertex_list(state->last_geom_state->primitive_type());
+    const BatchStatePtr walk_state = state;
+    auto flush_last = [this, &walk_state] {
+        if (pos_floats != 0)
+            submit_current_vertex_list(walk_state->last_geom_state->primitive_type());
     };
 
     // Cleared however the walk ends, a failed check included.
@@ -226,23 +232,26 @@ void Batcher::batch(bool keep_immediate) {
         if (order_stale_ && (!geometry || !g->key || geometry->find(g->key) != g)) continue;
         last = &g;
 
-        bool changed = state->update(*g);
+        bool changed = walk_state->update(*g);
         if (changed) flush_last();
-        state->activate(*this);
+        walk_state->activate(*this);
 
         if (!g->visible || g->buffer_based) continue;
-        ++visible_count;
 
-        if (g->get_locked()) {
+        const int32_t primitive = g->state->primitive_type();
+        const bool locked = g->get_locked();
+        if (locked) {
             flush_last();
             if (!g->vertices.empty()) submit_static_geometry(g);
-        } else if (drawn_alone(g->state->primitive_type())) {
-            geometry_batch(g);
-            if (pos_floats != 0) submit_current_vertex_list(g->state->primitive_type());
-        } else {
-            geometry_batch(g);
-            ++dynamic_batched_count;
+        } else if (geometry_batch(g) && drawn_alone(primitive)) {
+            submit_current_vertex_list(primitive);
         }
+        // Destroyed meanwhile: the walk ends; dropped: the geometry counts for nothing.
+        if (!geometry) break;
+        if (g->dropped) continue;
+
+        ++visible_count;
+        if (!locked && !drawn_alone(primitive)) ++dynamic_batched_count;
         vert_count += static_cast<int32_t>(g->vertices.size());
 
         if (!keep_immediate && g->immediate) {
@@ -251,12 +260,20 @@ void Batcher::batch(bool keep_immediate) {
         }
     }
 
-    if (pos_floats != 0 && last) {
-        state->update(**last);
-        state->activate(*this);
-        flush_last();
+    if (!geometry) {
+        // Its streams went with it: what they held is not drawn.
+        pos_floats = tcoord_floats = color_floats = normal_floats = 0;
+    } else if (pos_floats != 0) {
+        if (last && !(*last)->dropped) {
+            walk_state->update(**last);
+            walk_state->activate(*this);
+            flush_last();
+        } else {
+            // The vertices pending were all taken in the state still in force.
+            submit_current_vertex_list(walk_state->geom_state->primitive_type());
+        }
     }
-    state->deactivate(*this);
+    walk_state->deactivate(*this);
     state = nullptr;
     prune();
 }
@@ -264,9 +281,11 @@ void Batcher::batch(bool keep_immediate) {
 void Batcher::draw(bool keep_immediate) {
     draw_calls = 0;
     vert_count = 0;
-    // Handlers may let go of the batcher; it stays alive for the whole draw.
-    BatcherPtr self = shared_from_this();
+    // Handlers may let go of the batcher or destroy it: it stays alive for the whole draw, and
+    // once destroyed draws nothing more. (Its emitter, freed by a destroy, ends that dispatch.)
+    const BatcherPtr self = shared_from_this();
     if (emitter) emitter->emit(event_before_draw, self);
+    if (!geometry) return;
     update_view();
     batch(keep_immediate);
     if (emitter) emitter->emit(event_after_draw, self);
@@ -274,13 +293,17 @@ void Batcher::draw(bool keep_immediate) {
 
 void Batcher::update_view() {
     kiln::DebugError::assert_not_null(view, "view");
-    view->process();
-    const RectanglePtr& viewport = view->get_viewport();
+    // Held: bringing the camera up to date runs its transform's handlers, which may let go of
+    // it or destroy this batcher (which then sets no viewport).
+    const std::shared_ptr<Camera> camera = view;
+    camera->process();
+    if (!renderer) return;
+    const RectanglePtr& viewport = camera->get_viewport();
     Renderer::state_of(renderer).viewport(viewport->x(), viewport->y(), viewport->w(),
                                           viewport->h());
 }
 
-void Batcher::geometry_batch(const GeometryPtr& g) {
+bool Batcher::geometry_batch(const GeometryPtr& g) {
     const auto n = static_cast<int32_t>(g->vertices.size());
     if (n > max_verts) {
         g->set_locked(true);
@@ -289,19 +312,27 @@ void Batcher::geometry_batch(const GeometryPtr& g) {
         trace("  i / batcher / WARNING batcher `" + name + "` trying to batch a geometry `" + g->id +
               "` that has more verts than the batcher has preallocated, (" + std::to_string(n) +
               " vs max of " + std::to_string(max_verts) + ")");
+        // The trace output may have ended the batcher or the geometry.
+        if (!geometry || g->dropped) return false;
         trace("  i / batcher / WARNING geometry has been marked as direct submit, and will be "
               "submitted independently!");
-        return;
+        return false;
     }
     if (pos_floats != 0 && pos_floats / 4.0 + n > max_verts) {
         submit_current_vertex_list(g->state->primitive_type());
     }
+    // Cleaning the transform may run handlers that destroy this batcher: its streams are held
+    // then. What a dropped geometry or a destroyed batcher leaves is not counted.
+    std::array<FloatsPtr, 3> held;
+    if (g->transform && g->transform->may_call_out()) held = {pos_list, tcoord_list, color_list};
     g->batch(pos_floats, tcoord_floats, color_floats, normal_floats, *pos_list, *tcoord_list,
              *color_list);
+    if (!geometry || g->dropped) return false;
     pos_floats += 4 * n;
     tcoord_floats += 4 * n;
     color_floats += 4 * n;
     normal_floats += 4 * n;
+    return true;
 }
 
 bool Batcher::submit_current_vertex_list(int32_t primitive_type) {
@@ -341,12 +372,16 @@ void Batcher::submit_buffers(int32_t primitive_type, const Floats& pos, const Fl
 
 bool Batcher::submit_static_geometry(const GeometryPtr& g) {
     if (g->vertices.empty() || !has_buffers(*g)) return false;
+    // Refilling cleans the transform, whose handlers may drop the geometry or end the batcher.
+    const bool refilled = g->update_buffers();
+    if (g->dropped || !geometry) return false;
     const bool unblended = g->opaque && renderer && renderer->blending_keeps_opaque();
     if (unblended) GLCalls::Disable(GL_BLEND);
     if (g->covered && renderer && view && state && !state->is_clipping) {
-        draw_own_buffers_around(*g, *g->covered, *view->get_viewport(), renderer->target_height());
+        draw_own_buffers_around(*g, refilled, *g->covered, *view->get_viewport(),
+                                renderer->target_height());
     } else {
-        draw_own_buffers(*g);
+        draw_own_buffers(*g, refilled);
     }
     if (unblended) GLCalls::Enable(GL_BLEND);
     ++static_batched_count;
@@ -370,7 +405,10 @@ void Batcher::submit_geometry(const GeometryPtr& g, const std::shared_ptr<Shader
     if (g->uniforms.holds()) g->uniforms->apply();
 
     if (!has_buffers(*g)) return;
-    draw_own_buffers(*g);
+    // Refilling cleans the transform, whose handlers may drop the geometry.
+    const bool refilled = g->update_buffers();
+    if (g->dropped) return;
+    draw_own_buffers(*g, refilled);
 
     RendererStats& stats = *renderer->stats;
     ++stats.geometry_count;

@@ -192,7 +192,9 @@ void Renderer::process() {
     if (should_clear) clear(clear_color);
     stats->batchers = static_cast<int32_t>(batchers.size());
     stats->reset();
-    render_path->render(batchers, *stats);
+    // Held: a batcher's handler may replace the render path while it draws.
+    const std::shared_ptr<RenderPath> path = render_path;
+    path->render(batchers, *stats);
 }
 
 std::shared_ptr<RenderTexture> Renderer::set_target(std::shared_ptr<RenderTexture> target) {

@@ -152,6 +152,8 @@ SpatialPtr Transform::set_local(SpatialPtr value) {
 }
 
 SpatialPtr Transform::get_world() {
+    // Held while cleaning runs handlers, which may let go of this transform.
+    const TransformPtr self = may_call_out() ? shared_from_this() : nullptr;
     if (!destroying_) clean_check();
     if (!world_made_) {
         // The matrix the cleans wrote becomes the spatial's, floats as they were.
@@ -171,7 +173,11 @@ SpatialPtr Transform::set_world(SpatialPtr value) {
 }
 
 const Matrix* Transform::world_matrix() {
-    if (!destroying_) clean_check();
+    if (destroying_) return world_target();
+    // Held while cleaning runs handlers, which may let go of this transform. Destroyed by one
+    // of them, it has no world matrix left to hand out.
+    const TransformPtr self = may_call_out() ? shared_from_this() : nullptr;
+    clean_check();
     return world_target();
 }
 
@@ -210,14 +216,19 @@ QuaternionPtr Transform::get_rotation() const {
 VectorPtr Transform::get_scale() const {
     return local_ ? local_->scale() : nullptr;
 }
+// The local spatial is held: the report of the new value reaches this transform's handlers,
+// which may destroy it and let go of the spatial.
 VectorPtr Transform::set_pos(VectorPtr value) {
-    return local_ ? local_->set_pos(std::move(value)) : nullptr;
+    const SpatialPtr local = local_;
+    return local ? local->set_pos(std::move(value)) : nullptr;
 }
 QuaternionPtr Transform::set_rotation(QuaternionPtr value) {
-    return local_ ? local_->set_rotation(std::move(value)) : nullptr;
+    const SpatialPtr local = local_;
+    return local ? local->set_rotation(std::move(value)) : nullptr;
 }
 VectorPtr Transform::set_scale(VectorPtr value) {
-    return local_ ? local_->set_scale(std::move(value)) : nullptr;
+    const SpatialPtr local = local_;
+    return local ? local->set_scale(std::move(value)) : nullptr;
 }
 
 void Transform::clean_check() {
@@ -281,6 +292,11 @@ void Transform::clean() {
         // No world matrix to write (the world spatial was set to null).
     } else if (parent) {
         const Matrix* parent_matrix = parent->world_matrix();
+        // The parent's handlers destroyed this transform: nothing is left to finish.
+        if (destroying_) {
+            cleaning_ = false;
+            return;
+        }
         if (parent_matrix)
             target->multiplyMatrices(*parent_matrix, local);
         else
@@ -297,7 +313,11 @@ void Transform::clean() {
 }
 
 void Transform::finish_clean() {
-    if (world_) world_->decompose(false);
+    // Splitting reports the new parts, whose listeners may let go of the world spatial.
+    if (world_ && world_->auto_decompose) {
+        const SpatialPtr world = world_;
+        world->decompose(false);
+    }
     dirty_ = false;
     cleaning_ = false;
     propagate_clean();

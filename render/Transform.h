@@ -63,6 +63,9 @@ public:
     // the world spatial: what drawing reads. Null when there is none (the world
     // spatial set to null or destroyed).
     const Matrix* world_matrix();
+    // Whether bringing the world matrix up to date may run handlers (an ancestor's or this
+    // transform's clean handlers), which may drop this transform: callers hold it then.
+    bool may_call_out() const { return parent_ || (dirty_ && handlers_); }
     // Made on first read, as (0, 0, 0, 0).
     VectorPtr get_origin() const;
     // Only assigning marks dirty; editing the origin in place does not.

@@ -218,9 +218,16 @@ void Geometry::write_streams(int32_t pos_start, int32_t tcoord_start, int32_t co
     // Usually every vertex's colour: asked for now, it arrives while the world matrix is made.
     __builtin_prefetch(color.get());
     std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // A transform whose world spatial was taken away draws untransformed rather than failing.
-    if (const Matrix* m = world ? transform->world_matrix() : nullptr) {
-        for (size_t k = 0; k < e.size(); ++k) e[k] = m->elements.get(k);
+    if (world) {
+        // Cleaning may run handlers that drop this geometry or let go of its transform: the
+        // transform is held then, and a geometry dropped meanwhile writes nothing.
+        const TransformPtr held = transform->may_call_out() ? transform : nullptr;
+        const Matrix* m = transform->world_matrix();
+        if (dropped) return;
+        // A transform whose world spatial was taken away draws untransformed rather than failing.
+        if (m) {
+            for (size_t k = 0; k < e.size(); ++k) e[k] = m->elements.get(k);
+        }
     }
     vertices.settle();
     const size_t count = vertices.size();
@@ -288,13 +295,17 @@ void Geometry::batch_object_space(int32_t pos_start, int32_t tcoord_start, int32
 
 void Geometry::batch_into_arrays(std::vector<double>& pos, std::vector<double>& tcoords,
                                  std::vector<double>& colors, std::vector<double>*) {
+    // Cleaned once, before the walk over the vertices: its handlers may drop this geometry.
+    const TransformPtr held = transform->may_call_out() ? transform : nullptr;
+    const Matrix* m = transform->world_matrix();
+    if (dropped) return;
     for (const VertexPtr& vertex : vertices) {
         const Vector& p = *vertex->pos;
         // Made on first use: few geometries are ever read back this way.
         VectorPtr& out = rare().final_vert_position;
         if (!out) out = Vector::create();
         out->set(p.x(), p.y(), p.z(), p.w);
-        if (const Matrix* m = transform->world_matrix()) out->transform(*m);
+        if (m) out->transform(*m);
         pos.insert(pos.end(), {out->x(), out->y(), out->z(), out->w});
         const TextureCoord& uv = *vertex->uv->uv0;
         tcoords.insert(tcoords.end(), {uv.u, uv.v, uv.w, uv.t});
@@ -516,7 +527,10 @@ bool Geometry::update_buffers() {
         buffer_colors = Float32Array::create(count * 4);
         prev_count_ = count;
     }
-    write_streams(0, 0, 0, *buffer_pos, *buffer_tcoords, *buffer_colors, !object_space);
+    // Held: the transform's handlers may drop this geometry, and its buffers with it.
+    const FloatsPtr pos = buffer_pos, tcoords = buffer_tcoords, colors = buffer_colors;
+    write_streams(0, 0, 0, *pos, *tcoords, *colors, !object_space);
+    if (dropped) return false;
     set_dirty(false);
     return true;
 }

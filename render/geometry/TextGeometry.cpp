@@ -101,7 +101,9 @@ void TextGeometry::construct(const std::shared_ptr<TextGeometryOptions>& given) 
 }
 
 void TextGeometry::default_options() {
-    if (options) apply_options(*options);
+    // Held: a layout's handlers may drop this geometry, and its options with it.
+    const GeometryPtr self = shared_from_this();
+    if (const auto held = options) apply_options(*held);
 }
 
 void TextGeometry::apply_options(TextGeometryOptions& o) {
@@ -139,6 +141,7 @@ void TextGeometry::tidy() {
     if (cache.size() > keep) cache.resize(keep);
 }
 
+// The setters that lay out hold the geometry: the layout's handlers may let go of it.
 std::string TextGeometry::set_text(const std::string& value) {
     if (value == text) return text;
     text = value;
@@ -146,6 +149,7 @@ std::string TextGeometry::set_text(const std::string& value) {
         vertices.clear();
         return text;
     }
+    const GeometryPtr self = shared_from_this();
     set_dirty_sizing(true);
     update_text();
     return text;
@@ -181,6 +185,8 @@ bool TextGeometry::update_sizes() {
 }
 
 void TextGeometry::update_text() {
+    // A dropped geometry has nothing to lay out (a handler of an earlier layout may drop it).
+    if (dropped) return;
     if (bounds) {
         transform->get_pos()->set_x(bounds->x());
         transform->get_pos()->set_y(bounds->y());
@@ -256,6 +262,7 @@ void TextGeometry::update_text() {
         vertices.erase(from, from + static_cast<std::ptrdiff_t>(surplus) * 6);
     }
     dirty_align = false;
+    // A handler may drop this geometry: its emitter then ends the dispatch.
     if (emitter) emitter->emit(event_laid_out);
 }
 
@@ -284,6 +291,7 @@ void TextGeometry::set_dirty_sizing(bool value) {
 
 template <class T>
 T TextGeometry::relayout(T& field, T value) {
+    const GeometryPtr self = shared_from_this();
     field = std::move(value);
     set_dirty_sizing(true);
     update_text();
@@ -291,6 +299,7 @@ T TextGeometry::relayout(T& field, T value) {
 }
 
 RectanglePtr TextGeometry::set_bounds(RectanglePtr value) {
+    const GeometryPtr self = shared_from_this();
     bounds = std::move(value);
     if (bounds) {
         set_dirty_sizing(true);
@@ -320,6 +329,7 @@ double TextGeometry::set_point_size(double value) {
 }
 
 int32_t TextGeometry::set_align(int32_t value) {
+    const GeometryPtr self = shared_from_this();
     align = value;
     dirty_align = true;
     update_text();
@@ -327,6 +337,7 @@ int32_t TextGeometry::set_align(int32_t value) {
 }
 
 int32_t TextGeometry::set_align_vertical(int32_t value) {
+    const GeometryPtr self = shared_from_this();
     align_vertical = value;
     dirty_align = true;
     update_text();
@@ -334,6 +345,7 @@ int32_t TextGeometry::set_align_vertical(int32_t value) {
 }
 
 std::shared_ptr<BitmapFont> TextGeometry::set_font(std::shared_ptr<BitmapFont> value) {
+    const GeometryPtr self = shared_from_this();
     font = std::move(value);
     if (!setup_ && font) {
         auto page = font->pages.find(0);
@@ -346,13 +358,14 @@ std::shared_ptr<BitmapFont> TextGeometry::set_font(std::shared_ptr<BitmapFont> v
 
 double TextGeometry::set_parameter(double& field, double value, const std::string& name) {
     field = std::max(value, 0.0);
-    const std::shared_ptr<Shader> shader = get_shader();
+    // Dropped (by a layout's handler, say), it only stores.
+    const std::shared_ptr<Shader> shader = dropped ? nullptr : get_shader();
     if (shader && sdf && unique) shader->set_float(name, field);
     return field;
 }
 
 ColorPtr TextGeometry::set_parameter(ColorPtr& field, ColorPtr value, const std::string& name) {
-    const std::shared_ptr<Shader> shader = get_shader();
+    const std::shared_ptr<Shader> shader = dropped ? nullptr : get_shader();
     if (value && shader && sdf && unique) shader->set_color(name, value);
     field = std::move(value);
     return field;
@@ -387,6 +400,7 @@ ColorPtr TextGeometry::set_glow_color(ColorPtr value) {
 }
 
 void TextGeometry::flush_uniforms() {
+    if (dropped) return;
     const std::shared_ptr<Shader>& shader = get_shader();
     if (!shader || !sdf) return;
     shader->set_float("smoothness", smoothness);
