@@ -69,6 +69,7 @@ Events::~Events() {
 
 void Events::destroy() {
     clear();
+    lifetime_.end();
 }
 
 void Events::clear() {

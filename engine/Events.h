@@ -63,7 +63,8 @@ public:
     std::map<std::string, std::shared_ptr<loom::api::Timer>> event_schedules;
     int32_t event_queue_count = 0;
 
-    // `clear`; the bus stays usable.
+    // `clear`, and a dispatch running on the bus ends after the current listener, as when the
+    // bus is freed; the bus stays usable.
     void destroy();
     // Cancels the scheduled events and drops every listener and queued event.
     void clear();
@@ -107,7 +108,7 @@ private:
     // filter; null when it does not make a valid pattern.
     std::shared_ptr<const utils::Pattern> filter_pattern(const std::string& filter) const;
 
-    // Calls every listener of `list`, until one frees the bus; `properties` is tagged first
+    // Calls every listener of `list`, until one frees or destroys the bus; `properties` is tagged first
     // when `tag`.
     void call(const std::shared_ptr<Connections>& list, EventProperties& properties,
               const std::string& event_name, bool tag, const loom::api::Lifetime::Watch& watch);
