@@ -153,20 +153,30 @@ void Loom::shutdown() {
 }
 
 void Loom::dispatch_event(SystemEventType type) {
-    sys_event->set(type, nullptr, nullptr);
-    onevent(*sys_event);
+    route(type, nullptr, nullptr);
 }
 
 void Loom::dispatch_window_event(types::WindowEventType type, double timestamp, int32_t window_id,
                                  std::optional<int32_t> x, std::optional<int32_t> y) {
-    win_event->set(type, timestamp, window_id, x, y);
-    sys_event->set(SystemEventType::se_window, win_event, nullptr);
-    onevent(*sys_event);
+    auto record = routing_ > 0 ? std::make_shared<types::WindowEvent>() : win_event;
+    record->set(type, timestamp, window_id, x, y);
+    route(SystemEventType::se_window, std::move(record), nullptr);
 }
 
 void Loom::dispatch_input_event(std::shared_ptr<types::InputEvent> event) {
-    sys_event->set(SystemEventType::se_input, nullptr, std::move(event));
-    onevent(*sys_event);
+    route(SystemEventType::se_input, nullptr, std::move(event));
+}
+
+void Loom::route(SystemEventType type, std::shared_ptr<types::WindowEvent> window,
+                 std::shared_ptr<types::InputEvent> input) {
+    auto record = routing_ > 0 ? std::make_shared<types::SystemEvent>() : sys_event;
+    record->set(type, std::move(window), std::move(input));
+    ++routing_;
+    struct Leave {
+        int32_t& routing;
+        ~Leave() { --routing; }
+    } leave{routing_};
+    onevent(*record);
 }
 
 void Loom::onevent(const types::SystemEvent& event) {

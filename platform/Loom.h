@@ -74,7 +74,9 @@ public:
     bool shutting_down = false;
     bool has_shutdown = false;
     std::vector<std::shared_ptr<core::Extension>> extensions;
-    // Refilled for every dispatch; a receiver copies what it keeps.
+    // Refilled for every dispatch; a receiver copies what it keeps. A dispatch made while
+    // another is routed (a receiver freezing the core on a window event) fills records of its
+    // own, so the running one's later receivers still get their event.
     std::shared_ptr<types::SystemEvent> sys_event;
     std::shared_ptr<types::WindowEvent> win_event;
     // Set by the application-terminating event; the runtime module then
@@ -141,8 +143,13 @@ private:
     explicit Loom(App* host);
 
     void create_extensions();
+    // Routes an event in `sys_event`, or in a record of its own while another is routed.
+    void route(types::SystemEventType type, std::shared_ptr<types::WindowEvent> window,
+               std::shared_ptr<types::InputEvent> input);
 
     bool freeze_ = false;
+    // How many dispatches are being routed now.
+    int32_t routing_ = 0;
 };
 
 }  // namespace loom

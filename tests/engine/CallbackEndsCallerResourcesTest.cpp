@@ -62,16 +62,16 @@ public:
     }
 };
 
-class CallbackEndsCaller;
+class CallbackEndsCallerResources;
 
 struct Row {
     const char* name;
     // The call-out site and what its callee ends.
     const char* site;
-    std::function<void(CallbackEndsCaller&)> run;
+    std::function<void(CallbackEndsCallerResources&)> run;
 };
 
-class CallbackEndsCaller : public cellarnix::test::CacheHarness,
+class CallbackEndsCallerResources : public cellarnix::test::CacheHarness,
                            public testing::WithParamInterface<Row> {
 public:
     // What the rows reach of the harness.
@@ -83,14 +83,14 @@ public:
     using AssetCore::rejection;
     using AssetCore::settle;
 
-    CallbackEndsCaller() {
+    CallbackEndsCallerResources() {
         kiln::Kiln::timer = std::make_shared<kiln::Timer>(nullptr);
         kiln::Kiln::utils = std::make_shared<kiln::utils::Utils>();
         pigment::Services::utils = kiln::Kiln::utils;
         pigment::Services::assets = assets;
         clock.set(0);
     }
-    ~CallbackEndsCaller() override { pigment::Services::assets = nullptr; }
+    ~CallbackEndsCallerResources() override { pigment::Services::assets = nullptr; }
 
     // Runs `fn` for every `event` of the cache, until the cache goes.
     void listen(ResourceEvent event, std::function<void(Resource&)> fn) {
@@ -152,7 +152,7 @@ public:
     cellarnix::test::ManualClock clock;
 };
 
-TEST_P(CallbackEndsCaller, LeavesTheWorldAsIfEndedBetweenTwoCalls) {
+TEST_P(CallbackEndsCallerResources, LeavesTheWorldAsIfEndedBetweenTwoCalls) {
     SCOPED_TRACE(GetParam().site);
     GetParam().run(*this);
 }
@@ -160,7 +160,7 @@ TEST_P(CallbackEndsCaller, LeavesTheWorldAsIfEndedBetweenTwoCalls) {
 // Checks that a parcel's callback field may replace itself during its call: `fire` calls it,
 // `set` installs a callback that empties the field and then reads what it captured.
 template <class Call>
-void callback_replaces_itself(CallbackEndsCaller& t,
+void callback_replaces_itself(CallbackEndsCallerResources& t,
                               std::function<void(Parcel&, std::function<void()>)> set,
                               Call fire) {
     auto parcel = t.cached_parcel().lock();
@@ -178,7 +178,7 @@ void callback_replaces_itself(CallbackEndsCaller& t,
 const Row rows[] = {
     // Parcels.
     {"ParcelUnloadedHandlerForgetsTheParcel", "Parcel::unload: the unloaded handler ends its owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          parcel.lock()->on(ParcelEvent::unloaded, t.forget(parcel));
          t.tracked().unload();
@@ -189,7 +189,7 @@ const Row rows[] = {
      }},
     {"CacheListenerForgetsTheParcelDuringUnload",
      "Parcel::unload: a cache listener (removed) ends the parcel's owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          t.listen_once(ResourceEvent::removed, [&t, parcel](Resource&) {
              if (auto p = parcel.lock()) t.cache->untrack(p);
@@ -201,7 +201,7 @@ const Row rows[] = {
      }},
     {"ParcelLoadStartedHandlerForgetsTheParcel",
      "Parcel::load: the load_started handler ends its owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          int completions = 0;
          parcel.lock()->load_start_delay = 0;
@@ -215,7 +215,7 @@ const Row rows[] = {
      }},
     {"ParcelCompleteHandlerForgetsTheParcel",
      "Parcel::do_complete: the complete handler ends its owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          std::string completed;
          parcel.lock()->oncomplete = [&](const std::shared_ptr<Parcel>& p) { completed = p->id; };
@@ -226,7 +226,7 @@ const Row rows[] = {
      }},
     {"ParcelProgressHandlerForgetsTheParcel",
      "Parcel::one_loaded: the progress handler ends its owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          Events heard;
          parcel.lock()->onprogress = [&](const ParcelProgress& p) { heard.push_back(p.id); };
@@ -239,7 +239,7 @@ const Row rows[] = {
          EXPECT_TRUE(parcel.expired());
      }},
     {"ParcelFailedHandlerForgetsTheParcel", "Parcel::one_failed: the failed handler ends its owner",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          Events heard;
          parcel.lock()->onfailed = [&](const kiln::ParcelFailure& f) { heard.push_back(f.id); };
@@ -252,7 +252,7 @@ const Row rows[] = {
          EXPECT_TRUE(parcel.expired());
      }},
     {"OnprogressReplacesItself", "Parcel::one_loaded: onprogress ends itself",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          callback_replaces_itself(
              t,
              [](Parcel& p, std::function<void()> f) {
@@ -262,7 +262,7 @@ const Row rows[] = {
              [](Parcel& p) { p.one_loaded("a.txt", "p", nullptr, 1, 2); });
      }},
     {"OnfailedReplacesItself", "Parcel::one_failed: onfailed ends itself",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          callback_replaces_itself(
              t,
              [](Parcel& p, std::function<void()> f) {
@@ -272,7 +272,7 @@ const Row rows[] = {
              [](Parcel& p) { p.one_failed("a.txt", "p", std::any(), 1, 2); });
      }},
     {"OncompleteReplacesItself", "Parcel::do_complete: oncomplete ends itself",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          callback_replaces_itself(
              t,
              [](Parcel& p, std::function<void()> f) {
@@ -285,7 +285,7 @@ const Row rows[] = {
     // The cache.
     {"RemovedListenerRemovesTheSameResource",
      "Resources::remove: a removed listener ends the entry the removal works on",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          bool inner = false;
          t.listen_once(ResourceEvent::removed, [&](Resource& r) { inner = t.cache->remove(r); });
@@ -297,7 +297,7 @@ const Row rows[] = {
      }},
     {"RemovedListenerCachesAnotherOfTheSameId",
      "Resources::remove: a removed listener ends the entry and fills the id again",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          std::shared_ptr<Hooked> newcomer;
          t.listen_once(ResourceEvent::removed, [&](Resource& r) {
@@ -310,7 +310,7 @@ const Row rows[] = {
          EXPECT_EQ(t.cache->stats.total, 1);
      }},
     {"AddedListenerDropsTheCache", "Resources::add: an added listener ends the cache",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = Hooked::create("s");
          Resources* cache = t.cache.get();
          t.listen(ResourceEvent::added, [&t](Resource&) { t.drop_cache(); });
@@ -321,7 +321,7 @@ const Row rows[] = {
          EXPECT_EQ(heard, (Events{"s"}));
      }},
     {"RemovedListenerDropsTheCache", "Resources::remove: a removed listener ends the cache",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          Resources* cache = t.cache.get();
          t.listen(ResourceEvent::removed, [&t](Resource&) { t.drop_cache(); });
@@ -330,7 +330,7 @@ const Row rows[] = {
      }},
     {"UntrackGivenTheCachesOwnEntry",
      "Resources::untrack: the erase ends the parcel the event then carries",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto parcel = t.cached_parcel();
          t.cache->untrack(t.cache->parcels.front());
          EXPECT_EQ(t.take(), (Events{"1 parcel:p", "12 parcel:p"}));
@@ -338,24 +338,24 @@ const Row rows[] = {
      }},
     {"AddedListenerDestroysTheNewResource",
      "Resources::load_text (a miss): an added listener ends the new resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("a.txt", "a");
          t.listen_once(ResourceEvent::added, [](Resource& r) { r.destroy(); });
          std::shared_ptr<loom::api::Promise> load;
-         EXPECT_EQ(CallbackEndsCaller::failure([&] { load = t.cache->load_text("a.txt"); }),
+         EXPECT_EQ(CallbackEndsCallerResources::failure([&] { load = t.cache->load_text("a.txt"); }),
                    "(nothing thrown)");
          ASSERT_TRUE(load);
-         EXPECT_EQ(CallbackEndsCaller::rejection(load),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(load),
                    "error(`a.txt` was destroyed before its load completed)");
          EXPECT_FALSE(t.cache->has("a.txt"));
      }},
     {"RefUpListenerDestroysTheResourceOfAHit",
      "Resources::load_text (a hit): a ref_up listener ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("a.txt", "a");
          t.settle(t.cache->load_text("a.txt"));
          t.listen_once(ResourceEvent::ref_up, [](Resource& r) { r.destroy(true); });
-         EXPECT_EQ(CallbackEndsCaller::rejection(t.cache->load_text("a.txt")),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(t.cache->load_text("a.txt")),
                    "error(`a.txt` was destroyed before its load completed)")
              << "no destroyed resource handed out as a success";
      }},
@@ -363,7 +363,7 @@ const Row rows[] = {
     // Resources.
     {"RefDownListenerDestroysTheResourceTheCacheHeld",
      "Resource::destroy: a ref_down listener ends the resource and its owner's hold",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          std::weak_ptr<Hooked> made = t.cached_hooked("s");
          t.listen_once(ResourceEvent::ref_down, [](Resource& r) { r.destroy(true); });
          t.cache->cache.at("s")->destroy();
@@ -371,24 +371,24 @@ const Row rows[] = {
          EXPECT_EQ(t.take(), (Events{"1 s", "10 s", "1 s", "7 s", "1 s", "8 s"}));
      }},
     {"RefDownListenerDestroysTheResource", "Resource::destroy: a ref_down listener ends it",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          t.listen_once(ResourceEvent::ref_down, [](Resource& r) { r.destroy(true); });
-         EXPECT_EQ(CallbackEndsCaller::failure([&] { t.cache->destroy("s"); }), "(nothing thrown)");
+         EXPECT_EQ(CallbackEndsCallerResources::failure([&] { t.cache->destroy("s"); }), "(nothing thrown)");
          EXPECT_EQ(made->state, ResourceState::destroyed);
          EXPECT_EQ(t.take(), (Events{"1 s", "10 s", "1 s", "7 s", "1 s", "8 s"}));
      }},
     {"ReleaseDuringDestroyDestroysTheResource",
      "Resource::destroy: what clear releases (a font's pages) ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          made->on_clear = [&] { made->destroy(true); };
-         EXPECT_EQ(CallbackEndsCaller::failure([&] { made->destroy(); }), "(nothing thrown)");
+         EXPECT_EQ(CallbackEndsCallerResources::failure([&] { made->destroy(); }), "(nothing thrown)");
          EXPECT_EQ(t.take(), (Events{"1 s", "10 s", "1 s", "7 s", "1 s", "8 s"}));
      }},
     {"ReleaseDuringInvalidateDestroysTheResource",
      "Resource::invalidate: what clear releases ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          made->on_clear = [&] { made->destroy(true); };
          made->invalidate();
@@ -397,18 +397,18 @@ const Row rows[] = {
      }},
     {"ReleaseDuringReloadDestroysTheResource",
      "Resource::reload: what clear releases ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          auto made = t.cached_hooked("s");
          made->on_clear = [&] { made->destroy(true); };
          auto load = made->reload();
-         EXPECT_EQ(CallbackEndsCaller::rejection(load),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(load),
                    "error(`s` was destroyed before its load completed)");
          EXPECT_EQ(made->state, ResourceState::destroyed);
          EXPECT_EQ(t.take(), (Events{"1 s", "7 s", "1 s", "8 s"})) << "no load on the torn-down";
      }},
     {"InvalidatedListenerDestroysTheResourceTheCacheHeld",
      "Resource::invalidate: an invalidated listener ends the resource and its owner's hold",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          std::weak_ptr<Hooked> made = t.cached_hooked("s");
          t.listen_once(ResourceEvent::invalidated, [](Resource& r) { r.destroy(); });
          t.cache->cache.at("s")->invalidate();
@@ -418,49 +418,49 @@ const Row rows[] = {
      }},
     {"InvalidatedListenerReloadsTheResource",
      "Resource::invalidate: an invalidated listener starts a load that invalidate then drops",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("a.txt", "a");
-         auto text = CallbackEndsCaller::fulfilled<std::shared_ptr<TextResource>>(
+         auto text = CallbackEndsCallerResources::fulfilled<std::shared_ptr<TextResource>>(
              t.cache->load_text("a.txt"));
          ASSERT_TRUE(text);
          std::shared_ptr<loom::api::Promise> reload;
          t.listen_once(ResourceEvent::invalidated, [&](Resource&) { reload = text->reload(); });
          text->invalidate();
          ASSERT_TRUE(reload);
-         EXPECT_EQ(CallbackEndsCaller::fulfilled<std::shared_ptr<TextResource>>(reload), text);
+         EXPECT_EQ(CallbackEndsCallerResources::fulfilled<std::shared_ptr<TextResource>>(reload), text);
          EXPECT_EQ(text->state, ResourceState::loaded);
      }},
     {"LoadingListenerDestroysTheResource",
      "Resource::reload (its executor): a loading listener ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("a.txt", "a");
          t.listen_once(ResourceEvent::loading, [](Resource& r) { r.destroy(); });
-         EXPECT_EQ(CallbackEndsCaller::rejection(t.cache->load_text("a.txt")),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(t.cache->load_text("a.txt")),
                    "error(`a.txt` was destroyed before its load completed)");
          for (int k = 0; k < 16; ++k) loom::api::Promises::step();
          for (const auto& event : t.take()) EXPECT_NE(event, "4 a.txt") << "nothing loaded";
      }},
     {"LoadedListenerDestroysTheResource",
      "Resource::Load::succeed: a loaded listener ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("a.txt", "a");
          t.listen_once(ResourceEvent::loaded, [](Resource& r) { r.destroy(); });
          auto load = t.cache->load_text("a.txt");
-         auto text = CallbackEndsCaller::fulfilled<std::shared_ptr<TextResource>>(load);
+         auto text = CallbackEndsCallerResources::fulfilled<std::shared_ptr<TextResource>>(load);
          ASSERT_TRUE(text) << "the load completed before the listener ended the resource";
          EXPECT_EQ(text->state, ResourceState::destroyed);
      }},
     {"FailedListenerDestroysTheResource",
      "Resource::Load::fail: a failed listener ends the resource",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.listen_once(ResourceEvent::failed, [](Resource& r) { r.destroy(); });
-         EXPECT_EQ(CallbackEndsCaller::rejection(t.cache->load_text("none.txt")),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(t.cache->load_text("none.txt")),
                    "error(data_load file cannot be opened `none.txt`)")
              << "the load's own error, not a drop";
      }},
     {"CacheListenerInvalidatesAFontWhileItsPagesAreAskedFor",
      "BitmapFont::reload (its descriptor's reaction): a cache listener ends the font's data",
-     [](CallbackEndsCaller& t) {
+     [](CallbackEndsCallerResources& t) {
          t.folder.write("two.fnt",
                         "info face=fixture size=10\ncommon lineHeight=12 base=8\n"
                         "page id=0 file=\"rgba.png\"\npage id=1 file=\"rgb.png\"\n"
@@ -472,7 +472,7 @@ const Row rows[] = {
          auto load = t.cache->load_font("two.fnt", {.texture_path = pages});
          auto font = t.cache->font("two.fnt");
          t.listen_once(ResourceEvent::added, [&](Resource&) { font->invalidate(); });
-         EXPECT_EQ(CallbackEndsCaller::rejection(load),
+         EXPECT_EQ(CallbackEndsCallerResources::rejection(load),
                    "error(`two.fnt` was invalidated before its load completed)");
          for (int k = 0; k < 64; ++k) loom::api::Promises::step();
          EXPECT_TRUE(t.cache->has(pages + "/rgba.png"));
@@ -480,7 +480,7 @@ const Row rows[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Resources, CallbackEndsCaller, testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Resources, CallbackEndsCallerResources, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });

@@ -181,6 +181,30 @@ TEST_F(LoomLifecycle, ExtensionsAreCreatedByNameAndRoutedToAfterTheHost) {
                      "ext se_tick"}));
 }
 
+// A receiver that dispatches another event (freezing the core when its window is minimised)
+// does not take the routed event from the receivers after it.
+TEST_F(LoomLifecycle, AnEventDispatchedByAReceiverLeavesTheRoutedOneToTheRest) {
+    loom::core::Extension::define("Recorder", [this] { return std::make_shared<Recorder>(calls); });
+    loom::types::Config::extensions = {"Recorder"};
+    std::vector<std::string> windows;
+    host.on_event = [&](const loom::types::SystemEvent& e) {
+        if (e.type == SystemEventType::se_window) {
+            core->set_freeze(true);
+            windows.push_back(e.window ? e.window->to_string() : "no record");
+        }
+    };
+    script = [](Loom& c) {
+        c.dispatch_window_event(loom::types::WindowEventType::we_minimized, 1.5, 3, 10, 20);
+    };
+    run();
+    EXPECT_EQ(only(calls, {"host se_window", "host se_freeze", "ext se_window", "ext se_freeze"}),
+              (Calls{"host se_window", "host se_freeze", "ext se_freeze", "ext se_window"}));
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0],
+              "{ \"WindowEvent\":true, \"type\":\"we_minimized\", \"window\":3, \"x\":10, "
+              "\"y\":20, \"time\":1.5 }");
+}
+
 TEST_F(LoomLifecycle, AnExtensionThatCannotBeCreatedStopsStartUp) {
     loom::core::Extension::define("Null", [] { return nullptr; });
     struct Case {

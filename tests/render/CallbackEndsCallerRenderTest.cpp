@@ -37,7 +37,7 @@ constexpr RGBA background{26, 26, 26, 255};
 constexpr RGBA red{255, 0, 0, 255};
 constexpr RGBA blue{0, 0, 255, 255};
 
-class CallbackEndsCaller : public cellarnix::test::RendererTest {
+class CallbackEndsCallerRender : public cellarnix::test::RendererTest {
 protected:
     // The world as a row finds it: a batcher of its own (eight vertices a batch, so that a
     // strip of nine is too large) holding a red quad at (0, 0) and a blue one at (16, 0), in
@@ -107,7 +107,7 @@ struct Row {
     std::function<void()> run;
 };
 
-TEST_P(CallbackEndsCaller, TheRendererLeavesWhatItsCalleeEnded) {
+TEST_P(CallbackEndsCallerRender, TheRendererLeavesWhatItsCalleeEnded) {
     const Row rows[] = {
         {"the batcher's after-draw handler", "its batcher, destroyed",
          [this] {
@@ -383,6 +383,6 @@ TEST_P(CallbackEndsCaller, TheRendererLeavesWhatItsCalleeEnded) {
     }
 }
 
-CELLARNIX_GL_PROFILES(CallbackEndsCaller);
+CELLARNIX_GL_PROFILES(CallbackEndsCallerRender);
 
 }  // namespace
