@@ -320,7 +320,8 @@ void Engine::onevent(const loom::types::SystemEvent& event) {
     game->onevent(event);
 }
 
-bool Engine::raise(int32_t event, const std::any& data, const std::function<void()>& hook) {
+template <class Hook>
+bool Engine::raise(int32_t event, const std::any& data, Hook&& hook) {
     emit(event, data);
     if (has_shutdown) return false;
     hook();

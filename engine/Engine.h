@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -135,7 +134,8 @@ private:
     bool forwards_input() const;
     // Raises `event`, then runs `hook` (a call of one of the game's hooks) unless a handler shut
     // the engine down meanwhile; false once the engine has shut down.
-    bool raise(int32_t event, const std::any& data, const std::function<void()>& hook);
+    template <class Hook>
+    bool raise(int32_t event, const std::any& data, Hook&& hook);
     void resized(const loom::types::WindowEvent& event, int32_t engine_event,
                  void (Game::*hook)(const loom::types::WindowEvent&));
     // Cuts every link from the systems this engine made back to it and to the platform core, so

@@ -28,7 +28,6 @@ std::shared_ptr<Kind> cached_as(const Resources& resources, const std::string& i
 
 void Resources::track(const std::shared_ptr<Parcel>& parcel) {
     DebugError::assert_not_null(parcel, "_cache");
-    auto self = weak_from_this().lock();
     DebugError::assert_that(std::find(parcels.begin(), parcels.end(), parcel) == parcels.end(),
                             "parcels.indexOf(_cache) == -1");
     parcels.push_back(parcel);
@@ -39,7 +38,6 @@ void Resources::untrack(const std::shared_ptr<Parcel>& given) {
     DebugError::assert_not_null(given, "_cache");
     // `given` may be the list's own entry, which the erase moves or frees; the event carries it.
     const std::shared_ptr<Parcel> parcel = given;
-    auto self = weak_from_this().lock();
     auto found = std::find(parcels.begin(), parcels.end(), parcel);
     if (found == parcels.end()) return;
     parcels.erase(found);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/api/SameOwner.h"
 #include "render/Vector.h"
 
 namespace pigment {
@@ -14,7 +15,7 @@ public:
     ~HeldVectorValues() override;
 
     bool holds(const VectorPtr& vector) const {
-        return !vector_.owner_before(vector) && !vector.owner_before(vector_);
+        return loom::api::same_owner(vector_, vector);
     }
 
 protected:

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Kiln.h"
 #include "engine/Text.h"
+#include "platform/api/SameOwner.h"
 #include "render/Rectangle.h"
 #include "render/Renderer.h"
 #include "render/geometry/TextAlign.h"
@@ -40,7 +41,7 @@ void TraceDebugView::detach() {
     Debug::remove_trace_callbacks([&own](const Debug::TraceCallback& callback) {
         const Hook* hook = callback.target<Hook>();
         // The same view by its ownership, not by an address that a new view may reuse.
-        return hook && !hook->view.owner_before(own) && !own.owner_before(hook->view);
+        return hook && loom::api::same_owner(hook->view, own);
     });
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/api/SameOwner.h"
+
 namespace loom::api {
 
 // A callable with an identity, so that a handler can be found again to unbind
@@ -66,21 +68,16 @@ public:
     // Made for an owner held by shared_ptr that is gone: it can do nothing for
     // anyone, and whoever keeps it may drop it.
     bool expired() const {
-        return life_.expired() && !same_life(life_, std::weak_ptr<const void>{});
+        return life_.expired() && !same_owner(life_, std::weak_ptr<const void>{});
     }
 
     friend bool operator==(const Handler& a, const Handler& b) {
-        return a.owner_ == b.owner_ && same_life(a.life_, b.life_) && a.op_ == b.op_;
+        return a.owner_ == b.owner_ && same_owner(a.life_, b.life_) && a.op_ == b.op_;
     }
 
 private:
     template <class Other>
     friend class Handler;
-
-    // The same control block (both none for handlers not made for a shared owner).
-    static bool same_life(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
-        return !a.owner_before(b) && !b.owner_before(a);
-    }
 
     static uint64_t next_serial() {
         static std::atomic<uint64_t> serial{0};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/api/SameOwner.h"
 #include "render/Color.h"
 #include "render/Vector.h"
 #include "render/geometry/TextureCoord.h"
@@ -76,7 +77,7 @@ public:
     std::shared_ptr<void> owner() const { return self_.lock(); }
     // True when `value` shares this block's ownership.
     bool owns(const std::shared_ptr<void>& value) const {
-        return !value.owner_before(self_) && !self_.owner_before(value);
+        return loom::api::same_owner(value, self_);
     }
     // Records that a field of the block was given another of the block's objects: a slot
     // given back may then still be in use, and serves no more.

@@ -12,6 +12,7 @@
 #include "platform/ProcessState.h"
 #include "platform/TextError.h"
 #include "platform/api/Debug.h"
+#include "platform/api/SameOwner.h"
 #include "platform/buffers/ArrayBufferView.h"
 #include "platform/core/native/audio/NativeAudioData.h"
 #include "platform/modules/openal/ALSound.h"
@@ -177,7 +178,7 @@ uint32_t Audio::buffer_of(const Source& source) {
     auto at = buffers.find(source.get());
     if (at == buffers.end()) return 0;
     const auto& held = at->second.source;
-    if (!held.owner_before(source) && !source.owner_before(held)) return at->second.name;
+    if (api::same_owner(held, source)) return at->second.name;
     // Another source lived at this address and went without being destroyed.
     uint32_t stale = at->second.name;
     buffers.erase(at);
