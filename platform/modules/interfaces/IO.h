@@ -46,12 +46,12 @@ public:
     // preference folder, or in the working folder when there is none.
     using Slot = std::optional<int32_t>;
     virtual std::string string_save_path(Slot slot) = 0;
-    // The whole slot file as text; none when it cannot be read.
+    // The whole slot file as text; none when there is no slot file.
     virtual std::optional<std::string> string_slot_load(Slot slot) = 0;
     // Base64 of the text's bytes, and back; none is a null assertion.
     virtual std::string string_slot_encode(const std::optional<std::string>& text) = 0;
     virtual std::string string_slot_decode(const std::optional<std::string>& text) = 0;
-    // True when the slot file now holds exactly `contents`.
+    // True when `contents` was written whole and made the slot file.
     virtual bool string_slot_save(Slot slot, const std::string& contents) = 0;
     // True when the slot file was deleted.
     virtual bool string_slot_destroy(Slot slot) = 0;

@@ -114,9 +114,12 @@ std::shared_ptr<IO::SlotMap> IO::string_slots_sync(Slot slot) {
             text::TextValue value = text::read_value_text(module->string_slot_decode(file));
             if (auto* read = std::get_if<SlotMap>(&value)) map = std::make_shared<SlotMap>(*read);
         }
+    } catch (const Module::SlotUnreadable& e) {
+        std::string path = Module::shown(module->string_save_path(number));
+        throw Module::SlotUnreadable("string slot " + path + " cannot be read: " + e.message());
     } catch (const TextError& e) {
-        throw TextError("string slot `" + module->string_save_path(number) +
-                        "` is damaged: " + e.message());
+        std::string path = Module::shown(module->string_save_path(number));
+        throw TextError("string slot " + path + " is damaged: " + e.message());
     }
     (*string_slots)[number] = map;
     return map;
@@ -125,6 +128,8 @@ std::shared_ptr<IO::SlotMap> IO::string_slots_sync(Slot slot) {
 std::shared_ptr<IO::SlotMap> IO::string_slot_for_save(Slot slot) {
     try {
         return string_slots_sync(slot);
+    } catch (const Module::SlotUnreadable&) {
+        throw;
     } catch (const TextError& e) {
         // The damaged file stays for whoever wants to look at it, out of the slot's way.
         std::string path = module->string_save_path(slot);
@@ -146,7 +151,15 @@ std::shared_ptr<IO::SlotMap> IO::string_slot_for_save(Slot slot) {
 bool IO::string_save(const std::optional<std::string>& key, const std::optional<std::string>& value,
                      Slot slot) {
     api::Debug::assert_not_null(key, "_string");
-    std::shared_ptr<SlotMap> map = string_slot_for_save(slot);
+    std::shared_ptr<SlotMap> map;
+    try {
+        map = string_slot_for_save(slot);
+    } catch (const Module::SlotUnreadable& e) {
+        // The save would rewrite the whole slot without the keys the file holds.
+        log("string_save / slot " + std::to_string(slot.value_or(0)) +
+            " not saved, its file left as it is: " + e.message());
+        return false;
+    }
     if (!map) {
         // The file held something else: the slot starts empty.
         map = std::make_shared<SlotMap>();

@@ -65,15 +65,20 @@ public:
     // The module's `data_load` of `id`; `app` is not used.
     std::shared_ptr<api::Promise> default_provider(Loom* app, const std::string& id);
 
-    // Slot none is slot 0 throughout. A damaged slot file (not Base64 of a
-    // value text, or not a regular file) makes a load throw TextError naming
-    // the file and the reader's reason; nothing is cached and the file is
-    // left as it is. A save moves such a file aside to "<slot file>.damaged"
-    // (logged) and starts the slot afresh.
+    // Slot none is slot 0 throughout; only a slot without a file is empty. A
+    // damaged slot file (not Base64 of a value text, or not a regular file)
+    // makes a load throw TextError naming the file and the reader's reason;
+    // nothing is cached and the file is left as it is. A save moves such a
+    // file aside to "<slot file>.damaged" (logged) and starts the slot afresh.
+    // A slot file that cannot be opened or read whole, or a slot path the file
+    // system cannot hold, makes a load throw Module::SlotUnreadable naming the
+    // file and the reason; nothing is cached, and a save fails (logged),
+    // leaving the file as it is.
     std::string string_save_path(Slot slot);
     // Stores the value (none removes the key) and rewrites the whole slot
     // file; true when it was written whole. The cache keeps the change even
-    // when the write fails. A none key is a null assertion.
+    // when the write fails; a failed save logs why. A none key is a null
+    // assertion.
     bool string_save(const std::optional<std::string>& key, const std::optional<std::string>& value,
                      Slot slot = std::nullopt);
     // The value of the key, none when absent; never writes.

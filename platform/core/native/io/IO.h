@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/TextError.h"
 #include "platform/modules/interfaces/IO.h"
 
 namespace loom::core::native::io {
@@ -41,18 +42,42 @@ public:
     // subfolder). Without a preference folder, the file name alone: the slot
     // lives in the working folder.
     std::string string_save_path(Slot slot) override;
-    // None when there is no slot file. An entry at the slot's path that is not
-    // a regular file throws TextError saying what it is.
+    // A slot file that cannot be used as it is: it is there but cannot be
+    // opened or read whole, or its path is one the file system cannot hold.
+    // Unlike a damaged file it is never moved aside or written over, since
+    // its content may be whole.
+    class SlotUnreadable : public TextError {
+    public:
+        using TextError::TextError;
+    };
+
+    // None only when there is no slot file. An entry at the slot's path that
+    // is not a regular file throws TextError saying what it is; a file that
+    // cannot be opened or read whole, or a path `unusable_name` refuses,
+    // throws SlotUnreadable with the reason (the system's text, when it gives
+    // one).
     std::optional<std::string> string_slot_load(Slot slot) override;
     std::string string_slot_encode(const std::optional<std::string>& text) override;
     // A text outside the Base64 alphabet throws TextError.
     std::string string_slot_decode(const std::optional<std::string>& text) override;
-    // Writes a file beside the slot and renames it over the slot, so a save
-    // that fails or stops half-way leaves the old slot file whole; makes the
-    // folders a prefix names. The first save of a slot without a preference
-    // folder logs where the slot went.
+    // Writes a temporary file of this save's own beside the slot (created
+    // anew under a random name), flushes it to disk and renames it over the
+    // slot, so a save that fails or stops half-way leaves the old slot file
+    // whole, and saves of several processes at once leave one of them whole.
+    // Makes the folders a prefix names. Removes the slot's temporary files
+    // that killed saves left, once they are ten minutes older than this
+    // save's own. A failure is logged with its reason; so is the first save
+    // of a slot without a preference folder, with where the slot went.
     bool string_slot_save(Slot slot, const std::string& contents) override;
+    // False, logged, for a path `unusable_name` refuses.
     bool string_slot_destroy(Slot slot) override;
+
+    // Why the file system cannot hold `path` as given: a NUL byte, a folder
+    // name over NAME_MAX bytes, or a file name that with a save's temporary
+    // suffix would pass NAME_MAX; none when it can.
+    static std::optional<std::string> unusable_name(const std::string& path);
+    // The path in backquotes for a message, a NUL byte shown as "\0".
+    static std::string shown(const std::string& path);
 
     // Why there is no preference folder, for the log.
     virtual std::string prefs_failure();
@@ -82,6 +107,8 @@ public:
         bool open_failed = false;
         // Without the path: "file read failed", "is a folder, not a regular file", ...
         std::string reason;
+        // The system's error number for a failed open or read, 0 when it gave none.
+        int error = 0;
         // The whole text, naming the path, as `data_load` rejects with it.
         std::string message;
     };

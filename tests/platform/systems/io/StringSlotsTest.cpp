@@ -1,12 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +40,7 @@ using loom::TextError;
 using loom::api::DebugError;
 using loom::systems::io::IO;
 using loom::text::base64_encode;
+using SlotUnreadable = IO::Module::SlotUnreadable;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,11 +53,19 @@ void write_file(const fs::path& path, const std::string& content) {
     ASSERT_TRUE(out.good()) << path;
 }
 
-// Every file under `dir`, relative to it.
+// The text with the random part of a save's temporary file names as "??????".
+std::string without_random(const std::string& text) {
+    static const std::regex random_part(R"(\.[A-Za-z0-9]{6}\.tmp)");
+    return std::regex_replace(text, random_part, ".??????.tmp");
+}
+
+// Every file under `dir`, relative to it, temporary file names without their random part.
 std::vector<std::string> files_under(const fs::path& dir) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_directory()) found.push_back(fs::relative(entry.path(), dir).string());
+        if (!entry.is_directory()) {
+            found.push_back(without_random(fs::relative(entry.path(), dir).string()));
+        }
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -319,7 +337,13 @@ TEST_F(StringSlots, AFailedSaveLeavesTheOldSlotFileWhole) {
     std::string saved = slot_file("slot.0");
 
     FailingWritesIO::fail = true;
+    LogLines log;
     EXPECT_FALSE(io().string_save("k", "second"));
+    const std::string slot = (prefs / "slot.0").string();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(without_random(log.lines[0]), "       i / io / string_save / slot 0 not saved to `" +
+                                                slot + "`: the temporary file `" + slot +
+                                                ".??????.tmp` was not written whole");
     EXPECT_EQ(slot_file("slot.0"), saved);
     EXPECT_EQ(files_under(prefs), std::vector<std::string>{"slot.0"});
     // The cache keeps the change, so the next good save writes it.
@@ -336,19 +360,32 @@ TEST_F(StringSlots, AFailedSaveLeavesTheOldSlotFileWhole) {
 TEST_F(StringSlots, ALeftoverTemporaryFileNeitherHidesNorBreaksTheSlot) {
     ASSERT_TRUE(io().string_save("k", "first"));
     std::string saved = slot_file("slot.0");
-    // A save that stopped before its rename left half a file beside the slot.
-    write_file(prefs / "slot.0.tmp", saved.substr(0, saved.size() / 2));
+    // A save that stopped before its rename left half a file beside the slot;
+    // as far as anyone can tell, that save may still be running.
+    write_file(prefs / "slot.0.AbC123.tmp", saved.substr(0, saved.size() / 2));
     EXPECT_EQ(next_run()->string_load("k"), "first");
     EXPECT_TRUE(io().string_save("k", "second"));
-    EXPECT_EQ(files_under(prefs), std::vector<std::string>{"slot.0"});
+    EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"slot.0", "slot.0.??????.tmp"}));
+    EXPECT_EQ(read_file(prefs / "slot.0.AbC123.tmp"), saved.substr(0, saved.size() / 2));
     EXPECT_EQ(next_run()->string_load("k"), "second");
 
-    // Something in the way of the temporary file: the save fails, the slot stays.
+    // Nothing is in the way of a save's own temporary file, not even what
+    // stands where earlier builds wrote theirs.
     fs::create_directories(prefs / "slot.0.tmp" / "in-the-way");
-    saved = slot_file("slot.0");
-    EXPECT_FALSE(io().string_save("k", "third"));
-    EXPECT_EQ(slot_file("slot.0"), saved);
+    EXPECT_TRUE(io().string_save("k", "third"));
+    EXPECT_EQ(next_run()->string_load("k"), "third");
     EXPECT_TRUE(fs::is_directory(prefs / "slot.0.tmp" / "in-the-way"));
+
+    // A save that cannot write its temporary file says why, and the slot stays.
+    write_file(prefs / "saves", "a file where the prefix wants a folder");
+    next_run()->string_save_prefix = "saves/slot";
+    LogLines log;
+    EXPECT_FALSE(io().string_save("k", "v"));
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"       i / io / string_save / slot 0 not saved to `" +
+                                       (prefs / "saves" / "slot.0").string() +
+                                       "`: its folder cannot be made: Not a directory"});
+    EXPECT_EQ(slot_file("saves"), "a file where the prefix wants a folder");
 }
 
 TEST_F(StringSlots, APrefixMayNameFoldersInsideThePreferenceFolder) {
@@ -420,6 +457,369 @@ TEST_F(StringSlots, ThePathIsNormalisedAndWithoutAFolderIsTheFileName) {
         next_run()->string_save_prefix = c.prefix;
         EXPECT_EQ(io().string_save_path(5), c.path) << c.prefix;
     }
+}
+
+// File permissions bind this thread for the object's life, also when it runs as
+// root: the capabilities that override them leave its effective set.
+class PermissionsApply {
+public:
+    PermissionsApply() {
+        if (geteuid() != 0) {
+            applies_ = true;
+            return;
+        }
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct bound[2] = {saved_[0], saved_[1]};
+        bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = applies_ = syscall(SYS_capset, &header_, bound) == 0;
+    }
+    ~PermissionsApply() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+
+    bool applies() const { return applies_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool applies_ = false;
+    bool dropped_ = false;
+};
+
+// Opens that fail with a chosen error, as when the process is out of file
+// descriptors for a moment, and reads that stop short with an I/O error, as a
+// failing disk's do.
+class FailingReadsIO : public loom::modules::sdl::IO {
+public:
+    using IO::IO;
+    FileHandle file_handle(const std::string& path,
+                           const std::optional<std::string>& mode) override {
+        if (!open_error) return IO::file_handle(path, mode);
+        errno = open_error;
+        return nullptr;
+    }
+    int32_t file_read(FileHandle file, View& dest, int32_t size, int32_t count) override {
+        if (!short_reads) return IO::file_read(file, dest, size, count);
+        errno = EIO;
+        return 0;
+    }
+    static inline int open_error = 0;
+    static inline bool short_reads = false;
+};
+
+TEST_F(StringSlots, ASlotFileThatIsThereButDoesNotReadFailsLoadsAndSavesAndStaysAsItIs) {
+    const fs::path slot = prefs / "slot.0";
+    // Each way makes the slot file unreadable for the life of what it returns;
+    // none when it cannot be made so here.
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<void>()> make_unreadable;
+        std::string reason;
+    } cases[] = {
+        {"without read permission",
+         [&]() -> std::shared_ptr<void> {
+             auto permissions = std::make_shared<PermissionsApply>();
+             if (!permissions->applies()) return nullptr;
+             fs::permissions(slot, fs::perms::none);
+             // The file's mode comes back first, then the capabilities.
+             return std::shared_ptr<void>(permissions.get(), [&slot, permissions](void*) {
+                 fs::permissions(slot, fs::perms::owner_read | fs::perms::owner_write);
+             });
+         },
+         "file cannot be opened: Permission denied"},
+        {"out of file descriptors",
+         [] {
+             FailingReadsIO::open_error = EMFILE;
+             return std::shared_ptr<void>(&FailingReadsIO::open_error, [](int* e) { *e = 0; });
+         },
+         "file cannot be opened: Too many open files"},
+        {"a read that stops short",
+         [] {
+             FailingReadsIO::short_reads = true;
+             return std::shared_ptr<void>(&FailingReadsIO::short_reads, [](bool* s) { *s = false; });
+         },
+         "file read failed: Input/output error"},
+    };
+    IO::set_module_factory([](loom::Loom* app) { return std::make_shared<FailingReadsIO>(app); });
+    std::vector<std::string> not_made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs);
+        fs::create_directories(prefs);
+        ASSERT_TRUE(next_run()->string_save("level", "3"));
+        ASSERT_TRUE(io().string_save("coins", "7"));
+        const std::string saved = slot_file("slot.0");
+
+        next_run();
+        LogLines log;
+        std::string error;
+        bool saved_meanwhile = true;
+        {
+            std::shared_ptr<void> unreadable = c.make_unreadable();
+            if (!unreadable && c.name == "without read permission") {
+                not_made.push_back(c.name + " (root, and its capabilities cannot be dropped)");
+                continue;
+            }
+            error = thrown_text<SlotUnreadable>([&] { io().string_load("level"); });
+            saved_meanwhile = io().string_save("volume", "5");
+        }
+        const std::string expected =
+            "string slot `" + slot.string() + "` cannot be read: " + c.reason;
+        EXPECT_EQ(error, expected);
+        // The save would have written the slot without its other keys.
+        EXPECT_FALSE(saved_meanwhile);
+        EXPECT_EQ(log.lines,
+                  std::vector<std::string>{"       i / io / string_save / slot 0 not saved, its "
+                                           "file left as it is: " + expected});
+        EXPECT_EQ(io().string_slots->count(0), 0u);
+        EXPECT_EQ(slot_file("slot.0"), saved);
+        EXPECT_EQ(files_under(prefs), std::vector<std::string>{"slot.0"});
+
+        // Readable again, the next save keeps every key.
+        EXPECT_TRUE(io().string_save("volume", "5"));
+        next_run();
+        EXPECT_EQ(io().string_load("level"), "3");
+        EXPECT_EQ(io().string_load("coins"), "7");
+        EXPECT_EQ(io().string_load("volume"), "5");
+    }
+    if (!not_made.empty()) {
+        GTEST_SKIP() << "the other cases ran; not made unreadable: " << not_made[0];
+    }
+}
+
+// Writes that stop half-way once, for `meanwhile` to run: a second save of the
+// same slot happening in the middle of the first.
+class InterleavedWritesIO : public loom::modules::sdl::IO {
+public:
+    using IO::IO;
+    int32_t file_write(FileHandle file, const View& src, int32_t size, int32_t count) override {
+        if (!meanwhile || size != src.length || count != 1) {
+            return IO::file_write(file, src, size, count);
+        }
+        std::function<void()> run = std::exchange(meanwhile, nullptr);
+        auto first = src.subarray(0, src.length / 2);
+        auto second = src.subarray(src.length / 2, src.length);
+        bool whole = IO::file_write(file, *first, first->length, 1) == 1;
+        run();
+        whole = IO::file_write(file, *second, second->length, 1) == 1 && whole;
+        return whole ? 1 : 0;
+    }
+    static inline std::function<void()> meanwhile;
+};
+
+TEST_F(StringSlots, ASaveInTheMiddleOfAnotherLeavesOneWholeSlot) {
+    IO::set_module_factory(
+        [](loom::Loom* app) { return std::make_shared<InterleavedWritesIO>(app); });
+    ASSERT_TRUE(next_run()->string_save("k", "old"));
+    // A second IO system on the same folder: another instance of the game.
+    auto other = std::make_shared<IO>(core.get());
+    // Larger than a stream's buffer, so the first half reaches the file before the other save.
+    const std::string first(1 << 20, 'a');
+    const std::string second((1 << 20) + 1, 'b');
+    bool other_saved = false;
+    InterleavedWritesIO::meanwhile = [&] { other_saved = other->string_save("k", second); };
+    EXPECT_TRUE(io().string_save("k", first));
+    EXPECT_TRUE(other_saved);
+    // The save that renamed its file last holds the slot, whole.
+    EXPECT_EQ(next_run()->string_load("k"), first);
+    EXPECT_EQ(files_under(prefs), std::vector<std::string>{"slot.0"});
+}
+
+TEST_F(StringSlots, SavesOfSeveralProcessesAtOnceLeaveOneWholeSlot) {
+    constexpr int rounds = 8;
+    constexpr int processes = 3;
+    // Lengths of their own, so a mix of two would not read as one of them.
+    auto value = [](int process) {
+        return std::string((1 << 17) + process, static_cast<char>('a' + process));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Read before the processes start, so they race on the write alone.
+        next_run()->string_slots_sync(0);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int process = 0; process < processes; ++process) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char byte;
+                // Every process starts its save when the pipe closes.
+                while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                _exit(io().string_save("k", value(process)) ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        std::vector<std::string> answered_true;
+        for (int process = 0; process < processes; ++process) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[process], &status, 0), children[process]);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            if (WEXITSTATUS(status) == 0) answered_true.push_back(value(process));
+        }
+        EXPECT_EQ(answered_true.size(), static_cast<size_t>(processes));
+        std::optional<std::string> loaded;
+        EXPECT_NO_THROW(loaded = next_run()->string_load("k"));
+        EXPECT_NE(std::find(answered_true.begin(), answered_true.end(), loaded),
+                  answered_true.end())
+            << "a slot of " << (loaded ? loaded->size() : 0) << " bytes";
+        EXPECT_EQ(files_under(prefs), std::vector<std::string>{"slot.0"});
+        if (HasFailure()) break;
+    }
+}
+
+// A save that the system kills at a chosen point, as a crash or a kill would.
+class KilledSaveIO : public loom::modules::sdl::IO {
+public:
+    enum class Point { none, half_way_through_the_write, before_the_close, after_the_close };
+    using IO::IO;
+    int32_t file_write(FileHandle file, const View& src, int32_t size, int32_t count) override {
+        if (point != Point::half_way_through_the_write) {
+            return IO::file_write(file, src, size, count);
+        }
+        auto half = src.subarray(0, src.length / 2);
+        IO::file_write(file, *half, half->length, 1);
+        ::raise(SIGKILL);
+        return 0;
+    }
+    int32_t file_close(FileHandle file) override {
+        if (point == Point::before_the_close) ::raise(SIGKILL);
+        int32_t closed = IO::file_close(file);
+        if (point == Point::after_the_close) ::raise(SIGKILL);
+        return closed;
+    }
+    static inline Point point = Point::none;
+};
+
+// Sets the file's modification time to `minutes` before now.
+void age(const fs::path& file, int minutes) {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - minutes * 60;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+TEST_F(StringSlots, AKilledSaveLeavesTheOldSlotAndALaterSaveRemovesItsTemporaryOnceStale) {
+    using Point = KilledSaveIO::Point;
+    IO::set_module_factory([](loom::Loom* app) { return std::make_shared<KilledSaveIO>(app); });
+    KilledSaveIO::point = Point::none;
+    ASSERT_TRUE(next_run()->string_save("k", "old"));
+    const Point points[] = {Point::half_way_through_the_write, Point::before_the_close,
+                            Point::after_the_close};
+    for (Point point : points) {
+        SCOPED_TRACE(static_cast<int>(point));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            KilledSaveIO::point = point;
+            io().string_save("k", std::string(1 << 16, 'n'));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(next_run()->string_load("k"), "old");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(prefs)) {
+        std::string name = entry.path().filename().string();
+        if (name != "slot.0") left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"slot.0", "slot.0.??????.tmp",
+                                                            "slot.0.??????.tmp",
+                                                            "slot.0.??????.tmp"}));
+
+    // Saves that are just as recent may still be running: they stay.
+    EXPECT_TRUE(io().string_save("k", "new"));
+    EXPECT_EQ(files_under(prefs).size(), 4u);
+
+    // Ten minutes untouched, they are strays; so is what earlier builds left. Files
+    // of other names or slots stay, as does a folder.
+    write_file(prefs / "slot.0.tmp", "");
+    write_file(prefs / "slot.0.notes.tmp", "");
+    write_file(prefs / "slot.1.AbC123.tmp", "");
+    fs::create_directories(prefs / "slot.0.Folder.tmp");
+    for (const char* name : {"slot.0.tmp", "slot.0.notes.tmp", "slot.1.AbC123.tmp",
+                             "slot.0.Folder.tmp"}) {
+        age(prefs / name, 11);
+    }
+    age(prefs / left[0], 11);
+    age(prefs / left[1], 9);
+    age(prefs / left[2], 60 * 24);
+    LogLines log;
+    EXPECT_TRUE(io().string_save("k", "newer"));
+    std::sort(log.lines.begin(), log.lines.end());
+    std::vector<std::string> removed;
+    for (const std::string& name : {left[0], left[2], std::string("slot.0.tmp")}) {
+        removed.push_back("       i / io / string_save / removed `" + (prefs / name).string() +
+                          "`, left by a save that did not finish");
+    }
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(log.lines, removed);
+    EXPECT_EQ(files_under(prefs),
+              (std::vector<std::string>{"slot.0", "slot.0.??????.tmp", "slot.0.notes.tmp",
+                                        "slot.1.??????.tmp"}));
+    EXPECT_TRUE(fs::exists(prefs / left[1]));
+    EXPECT_TRUE(fs::is_directory(prefs / "slot.0.Folder.tmp"));
+    EXPECT_EQ(next_run()->string_load("k"), "newer");
+}
+
+TEST_F(StringSlots, APrefixTheFileSystemCannotHoldIsRefusedBeforeAnythingIsWritten) {
+    // "<prefix>.0" and a save's temporary suffix of 11 bytes fill the 255 bytes a name may have.
+    const std::string longest(242, 'x');
+    struct Case {
+        std::string prefix;
+        std::string shown_file;
+        std::string reason;
+    } cases[] = {
+        // Cut at the NUL, the path would be the bystander's.
+        {std::string("by\0stander", 10), "by\\0stander.0",
+         "its path holds a NUL byte, which no file name can hold"},
+        {longest + "x", longest + "x.0",
+         "its file name of 245 bytes, with the 11 bytes a save's temporary file adds, passes "
+         "the limit of 255 bytes on file names"},
+        {std::string(256, 'd') + "/slot", std::string(256, 'd') + "/slot.0",
+         "its folder name of 256 bytes passes the limit of 255 bytes on file names"},
+    };
+    write_file(prefs / "by", "bystander");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::string shown = "`" + (prefs / c.shown_file).string() + "`";
+        const std::string error = "string slot " + shown + " cannot be read: " + c.reason;
+        LogLines log;
+        // The slot was read under another prefix: the save goes straight to the file.
+        next_run()->string_slots_sync(0);
+        io().string_save_prefix = c.prefix;
+        EXPECT_FALSE(io().string_save("k", "v"));
+        // Read under this prefix: the load and the save before it refuse.
+        next_run()->string_save_prefix = c.prefix;
+        EXPECT_EQ(thrown_text<SlotUnreadable>([&] { io().string_load("k"); }), error);
+        EXPECT_FALSE(io().string_save("k", "v"));
+        EXPECT_FALSE(io().string_destroy(0));
+        const std::string line = "       i / io / ";
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{
+                      line + "string_save / slot 0 not saved to " + shown + ": " + c.reason,
+                      line + "string_save / slot 0 not saved, its file left as it is: " + error,
+                      line + "string_destroy / slot 0 not destroyed, " + shown + ": " + c.reason}));
+        EXPECT_EQ(files_under(prefs), std::vector<std::string>{"by"});
+        EXPECT_EQ(slot_file("by"), "bystander");
+    }
+
+    // The longest name that leaves room for the temporary file saves.
+    next_run()->string_save_prefix = longest;
+    EXPECT_TRUE(io().string_save("k", "v"));
+    next_run()->string_save_prefix = longest;
+    EXPECT_EQ(io().string_load("k"), "v");
+    EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"by", longest + ".0"}));
 }
 
 }  // namespace
