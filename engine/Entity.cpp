@@ -555,30 +555,35 @@ void Entity::set_property(std::string_view name, const loom::types::Json& value)
     if (pos && value.is_number()) pigment::VectorValues::set_field(*pos, name, value.get<double>());
 }
 
+// The setters hold the transform: its listeners (the components' hooks) may destroy the
+// entity, which lets go of it. An entity ended that way answers null, as its transform does.
 VectorPtr Entity::set_pos(VectorPtr value) {
-    live(transform_).set_pos(std::move(value));
-    return transform_->get_pos();
+    const TransformPtr transform = transform_;
+    live(transform).set_pos(std::move(value));
+    return transform->get_pos();
 }
 VectorPtr Entity::get_pos() const {
     return transform_ ? transform_->get_pos() : nullptr;
 }
 QuaternionPtr Entity::set_rotation(QuaternionPtr value) {
-    live(transform_).set_rotation(std::move(value));
-    return transform_->get_rotation();
+    const TransformPtr transform = transform_;
+    live(transform).set_rotation(std::move(value));
+    return transform->get_rotation();
 }
 QuaternionPtr Entity::get_rotation() const {
     return transform_ ? transform_->get_rotation() : nullptr;
 }
 VectorPtr Entity::set_scale(VectorPtr value) {
-    live(transform_).set_scale(std::move(value));
-    return transform_->get_scale();
+    const TransformPtr transform = transform_;
+    live(transform).set_scale(std::move(value));
+    return transform->get_scale();
 }
 VectorPtr Entity::get_scale() const {
     return transform_ ? transform_->get_scale() : nullptr;
 }
 VectorPtr Entity::set_origin(VectorPtr value) {
-    live(transform_).set_origin(std::move(value));
-    return transform_->get_origin();
+    const TransformPtr transform = transform_;
+    return live(transform).set_origin(std::move(value));
 }
 VectorPtr Entity::get_origin() const {
     return transform_ ? transform_->get_origin() : nullptr;
