@@ -270,8 +270,20 @@ void Entity::reset_step(const std::any& data) {
     started = true;
 }
 
+Entity::StepWalk::StepWalk() : outer_(step_walk_ == 0) {
+    if (outer_) step_walk_ = ++step_walks_;
+}
+
+Entity::StepWalk::~StepWalk() {
+    if (outer_) step_walk_ = 0;
+}
+
 void Entity::update_step(double dt) {
     if (ending() || !active || !inited || !started) return;
+    // Updated already in this walk (before it joined a parent the walk reached later).
+    const StepWalk walk;
+    if (updated_in_ == step_walk_) return;
+    updated_in_ = step_walk_;
     EntityPtr self = shared_from_this();
     // Held too: its clean listeners may destroy the entity, which drops its transform.
     if (TransformPtr transform = transform_) transform->clean_check();
@@ -287,6 +299,9 @@ void Entity::update_step(double dt) {
 
 void Entity::fixed_update_step() {
     if (ending() || !active || !inited || !started) return;
+    const StepWalk walk;
+    if (fixed_updated_in_ == step_walk_) return;
+    fixed_updated_in_ = step_walk_;
     EntityPtr self = shared_from_this();
     emit(EngineEvent::fixedupdate);
     if (ending()) return;

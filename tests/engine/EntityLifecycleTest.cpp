@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -256,6 +258,80 @@ TEST_F(EntityLifecycle, OnlyARootsTimerDrivesFixedUpdates) {
     take();
     for (int k = 0; k < 7; ++k) tick();
     EXPECT_EQ(take(), (Log{"other onfixedupdate 0.100000"}));
+}
+
+// An entity that joins another parent from a hook of the walk is stepped at most once in it,
+// whichever way it moves: one that joins a parent the walk reaches later is not stepped again
+// there. Each row moves an entity during an update or a fixed update (root "p" has the children
+// "c1" and "c2"; "q" is a later root) and gives the steps of that walk.
+TEST_F(EntityLifecycle, EachEntityIsUpdatedAtMostOncePerWalk) {
+    using cellarnix::test::RecordingEntity;
+    struct Tree {
+        std::shared_ptr<RecordingEntity> p, c1, c2, q;
+    };
+    struct Row {
+        const char* move;
+        bool fixed;
+        void (*arrange)(Tree&);
+        Log steps;
+    };
+    const std::string fixed = "onfixedupdate 0.000000";
+    const Row rows[] = {
+        {"a root joins a later root after its update", false,
+         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a later root takes an earlier one as its child", false,
+         [](Tree& t) { t.q->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later sibling after its update", false,
+         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.c2); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later root after its update", false,
+         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later root before its update", false,
+         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         {"p update", "c2 update", "q update", "c1 update"}},
+        {"a child joins a later sibling in a fixed update", true,
+         [](Tree& t) {
+             // Its own fixed-update event, which it raises before its hook: once.
+             auto once = std::make_shared<bool>(false);
+             t.c1->on(EngineEvent::fixedupdate,
+                      kiln::Emitter::Handler([&t, once](const std::any&) {
+                          if (std::exchange(*once, true)) return;
+                          t.c1->set_parent(t.c2);
+                      }));
+         },
+         {"p " + fixed, "c1 " + fixed, "c2 " + fixed}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.move);
+        auto scene = running_scene();
+        Tree t;
+        t.p = entity("p", {.scene = scene});
+        t.c1 = entity("c1", {.parent = t.p});
+        t.c2 = entity("c2", {.parent = t.p});
+        t.q = entity("q", {.scene = scene});
+        engine.emit(EngineEvent::update, 0.0);
+        take();
+        row.arrange(t);
+        if (row.fixed) {
+            t.p->fixed_update_step();
+        } else {
+            engine.emit(EngineEvent::update, 0.0);
+        }
+        EXPECT_EQ(take(), row.steps);
+        // The next walk steps each once, through its new parent.
+        for (auto* e : {&t.p, &t.c1, &t.c2, &t.q}) (*e)->on_update = nullptr;
+        engine.emit(EngineEvent::update, 0.0);
+        Log next = take();
+        for (const char* name : {"p", "c1", "c2", "q"}) {
+            EXPECT_EQ(std::count(next.begin(), next.end(), std::string(name) + " update"), 1)
+                << name;
+        }
+        scene->destroy();
+        take();
+    }
 }
 
 }  // namespace
