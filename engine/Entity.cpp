@@ -258,6 +258,10 @@ void Entity::init_step() {
 void Entity::reset_step(const std::any& data) {
     if (ending()) return;
     EntityPtr self = shared_from_this();
+    if (!inited) {
+        init_step();
+        if (ending() || !inited) return;
+    }
     onreset();
     if (ending()) return;
     emit(EngineEvent::reset);

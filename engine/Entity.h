@@ -122,7 +122,9 @@ public:
         bool outer_;
     };
 
-    // The lifecycle steps; a scene (or the parent) drives them.
+    // The lifecycle steps; a scene (or the parent) drives them. An entity is initialised before
+    // it is reset: one reset that never was (made by a hook of the walk that resets it) is
+    // initialised first.
     void init_step();
     void reset_step(const std::any& data = {});
     // A second destroy is an assertion failure; one called while the first is under way (from

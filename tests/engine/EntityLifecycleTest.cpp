@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -329,6 +330,78 @@ TEST_F(EntityLifecycle, EachEntityIsUpdatedAtMostOncePerWalk) {
             EXPECT_EQ(std::count(next.begin(), next.end(), std::string(name) + " update"), 1)
                 << name;
         }
+        scene->destroy();
+        take();
+    }
+}
+
+// An entity made by a hook of a walk that resets entities, and reached by that walk, is
+// initialised (with its components) before it is reset, and updated only once both ran.
+TEST_F(EntityLifecycle, AnEntityMadeDuringAResetWalkIsInitialisedFirst) {
+    using cellarnix::test::RecordingEntity;
+    std::shared_ptr<RecordingEntity> n;
+    // What "m"'s onreset makes: "n" with its component "nc", joined as the options say.
+    const auto make_n = [this, &n](EntityOptions options) {
+        n = entity("n", std::move(options));
+        n->add(component("nc"));
+    };
+    struct Row {
+        const char* walk;
+        // Makes the scene and "m" in it.
+        std::function<std::shared_ptr<kiln::Scene>()> arrange;
+        // Starts the walk: the engine's init, or an update of a running scene.
+        int32_t event;
+        Log steps;
+    };
+    const Log made = {"m init", "m onreset", "nc onadded", "n init", "nc init", "n onreset",
+                      "nc onreset"};
+    const Log updated = {"m update", "n update", "nc update"};
+    Log made_and_updated = made;
+    made_and_updated.insert(made_and_updated.end(), updated.begin(), updated.end());
+    const Row rows[] = {
+        {"the scene's delayed additions, making a root",
+         [&] {
+             auto scene = running_scene();
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<kiln::Scene>(scene)](RecordingEntity&) {
+                 make_n({.scene = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::update, made_and_updated},
+        {"the scene's reset, making a root",
+         [&] {
+             auto scene = kiln::Scene::create("s");
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<kiln::Scene>(scene)](RecordingEntity&) {
+                 make_n({.scene = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::init, made},
+        {"a parent's reset over its children, making a child",
+         [&] {
+             auto scene = running_scene();
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<RecordingEntity>(m)](RecordingEntity&) {
+                 make_n({.parent = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::update, made_and_updated},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.walk);
+        n = nullptr;
+        auto scene = row.arrange();
+        take();
+        engine.emit(row.event, 0.0);
+        EXPECT_EQ(take(), row.steps);
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(n->inited && n->started);
+        // Nothing runs twice at the next update: "n" is not initialised again.
+        engine.emit(EngineEvent::update, 0.0);
+        EXPECT_EQ(take(), updated);
         scene->destroy();
         take();
     }
