@@ -270,6 +270,13 @@ TEST_F(EntityLifecycle, EachEntityIsUpdatedAtMostOncePerWalk) {
     struct Tree {
         std::shared_ptr<RecordingEntity> p, c1, c2, q;
     };
+    // A hook that moves an entity once: stepped again, it would move it again, without end.
+    static constexpr auto once = [](std::function<void()> move) {
+        return [move = std::move(move)](RecordingEntity& self) {
+            self.on_update = nullptr;
+            move();
+        };
+    };
     struct Row {
         const char* move;
         bool fixed;
@@ -279,27 +286,27 @@ TEST_F(EntityLifecycle, EachEntityIsUpdatedAtMostOncePerWalk) {
     const std::string fixed = "onfixedupdate 0.000000";
     const Row rows[] = {
         {"a root joins a later root after its update", false,
-         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         [](Tree& t) { t.p->on_update = once([&t] { t.p->set_parent(t.q); }); },
          {"p update", "c1 update", "c2 update", "q update"}},
         {"a later root takes an earlier one as its child", false,
-         [](Tree& t) { t.q->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         [](Tree& t) { t.q->on_update = once([&t] { t.p->set_parent(t.q); }); },
          {"p update", "c1 update", "c2 update", "q update"}},
         {"a child joins a later sibling after its update", false,
-         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.c2); }; },
+         [](Tree& t) { t.c1->on_update = once([&t] { t.c1->set_parent(t.c2); }); },
          {"p update", "c1 update", "c2 update", "q update"}},
         {"a child joins a later root after its update", false,
-         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         [](Tree& t) { t.c1->on_update = once([&t] { t.c1->set_parent(t.q); }); },
          {"p update", "c1 update", "c2 update", "q update"}},
         {"a child joins a later root before its update", false,
-         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         [](Tree& t) { t.p->on_update = once([&t] { t.c1->set_parent(t.q); }); },
          {"p update", "c2 update", "q update", "c1 update"}},
         {"a child joins a later sibling in a fixed update", true,
          [](Tree& t) {
              // Its own fixed-update event, which it raises before its hook: once.
-             auto once = std::make_shared<bool>(false);
+             auto fired = std::make_shared<bool>(false);
              t.c1->on(EngineEvent::fixedupdate,
-                      kiln::Emitter::Handler([&t, once](const std::any&) {
-                          if (std::exchange(*once, true)) return;
+                      kiln::Emitter::Handler([&t, fired](const std::any&) {
+                          if (std::exchange(*fired, true)) return;
                           t.c1->set_parent(t.c2);
                       }));
          },
