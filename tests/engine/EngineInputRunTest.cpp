@@ -71,6 +71,8 @@ public:
         cellarnix::test::attach_virtual_pad();
         if (testing::Test::HasFatalFailure()) return;
 
+        // The press is held across frames: other windows on the test display take the focus.
+        cellarnix::test::keep_only_pushed_devices();
         bind_jump_and_fire();
         Kiln::input->bind_gamepad("start", SDL_CONTROLLER_BUTTON_START);
         for (int32_t id : {kiln::EngineEvent::inputdown, kiln::EngineEvent::inputup}) {
@@ -154,7 +156,10 @@ TEST(EngineInputRun, NamedBindingsReachTheGameAndTheEmitterFromSdlEvents) {
 // window, so the engine lets go of them itself, and the game and the named inputs follow.
 class FocusGame : public RecordingGame {
 public:
-    void ready() override { bind_jump_and_fire(); }
+    void ready() override {
+        cellarnix::test::keep_only_pushed_devices();
+        bind_jump_and_fire();
+    }
     void onrender() override {
         ++frames;
         switch (frames) {

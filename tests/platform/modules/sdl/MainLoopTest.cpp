@@ -97,6 +97,9 @@ TEST_P(MainLoop, RunsFramesDeliversInputWithOneTickLatchesAndQuits) {
     host.on_ready = [&] {
         cellarnix::test::attach_virtual_pad();
         if (testing::Test::HasFatalFailure()) return;
+        // The key and the button are held across ticks: other windows on the test display take
+        // the focus, which would let go of them.
+        cellarnix::test::keep_only_pushed_devices();
 
         push_key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT);
         SDL_Event text{};
