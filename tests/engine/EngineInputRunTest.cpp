@@ -68,11 +68,12 @@ void run(const std::shared_ptr<kiln::Game>& game) {
 class InputGame : public RecordingGame {
 public:
     void ready() override {
+        // The press is held across frames: other windows on the test display take the focus.
+        // First, since it drops what is queued.
+        cellarnix::test::keep_only_pushed_devices();
         cellarnix::test::attach_virtual_pad();
         if (testing::Test::HasFatalFailure()) return;
 
-        // The press is held across frames: other windows on the test display take the focus.
-        cellarnix::test::keep_only_pushed_devices();
         bind_jump_and_fire();
         Kiln::input->bind_gamepad("start", SDL_CONTROLLER_BUTTON_START);
         for (int32_t id : {kiln::EngineEvent::inputdown, kiln::EngineEvent::inputup}) {
