@@ -26,20 +26,55 @@ namespace {
 using cellarnix::test::push;
 using cellarnix::test::push_button;
 using cellarnix::test::push_key;
+using cellarnix::test::push_window;
 
 using cellarnix::test::Calls;
 using kiln::Kiln;
 
+// The named inputs the games below bind, on a key and a mouse button, and their press.
+void bind_jump_and_fire() {
+    Kiln::input->bind_key("jump", SDLK_SPACE);
+    Kiln::input->bind_mouse("fire", SDL_BUTTON_LEFT);
+}
+
+void press_jump_and_fire() {
+    push_key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+}
+
+// A game that counts its frames and records what it hears.
+class RecordingGame : public kiln::Game {
+public:
+    Calls calls;
+    int frames = 0;
+};
+
+// Runs the game's whole life in a working folder of its own.
+void run(const std::shared_ptr<kiln::Game>& game) {
+    // SDL holds back device input while no window of the program has the keyboard focus, which
+    // nothing guarantees under Xvfb.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    cellarnix::test::WorkingFolder folder;
+    Calls routed;
+    loom::systems::io::IO::set_module_factory([&](loom::Loom* app) {
+        return std::make_shared<cellarnix::test::FolderIO>(app, folder.folder(), routed);
+    });
+    kiln::Game::main(game);
+    loom::systems::io::IO::set_module_factory(nullptr);
+}
+
 // Records the game's input hooks and the named inputs on the engine emitter. Its ticks push
 // real SDL events, one step per rendered frame, and end the run by asking for shutdown.
-class InputGame : public kiln::Game {
+class InputGame : public RecordingGame {
 public:
     void ready() override {
+        // The press is held across frames: other windows on the test display take the focus.
+        // First, since it drops what is queued.
+        cellarnix::test::keep_only_pushed_devices();
         cellarnix::test::attach_virtual_pad();
         if (testing::Test::HasFatalFailure()) return;
 
-        Kiln::input->bind_key("jump", SDLK_SPACE);
-        Kiln::input->bind_mouse("fire", SDL_BUTTON_LEFT);
+        bind_jump_and_fire();
         Kiln::input->bind_gamepad("start", SDL_CONTROLLER_BUTTON_START);
         for (int32_t id : {kiln::EngineEvent::inputdown, kiln::EngineEvent::inputup}) {
             Kiln::on(id, Kiln::Handler([this, id](const std::any& data) {
@@ -52,8 +87,7 @@ public:
         ++frames;
         switch (frames) {
             case 2:
-                push_key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
-                push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+                press_jump_and_fire();
                 break;
             case 3:
                 // Pressed from its event until the end of the next update.
@@ -92,8 +126,6 @@ public:
         axis_seen = true;
     }
 
-    Calls calls;
-    int frames = 0;
     bool pressed_seen = false;
     bool axis_seen = false;
 };
@@ -101,17 +133,8 @@ public:
 // Named inputs bound to a key, a mouse button and a gamepad button reach the game's hooks and
 // the engine emitter from real SDL events through the whole engine.
 TEST(EngineInputRun, NamedBindingsReachTheGameAndTheEmitterFromSdlEvents) {
-    // SDL holds back device input while no window of the program has the keyboard focus, which
-    // nothing guarantees under Xvfb.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    cellarnix::test::WorkingFolder folder;
-    Calls routed;
-    loom::systems::io::IO::set_module_factory([&](loom::Loom* app) {
-        return std::make_shared<cellarnix::test::FolderIO>(app, folder.folder(), routed);
-    });
     auto game = std::make_shared<InputGame>();
-    kiln::Game::main(game);
-    loom::systems::io::IO::set_module_factory(nullptr);
+    run(game);
 
     auto has = [&](const std::string& call) {
         return std::find(game->calls.begin(), game->calls.end(), call) != game->calls.end();
@@ -128,6 +151,55 @@ TEST(EngineInputRun, NamedBindingsReachTheGameAndTheEmitterFromSdlEvents) {
     };
     EXPECT_LT(at("event 15 jump"), at("oninputdown jump"));
     EXPECT_TRUE(game->pressed_seen);
+}
+
+// A key and a mouse button held while the window loses the focus: their releases go to another
+// window, so the engine lets go of them itself, and the game and the named inputs follow.
+class FocusGame : public RecordingGame {
+public:
+    void ready() override {
+        cellarnix::test::keep_only_pushed_devices();
+        bind_jump_and_fire();
+    }
+    void onrender() override {
+        ++frames;
+        switch (frames) {
+            case 2:
+                press_jump_and_fire();
+                break;
+            case 3:
+                held = Kiln::input->inputdown("fire") && Kiln::input->inputdown("jump");
+                push_window(SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+                break;
+            case 4:
+                down_after = Kiln::input->inputdown("fire") || Kiln::input->inputdown("jump") ||
+                             Kiln::input->mousedown(SDL_BUTTON_LEFT) ||
+                             Kiln::input->keydown(SDLK_SPACE);
+                Kiln::shutdown();
+                break;
+            default:
+                break;
+        }
+    }
+    void oninputup(const kiln::InputEvent& event) override { calls.push_back("oninputup " + event.name); }
+    void onkeyup(const kiln::KeyEvent& event) override {
+        calls.push_back("onkeyup " + std::to_string(event.keycode));
+    }
+    void onmouseup(const kiln::MouseEvent& event) override {
+        calls.push_back("onmouseup " + std::to_string(event.button));
+    }
+
+    bool held = false;
+    bool down_after = true;
+};
+
+TEST(EngineInputRun, LosingTheFocusReleasesHeldKeysButtonsAndNamedInputs) {
+    auto game = std::make_shared<FocusGame>();
+    run(game);
+
+    EXPECT_TRUE(game->held);
+    EXPECT_FALSE(game->down_after);
+    EXPECT_EQ(game->calls, (Calls{"oninputup jump", "onkeyup 32", "oninputup fire", "onmouseup 1"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Input.h"
 #include "engine/Kiln.h"
 #include "render/Color.h"
 #include "render/Vector.h"
@@ -26,6 +27,7 @@ using cellarnix::test::push_button;
 using cellarnix::test::push_motion;
 using cellarnix::test::push_tap;
 using cellarnix::test::push_wheel;
+using cellarnix::test::push_window;
 using cellarnix::test::ScriptedGame;
 using cellarnix::test::world_cells;
 
@@ -283,6 +285,41 @@ TEST(GameButtons, ButtonsTakePressesAwayFromPaintingAndTheBrushPaintsUnderTheCur
     // A release far from every button still ends the press.
     game->then([] { push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 170); });
     game->then([] { EXPECT_FALSE(Button::anyButtonPressed); });
+    ScriptedGame::run(game);
+}
+
+// Painting while the window loses the focus: the release goes to the other window, yet the brush
+// stops, and a pointer moved over the world afterwards paints nothing (sand is only moved by the
+// world, never made, so its count holds).
+TEST(GameButtons, LosingTheFocusWhilePaintingStopsTheBrush) {
+    auto game = make_game();
+    // Sand's button first, then a press in the open.
+    game->then([] {
+        push_motion(20, 87);
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 87);
+    });
+    game->then([] { push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 87); });
+    game->then([] {
+        push_motion(150, 60);
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 150, 60);
+    });
+    game->frames_pass(2);
+    auto sand = std::make_shared<int32_t>();
+    game->then([=] {
+        EXPECT_TRUE(disc_holds(world_cells(*game->processor), 50, 20, 6, Materials::SAND));
+        push_window(SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+    });
+    game->then([=] {
+        *sand = count_of(world_cells(*game->processor), Materials::SAND);
+        push_motion(60, 150);
+    });
+    game->frames_pass(4);
+    game->then([=] {
+        auto cells = world_cells(*game->processor);
+        EXPECT_EQ(count_of(cells, Materials::SAND), *sand);
+        EXPECT_EQ(cells.at(20, 50), Materials::AIR);
+        EXPECT_FALSE(kiln::Kiln::input->mousedown(SDL_BUTTON_LEFT));
+    });
     ScriptedGame::run(game);
 }
 

@@ -93,7 +93,7 @@ public:
         std::shared_ptr<loom::types::StartupSettings> config) override {
         config = WindowedMain::config(config);
         if (on_config) on_config(*config);
-        keep_only_pushed_mouse();
+        keep_only_pushed_devices();
         // The end of every pass of the loop, from the first one on: the preload waits on the
         // engine's timers, so the clock has to move before the game is ready too.
         kiln::Kiln::on(kiln::EngineEvent::tickend,

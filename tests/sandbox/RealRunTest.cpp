@@ -186,6 +186,41 @@ TEST_F(RealRun, StartsStepsPaintsAndQuitsOnEscape) {
     EXPECT_EQ(WEXITSTATUS(*status_), 0) << tail();
 }
 
+// Painting, the focus goes to another program's window while the button is held, and the button
+// is let go over that window, out of the game's sight. Once the focus is back (without a click),
+// a pointer moved over the world paints nothing.
+TEST_F(RealRun, LosingTheFocusWhilePaintingStopsTheBrush) {
+    ASSERT_NO_FATAL_FAILURE(start_playing());
+    const int x = x11->width / 2;
+    const int y = x11->height / 5;
+    // Another point of open air over the world, left of the first, clear of the buttons.
+    const int free_x = x11->width / 4;
+    const Rgb air = x11->pixel(x, y);
+    const Window other = x11->open_window(x11->width - 200, x11->height - 150, 180, 130);
+    x11->key(XK_4);
+    x11->move(x, y);
+    x11->button(1, true);
+    ASSERT_TRUE(updates_pass(6, 30)) << tail();
+    ASSERT_TRUE(until(10, [&] { return x11->pixel(x, y) != air; })) << "nothing painted";
+
+    x11->focus(other);
+    // The game lets go of the pointer it held while the button was down once it has seen the
+    // focus go; the release then goes to the other window.
+    ASSERT_TRUE(until(30, [&] { return x11->pointer_free(other); })) << tail();
+    x11->move(x11->width - 110, x11->height - 85);
+    x11->button(1, false);
+    ASSERT_TRUE(updates_pass(4, 30)) << tail();
+
+    x11->focus(window);
+    const Rgb before = x11->pixel(free_x, y);
+    x11->move(free_x, y);
+    ASSERT_TRUE(updates_pass(10, 30)) << tail();
+    EXPECT_EQ(x11->pixel(free_x, y), before) << "painted with no button down";
+
+    x11->key(XK_Escape);
+    ASSERT_TRUE(until(60, [&] { return exited(); })) << "the game did not end on Escape";
+}
+
 // On a display larger than the window the game asks for, with no window manager, the window
 // keeps that size: the game lays itself out for the window, not the display, and paint lands
 // under the pointer. When the window is then sized anew from outside (as a window manager does

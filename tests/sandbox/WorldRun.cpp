@@ -46,7 +46,7 @@ public:
 
     std::shared_ptr<loom::types::StartupSettings> config(
         std::shared_ptr<loom::types::StartupSettings> config) override {
-        cellarnix::test::keep_only_pushed_mouse();
+        cellarnix::test::keep_only_pushed_devices();
         config->window.width = run_.window_width;
         config->window.height = run_.window_height;
         config->window.title = "cellarnix world test";

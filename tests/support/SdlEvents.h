@@ -64,20 +64,28 @@ inline void push_window(SDL_WindowEventID kind, int32_t width, int32_t height) {
     push(event);
 }
 
-// Pushed mouse events name no window; the display's own name the window under its pointer.
-inline int SDLCALL only_pushed_mouse(void*, SDL_Event* event) {
+// Pushed mouse and window events name no window; the display's own name the window under its
+// pointer, or the window that lost the focus.
+inline int SDLCALL only_pushed_devices(void*, SDL_Event* event) {
     switch (event->type) {
         case SDL_MOUSEMOTION: return event->motion.windowID == 0;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: return event->button.windowID == 0;
         case SDL_MOUSEWHEEL: return event->wheel.windowID == 0;
+        case SDL_WINDOWEVENT:
+            if (event->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                event->window.event != SDL_WINDOWEVENT_MINIMIZED) {
+                return 1;
+            }
+            return event->window.windowID == 0;
         default: return 1;
     }
 }
 
-// From now on only the test's pushed events move the mouse: the display's own pointer enters
-// and leaves the window as other programs' windows come and go. Drops the events queued so far.
-inline void keep_only_pushed_mouse() { SDL_SetEventFilter(only_pushed_mouse, nullptr); }
+// From now on only the test's pushed events move the mouse or take the focus away (which lets
+// go of every key and button held): the display's own pointer enters and leaves the window, and
+// the focus moves, as other programs' windows come and go. Drops the events queued so far.
+inline void keep_only_pushed_devices() { SDL_SetEventFilter(only_pushed_devices, nullptr); }
 
 // A virtual game controller, as if one were plugged in.
 inline void attach_virtual_pad() {

@@ -97,6 +97,26 @@ public:
         XSync(display_, False);
     }
 
+    // Another program's plain window, mapped and on top.
+    Window open_window(int x, int y, int w, int h) {
+        const Window window = XCreateSimpleWindow(display_, root_, x, y, static_cast<unsigned int>(w),
+                                                  static_cast<unsigned int>(h), 0, 0, 0xFFFFFF);
+        XStoreName(display_, window, "other");
+        XMapRaised(display_, window);
+        XSync(display_, False);
+        return window;
+    }
+
+    // Whether the pointer is free: no client holds it grabbed (as a program that captures the
+    // mouse while a button is down does). Takes it and lets go at once.
+    bool pointer_free(Window window) {
+        const int result = XGrabPointer(display_, window, False, ButtonReleaseMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        if (result == GrabSuccess) XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+        return result == GrabSuccess;
+    }
+
     void focus(Window window) {
         XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
         XFlush(display_);

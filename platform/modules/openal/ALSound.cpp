@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <cmath>
 #include <utility>
 
 #include "platform/App.h"
@@ -15,14 +16,15 @@
 namespace loom::modules::openal {
 
 ALSound::ALSound(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
-                 std::shared_ptr<systems::audio::AudioInstance> instance)
-    : instance(std::move(instance)), source(std::move(source)), module(module) {
-    alsource = new_source();
+                 std::shared_ptr<systems::audio::AudioInstance> instance, uint32_t name)
+    : instance(std::move(instance)), source(std::move(source)), module(module), alsource(name) {
     alformat = source_format();
 }
 
 uint32_t ALSound::new_source() {
     uint32_t name = Audio::al_gen_source();
+    // OpenAL had no source left: settings on the name 0 would only raise more errors.
+    if (name == 0) return 0;
     alSourcef(name, AL_GAIN, 1.0f);
     alSourcei(name, AL_LOOPING, 0);
     alSourcef(name, AL_PITCH, 1.0f);
@@ -70,6 +72,19 @@ void ALSound::position(double seconds) {
     alSourcef(alsource, AL_SEC_OFFSET, static_cast<float>(seconds));
 }
 
+bool ALSound::holds(double seconds) const {
+    const types::AudioData& data = *source->data;
+    if (!data.samples || !(seconds >= 0)) return false;
+    const int64_t frames = whole_frames(data.samples->byteLength) / frame_bytes();
+    // OpenAL takes the offset as a float and counts the frame it falls in.
+    const double at = std::floor(static_cast<double>(static_cast<float>(seconds)) * data.rate);
+    return std::isfinite(at) && at < static_cast<double>(frames);
+}
+
+double ALSound::length() const {
+    return source->duration();
+}
+
 double ALSound::position_of() {
     return Audio::al_get_source_float(alsource, AL_SEC_OFFSET);
 }
@@ -77,10 +92,10 @@ double ALSound::position_of() {
 void ALSound::destroy() {
     if (alsource == 0) return;
     alSourceStop(alsource);
-    err("stop source");
+    module->failed("stop source");
     Audio::al_delete_source(alsource);
     alsource = 0;
-    err("delete source");
+    module->failed("delete source");
 }
 
 void ALSound::tick() {

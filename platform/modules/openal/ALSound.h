@@ -17,8 +17,9 @@ class Audio;
 // playing the source's one shared buffer, which the first play makes.
 class ALSound {
 public:
+    // Plays on the OpenAL source `name`, which it deletes when destroyed.
     ALSound(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
-            std::shared_ptr<systems::audio::AudioInstance> instance);
+            std::shared_ptr<systems::audio::AudioInstance> instance, uint32_t name);
     virtual ~ALSound() = default;
 
     std::shared_ptr<systems::audio::AudioInstance> instance;
@@ -33,16 +34,26 @@ public:
     double current_time = 0;
     // Started paused and not yet unpaused: OpenAL holds it unplayed.
     bool held = false;
+    // Stopped on purpose (by the game, or a stream at the end of its data) and not unpaused
+    // since: a stopped stream is not played on.
+    bool stopped = false;
 
     // Attaches the source's buffer, making and filling it at the first play.
     virtual void init();
     virtual void position(double seconds);
+    // Whether OpenAL can place the sound at `seconds`: a sample frame of the buffer, the one
+    // its float form names.
+    virtual bool holds(double seconds) const;
+    // Seconds of sound.
+    virtual double length() const;
     virtual double position_of();
-    // Stops and deletes the OpenAL source; later calls do nothing.
+    // Stops and deletes the OpenAL source; later calls do nothing. Never throws: an OpenAL
+    // error on the way is traced.
     virtual void destroy();
     virtual void tick();
-    // A new OpenAL source with the default settings.
+    // A new OpenAL source with the default settings; 0 when OpenAL has none to give.
     static uint32_t new_source();
+    // Throws the module's failure when OpenAL holds an error.
     void err(const std::string& reason);
     // MONO16 below two channels, else STEREO16.
     int32_t source_format() const;

@@ -15,8 +15,8 @@
 namespace loom::modules::openal {
 
 ALStream::ALStream(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
-                   std::shared_ptr<systems::audio::AudioInstance> instance)
-    : ALSound(module, std::move(source), std::move(instance)) {
+                   std::shared_ptr<systems::audio::AudioInstance> instance, uint32_t name)
+    : ALSound(module, std::move(source), std::move(instance), name) {
     duration = this->source->duration();
 }
 
@@ -47,7 +47,10 @@ void ALStream::init_queue(int32_t start) {
 
 void ALStream::flush_queue() {
     alSourcei(alsource, AL_BUFFER, 0);
-    err("flush_queue");
+}
+
+bool ALStream::played_dry(int32_t state) const {
+    return state == AL_STOPPED && !stopped && buffers_left > 0;
 }
 
 bool ALStream::fill_buffer(uint32_t buffer) {
@@ -73,7 +76,10 @@ void ALStream::refill(uint32_t buffer) {
 
 void ALStream::tick() {
     instance->tick();
-    if (Audio::al_get_source_int(alsource, AL_SOURCE_STATE) != AL_PLAYING) return;
+    const int32_t state = state_now();
+    // Dry, OpenAL counts every queued buffer as played.
+    const bool dry = played_dry(state);
+    if (state != AL_PLAYING && !dry) return;
     int32_t processed = Audio::al_get_source_int(alsource, AL_BUFFERS_PROCESSED);
     int32_t n = std::min({processed, source->stream_buffer_count,
                           static_cast<int32_t>(buffers.size())});
@@ -95,7 +101,12 @@ void ALStream::tick() {
             --buffers_left;
         }
     }
-    if (buffers_left <= 0) alSourceStop(alsource);
+    if (buffers_left <= 0) {
+        alSourceStop(alsource);
+        stopped = true;
+    } else if (dry) {
+        alSourcePlay(alsource);
+    }
 }
 
 double ALStream::position_of() {
@@ -105,11 +116,13 @@ double ALStream::position_of() {
 void ALStream::position(double seconds) {
     int32_t state = state_now();
     bool paused = state == AL_PAUSED || held;
+    bool playing = state == AL_PLAYING || played_dry(state);
     alSourceStop(alsource);
     flush_queue();
+    err("flush_queue");
     current_time = std::clamp(seconds, 0.0, duration);
     init_queue(whole_frames(source->seconds_to_bytes(current_time)));
-    if (state == AL_PLAYING) {
+    if (playing) {
         alSourcePlay(alsource);
     } else if (paused) {
         // Held unplayed until unpaused, as a sound started paused.
@@ -118,19 +131,27 @@ void ALStream::position(double seconds) {
     }
 }
 
+double ALStream::length() const {
+    return duration;
+}
+
+bool ALStream::holds(double seconds) const {
+    return seconds >= 0 && seconds <= duration;
+}
+
 void ALStream::destroy() {
     if (alsource == 0) return;
-    err("pre source stop");
+    module->failed("pre source stop");
     alSourceStop(alsource);
-    err("pre flush queue");
+    module->failed("pre flush queue");
     flush_queue();
-    err("post flush queue");
+    module->failed("post flush queue");
     ALSound::destroy();
     while (!buffers.empty()) {
         uint32_t buffer = buffers.back();
         buffers.pop_back();
         Audio::al_delete_buffer(buffer);
-        err("delete buffer " + std::to_string(buffer));
+        module->failed("delete buffer " + std::to_string(buffer));
     }
     if (buffer_data) buffer_data->buffer.reset();
     buffer_data = nullptr;

@@ -21,7 +21,7 @@ namespace loom::modules::openal {
 class ALStream : public ALSound {
 public:
     ALStream(Audio* module, std::shared_ptr<systems::audio::AudioSource> source,
-             std::shared_ptr<systems::audio::AudioInstance> instance);
+             std::shared_ptr<systems::audio::AudioInstance> instance, uint32_t name);
 
     std::vector<uint32_t> buffers;
     std::shared_ptr<api::buffers::ArrayBufferView> buffer_data;
@@ -32,11 +32,17 @@ public:
 
     // Makes the buffers and fills the queue from the start of the data.
     void init() override;
-    // Seeks the data to the time and refills the queue, keeping the state.
+    // Seeks the data to the time and refills the queue, keeping the state (a queue that had
+    // played dry plays on).
     void position(double seconds) override;
+    // From the start to the end of the data, both included.
+    bool holds(double seconds) const override;
+    double length() const override;
     // Seconds played: the offset in the queue plus what was played before it.
     double position_of() override;
     void destroy() override;
+    // Refills what OpenAL has played. A queue played dry while data remains (a frame longer
+    // than the queued sound) is refilled and played on; the stream stops at the end of its data.
     void tick() override;
 
     std::string state_str();
@@ -44,8 +50,10 @@ public:
     bool state_is(int32_t state);
     // Fills and queues every buffer from `start` (-1: the current position).
     void init_queue(int32_t start = -1);
-    // Empties the queue of a stopped source.
+    // Empties the queue of a stopped source; unchecked.
     void flush_queue();
+    // Stopped by OpenAL itself with buffers of data still queued.
+    bool played_dry(int32_t state) const;
     // True when the read reached the end of the data; the bytes it uploaded
     // are in `last_read`.
     bool fill_buffer(uint32_t buffer);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/Loom.h"
@@ -20,6 +21,7 @@
 #include "platform/openal/ALError.h"
 #include "platform/systems/audio/Audio.h"
 #include "platform/systems/audio/AudioSource.h"
+#include "platform/text/Number.h"
 #include "platform/types/AudioData.h"
 #include "platform/types/SystemEvent.h"
 
@@ -46,6 +48,19 @@ ALCcontext* context_of(void* context) {
 
 systems::audio::Audio* system_of(Loom* app) {
     return app ? app->audio.get() : nullptr;
+}
+
+// OpenAL narrows every value to a float and refuses one that is not finite there.
+bool finite_float(double value) {
+    return std::isfinite(static_cast<float>(value));
+}
+
+// Refuses a value OpenAL would refuse, naming it.
+void refuse_unless(bool ok, std::string_view condition, std::string_view what, double value,
+                   std::string_view more = {}) {
+    if (ok) return;
+    api::Debug::fail(condition, "loom / Audio / " + std::string(what) + " was " +
+                                    text::number(value) + std::string(more));
 }
 
 }  // namespace
@@ -85,6 +100,19 @@ systems::audio::Audio::SourceHandler Audio::source_handler() {
 }
 
 template <class Step>
+bool Audio::on_sound(int32_t handle, const std::string& reason, Step step) {
+    failed("before " + reason);
+    try {
+        step();
+        err(reason);
+        return true;
+    } catch (const Failure&) {
+        if (std::shared_ptr<ALSound> sound = snd_of(handle)) finish(handle, sound);
+        return false;
+    }
+}
+
+template <class Step>
 void Audio::with_context(Step step) {
     if (!suspended_ || !context) {
         step();
@@ -119,22 +147,30 @@ void Audio::tick_pass() {
             drop(handle, sound);
             continue;
         }
-        sound->tick();
-        if (!snd_of(handle)) continue;
-        if (sound->looping && !sound->source->data->is_stream &&
-            sound->current_time >= sound->source->duration()) {
-            sound->current_time = 0;
-            system->emit_handle(types::AudioEvent::ae_end, handle);
-        }
-        // A handler of the end may have ended the sound already.
-        if (!snd_of(handle) || sound->instance->destroyed) continue;
-        if (ended(handle, *sound)) {
-            system->emit_handle(types::AudioEvent::ae_end, handle);
-            if (!sound->instance->destroyed) sound->instance->destroy();
-            // Without an app the instance's end reached no one.
-            if (snd_of(handle) && sound->instance->destroyed) drop(handle, sound);
-        }
+        bool over = false;
+        const bool went_on = on_sound(handle, "tick", [&] {
+            sound->tick();
+            if (!snd_of(handle)) return;
+            if (sound->looping && !sound->source->data->is_stream &&
+                sound->current_time >= sound->source->duration()) {
+                sound->current_time = 0;
+                system->emit_handle(types::AudioEvent::ae_end, handle);
+            }
+            // A handler of the end may have ended the sound already.
+            if (!snd_of(handle) || sound->instance->destroyed) return;
+            over = ended(handle, *sound);
+        });
+        if (went_on && over) finish(handle, sound);
     }
+}
+
+void Audio::finish(int32_t handle, const std::shared_ptr<ALSound>& sound) {
+    if (systems::audio::Audio* system = system_of(app)) {
+        system->emit_handle(types::AudioEvent::ae_end, handle);
+    }
+    if (!sound->instance->destroyed) sound->instance->destroy();
+    // Without an app the instance's end reached no one.
+    if (snd_of(handle) == sound && sound->instance->destroyed) drop(handle, sound);
 }
 
 bool Audio::ended(int32_t handle, ALSound& sound) {
@@ -275,36 +311,46 @@ Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
 
 Audio::Handle Audio::loop(const Source& source, double volume, bool paused) {
     Handle handle = start(source, volume, paused, true);
-    if (handle != -1) err("loop");
-    return handle;
+    if (handle == -1 || !handle) return handle;
+    return on_sound(*handle, "loop", [] {}) ? handle : Handle(-1);
 }
 
 Audio::Handle Audio::start(const Source& source, double volume, bool paused, bool looping) {
     api::Debug::assert_not_null(source, "_source");
     api::Debug::assert_not_null(source->data, "_source.data");
+    refuse_unless(finite_float(volume), "volume is a finite float", "volume", volume);
     if (!live()) return -1;
+    // Spent before anything can fail, so a failed play never reuses it.
     int32_t handle = handle_seq++;
+    failed("before play");
+    // OpenAL has a fixed number of sources; without one nothing of the sound is made.
+    uint32_t name = ALSound::new_source();
+    if (failed("play / new source") || name == 0) {
+        if (name != 0) al_delete_source(name);
+        return -1;
+    }
     std::shared_ptr<systems::audio::AudioInstance> instance = source->instance(handle);
     std::shared_ptr<ALSound> sound;
     if (source->data->is_stream) {
-        sound = std::make_shared<ALStream>(this, source, instance);
+        sound = std::make_shared<ALStream>(this, source, instance, name);
     } else {
-        sound = std::make_shared<ALSound>(this, source, instance);
+        sound = std::make_shared<ALSound>(this, source, instance, name);
     }
-    // Held from here on, so that a failure below leaves a sound that ends at the next tick.
+    // Held from here on: a failure below ends it as any sound's does.
     instances[handle] = sound;
-    // Known before the stream fills its queue, and before OpenAL plays a short sound out.
-    sound->looping = looping;
-    if (looping && !source->data->is_stream) alSourcei(sound->alsource, AL_LOOPING, 1);
-    sound->init();
-    alSourcef(sound->alsource, AL_GAIN, static_cast<float>(volume));
-    if (paused) {
-        sound->held = true;
-    } else {
-        alSourcePlay(sound->alsource);
-    }
-    err("play");
-    return handle;
+    const bool started = on_sound(handle, "play", [&] {
+        // Known before the stream fills its queue, and before OpenAL plays a short sound out.
+        sound->looping = looping;
+        if (looping && !source->data->is_stream) alSourcei(sound->alsource, AL_LOOPING, 1);
+        sound->init();
+        alSourcef(sound->alsource, AL_GAIN, static_cast<float>(std::max(volume, 0.0)));
+        if (paused) {
+            sound->held = true;
+        } else {
+            alSourcePlay(sound->alsource);
+        }
+    });
+    return started ? handle : -1;
 }
 
 std::shared_ptr<ALSound> Audio::playing(Handle handle) const {
@@ -313,46 +359,65 @@ std::shared_ptr<ALSound> Audio::playing(Handle handle) const {
 
 void Audio::pause(Handle handle) {
     if (auto sound = playing(handle)) {
-        alSourcePause(sound->alsource);
-        err("pause");
+        on_sound(*handle, "pause", [&] { alSourcePause(sound->alsource); });
     }
 }
 
 void Audio::unpause(Handle handle) {
     if (auto sound = playing(handle)) {
         sound->held = false;
-        alSourcePlay(sound->alsource);
-        err("unpause");
+        sound->stopped = false;
+        on_sound(*handle, "unpause", [&] { alSourcePlay(sound->alsource); });
     }
 }
 
 void Audio::stop(Handle handle) {
     if (auto sound = playing(handle)) {
         sound->held = false;
-        alSourceStop(sound->alsource);
-        err("stop");
+        sound->stopped = true;
+        on_sound(*handle, "stop", [&] { alSourceStop(sound->alsource); });
     }
 }
 
 void Audio::volume(Handle handle, double value) {
-    if (auto sound = playing(handle)) alSourcef(sound->alsource, AL_GAIN, static_cast<float>(value));
+    refuse_unless(finite_float(value), "volume is a finite float", "volume", value);
+    if (auto sound = playing(handle)) {
+        // A fade may end a little below 0: silence.
+        const auto gain = static_cast<float>(std::max(value, 0.0));
+        on_sound(*handle, "volume", [&] { alSourcef(sound->alsource, AL_GAIN, gain); });
+    }
 }
 
 void Audio::pan(Handle handle, double value) {
+    refuse_unless(std::isfinite(value), "pan is finite", "pan", value);
     auto sound = playing(handle);
     if (!sound) return;
     sound->pan = value;
     double x = std::cos((value - 1) * half_pi);
     double z = std::sin((value + 1) * half_pi);
-    alSource3f(sound->alsource, AL_POSITION, static_cast<float>(x), 0.0f, static_cast<float>(z));
+    on_sound(*handle, "pan", [&] {
+        alSource3f(sound->alsource, AL_POSITION, static_cast<float>(x), 0.0f,
+                   static_cast<float>(z));
+    });
 }
 
 void Audio::pitch(Handle handle, double value) {
-    if (auto sound = playing(handle)) alSourcef(sound->alsource, AL_PITCH, static_cast<float>(value));
+    refuse_unless(finite_float(value) && value >= 0, "pitch is a finite float >= 0", "pitch",
+                  value);
+    if (auto sound = playing(handle)) {
+        on_sound(*handle, "pitch",
+                 [&] { alSourcef(sound->alsource, AL_PITCH, static_cast<float>(value)); });
+    }
 }
 
 void Audio::position(Handle handle, double seconds) {
-    if (auto sound = playing(handle)) sound->position(seconds);
+    refuse_unless(std::isfinite(seconds) && seconds >= 0, "position is inside the sound",
+                  "position", seconds);
+    auto sound = playing(handle);
+    if (!sound) return;
+    refuse_unless(sound->holds(seconds), "position is inside the sound", "position", seconds,
+                  ", the sound lasts " + text::number(sound->length()));
+    on_sound(*handle, "position", [&] { sound->position(seconds); });
 }
 
 double Audio::volume_of(Handle handle) {
@@ -410,7 +475,16 @@ void Audio::err(const std::string& reason) {
     std::string text = std::to_string(code) + " / " + reason + ": failed with " +
                        loom::openal::ALError::desc(code);
     api::Debug::trace(text, {"Audio", __LINE__, "loom.modules.openal.Audio", "err"});
-    throw TextError(text);
+    throw Failure(text);
+}
+
+bool Audio::failed(const std::string& reason) {
+    try {
+        err(reason);
+        return false;
+    } catch (const Failure&) {
+        return true;
+    }
 }
 
 uint32_t Audio::al_gen_buffer() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextError.h"
 #include "platform/api/Handler.h"
 #include "platform/modules/interfaces/Audio.h"
 
@@ -20,8 +21,19 @@ class ALSound;
 // ended at the tick after OpenAL reports it stopped, and one shared buffer
 // per buffered source. Without a device it stays inactive and never calls
 // OpenAL: every play answers -1.
+//
+// Values OpenAL would refuse are refused at the call. An OpenAL error raised
+// while the module works on one sound ends that sound (its end and destroyed
+// events, its source deleted); nothing of it reaches the caller.
 class Audio : public interfaces::Audio {
 public:
+    // The OpenAL error thrown by the checks inside one sound's steps, which the module catches
+    // to end that sound.
+    class Failure : public TextError {
+    public:
+        using TextError::TextError;
+    };
+
     explicit Audio(Loom* app);
 
     // The device opened; none is the default one. Tests name one that does
@@ -75,18 +87,24 @@ public:
         const std::optional<std::string>& id, const std::shared_ptr<View>& bytes,
         std::optional<types::AudioFormatType> format = std::nullopt) override;
 
-    // "_source was null", "_source.data was null"; -1 without a device or while suspended.
-    // The handle is spent before anything can fail, so a failed play never reuses it.
+    // "_source was null", "_source.data was null", a volume refused as `volume` refuses it;
+    // -1 without a device or while suspended. A play that OpenAL fails (no free source, among
+    // others) answers -1 after tracing the error, and holds nothing; its handle is spent.
     Handle play(const Source& source, double volume, bool paused) override;
     Handle loop(const Source& source, double volume, bool paused) override;
     void pause(Handle handle) override;
     void unpause(Handle handle) override;
     void stop(Handle handle) override;
+    // Below 0 is taken as 0; a value that is not a finite float is refused (an assertion that
+    // names it) and changes nothing.
     void volume(Handle handle, double value) override;
     // Places the source on the unit circle from the left (-1) through the
-    // front (0) to the right (1).
+    // front (0) to the right (1). A value that is not finite is refused.
     void pan(Handle handle, double value) override;
+    // A value below 0 or not a finite float is refused.
     void pitch(Handle handle, double value) override;
+    // A time outside the sound (before its start, past its last sample frame; a stream's
+    // runs to its end) is refused.
     void position(Handle handle, double seconds) override;
     double volume_of(Handle handle) override;
     double pan_of(Handle handle) override;
@@ -97,9 +115,11 @@ public:
     bool loop_of(Handle handle) override;
     std::shared_ptr<systems::audio::AudioInstance> instance_of(Handle handle) override;
 
-    // Throws (and traces) "<code> / <reason>: failed with <text>" when OpenAL
+    // Throws (and traces) "<code> / <reason>: failed with <text>" as a Failure when OpenAL
     // holds an error.
     void err(const std::string& reason);
+    // Takes the error OpenAL holds, tracing its text as `err` does; true when there was one.
+    bool failed(const std::string& reason);
 
     // One-name OpenAL calls.
     static uint32_t al_gen_buffer();
@@ -129,6 +149,14 @@ private:
     // Ends a sound whose instance was destroyed without telling the module (its source has
     // no app to carry the event).
     void drop(int32_t handle, const std::shared_ptr<ALSound>& sound);
+    // Ends a sound as when it stops: its end event, its instance's destroy (whose event
+    // deletes its source), or the drop when no event reaches the module.
+    void finish(int32_t handle, const std::shared_ptr<ALSound>& sound);
+    // Runs `step` on the sound of `handle` and checks OpenAL under `reason`; an OpenAL error
+    // (thrown by a check inside, or left for the one after) ends that sound. An error left by
+    // calls outside every sound is traced first, as no sound's. False when the sound ended.
+    template <class Step>
+    bool on_sound(int32_t handle, const std::string& reason, Step step);
     // Whether the sound has stopped, also for a source without an app.
     bool ended(int32_t handle, ALSound& sound);
     // Deletes the buffers of sources that have gone.

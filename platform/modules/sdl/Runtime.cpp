@@ -280,6 +280,16 @@ void Runtime::handle_window_ev(loom::sdl::Event event) {
     if (window_event.event < 1 || window_event.event > 14) return;
     auto kind = static_cast<WindowEventType>(window_event.event);
     shown_size_unsure = true;
+    const double time = seconds(window_event.timestamp);
+    const auto id = static_cast<int32_t>(window_event.windowID);
+    if (kind == WindowEventType::we_focus_lost || kind == WindowEventType::we_minimized) {
+        int mouse_x = 0;
+        int mouse_y = 0;
+        SDL_GetMouseState(&mouse_x, &mouse_y);
+        app->input->release_held(to_pixels(mouse_x), to_pixels(mouse_y),
+                                 to_key_mod(SDL_GetModState()), time, id);
+        if (app->has_shutdown) return;
+    }
     int32_t x = window_event.data1;
     int32_t y = window_event.data2;
     if (kind == WindowEventType::we_resized || kind == WindowEventType::we_size_changed) {
@@ -287,8 +297,7 @@ void Runtime::handle_window_ev(loom::sdl::Event event) {
         x = window_w = to_pixels(window_event.data1);
         y = window_h = to_pixels(window_event.data2);
     }
-    app->dispatch_window_event(kind, seconds(window_event.timestamp),
-                               static_cast<int32_t>(window_event.windowID), x, y);
+    app->dispatch_window_event(kind, time, id, x, y);
 }
 
 int32_t Runtime::to_pixels(double value) const {

@@ -70,6 +70,9 @@ public:
     // The application-lifecycle events as system events; 1 when one was
     // dispatched. Nothing installs it as an SDL event watch.
     int32_t event_watch(loom::sdl::Event event);
+    // A window that loses the keyboard focus or is minimised first lets go of every key and
+    // mouse button the input system holds down: their own releases go to whichever window has
+    // the devices then (SDL's mouse capture leaves with the focus).
     void handle_window_ev(loom::sdl::Event event);
     // A full-screen window whose real size is not the one the module holds (nothing carried out
     // the full-screen request, while SDL reported the display's size; or a window manager sized

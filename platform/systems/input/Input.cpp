@@ -122,6 +122,7 @@ void Input::dispatch_key_down_event(int32_t keycode, int32_t scancode, bool repe
         key_code_down[keycode] = true;
         scan_code_pressed[scancode] = false;
         scan_code_down[scancode] = true;
+        held_keys_[keycode] = scancode;
     }
     key_event->set(KeyEventType::ke_down, keycode, scancode, repeat, mod);
     event->set_key(key_event, window_id, timestamp);
@@ -136,6 +137,7 @@ void Input::dispatch_key_up_event(int32_t keycode, int32_t scancode, bool repeat
     key_code_down.erase(keycode);
     scan_code_released[scancode] = false;
     scan_code_down.erase(scancode);
+    held_keys_.erase(keycode);
     key_event->set(KeyEventType::ke_up, keycode, scancode, repeat, mod);
     event->set_key(key_event, window_id, timestamp);
     app->dispatch_input_event(event);
@@ -255,6 +257,24 @@ void Input::dispatch_gamepad_device_event(int32_t gamepad, const std::string& id
     event->set_gamepad(gamepad_event, timestamp);
     app->dispatch_input_event(event);
     app->host->ongamepaddevice(gamepad, id, type, timestamp);
+}
+
+void Input::release_held(int32_t x, int32_t y, std::shared_ptr<types::ModState> mod,
+                         double timestamp, int32_t window_id) {
+    // Snapshots: every release reaches game code, which may press or release more.
+    const std::vector<std::pair<int32_t, int32_t>> keys(held_keys_.begin(), held_keys_.end());
+    for (const auto& [keycode, scancode] : keys) {
+        if (app->has_shutdown) return;
+        if (!key_code_down.contains(keycode)) continue;
+        dispatch_key_up_event(keycode, scancode, false, mod, timestamp, window_id);
+    }
+    std::vector<int32_t> buttons;
+    for (const auto& entry : mouse_button_down) buttons.push_back(entry.first);
+    for (int32_t button : buttons) {
+        if (app->has_shutdown) return;
+        if (!mouse_button_down.contains(button)) continue;
+        dispatch_mouse_up_event(x, y, button, timestamp, window_id);
+    }
 }
 
 void Input::onevent(const types::SystemEvent& event) {

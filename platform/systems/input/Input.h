@@ -117,11 +117,19 @@ public:
                                           double timestamp);
     void dispatch_gamepad_device_event(int32_t gamepad, const std::string& id,
                                        types::GamepadDeviceEventType type, double timestamp);
+    // Lets go of every key and mouse button held down, each through the release event a device
+    // would give (keys first, mouse ups at x, y): the window lost the devices, whose own releases
+    // then go elsewhere. Stops when a receiver shuts the core down.
+    void release_held(int32_t x, int32_t y, std::shared_ptr<types::ModState> mod,
+                      double timestamp, int32_t window_id);
 
     // A tick advances the latches; every other event is ignored.
     void onevent(const types::SystemEvent& event);
 
 private:
+    // The scancode of each key held down, by keycode, so that a release can name both.
+    std::map<int32_t, int32_t> held_keys_;
+
     void update_keystate();
     void update_gamepadstate();
     void update_mousestate();

@@ -4,7 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -107,6 +109,10 @@ protected:
             tick();
         }
         return done();
+    }
+
+    bool traced(const std::string& line) const {
+        return std::find(traces.begin(), traces.end(), line) != traces.end();
     }
 
     std::vector<std::string> events;
@@ -322,14 +328,14 @@ TEST_F(Playback, AStreamsPositionSeeksAndRefillsKeepingItsState) {
     audio().unpause(handle);
     EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
 
-    // Before the start it clamps to 0 and plays on; past the end, to the duration, where the
-    // stream has nothing left and ends.
-    audio().position(handle, -1);
+    // The start plays on; the end itself is a place too, where the stream has nothing left
+    // and ends.
+    audio().position(handle, 0);
     EXPECT_EQ(module().snd_of(handle)->current_time, 0);
     EXPECT_EQ(audio().state_of(handle), AudioState::as_playing);
     tick();
     EXPECT_TRUE(module().snd_of(handle));
-    audio().position(handle, 7);
+    audio().position(handle, 1);
     EXPECT_NEAR(module().snd_of(handle)->current_time, 1.0, 1e-9);
     tick();
     EXPECT_FALSE(module().snd_of(handle));
@@ -499,16 +505,41 @@ TEST_F(Playback, ASoundOfASourceWithoutAnAppEndsWhenItStops) {
     source->destroy();
 }
 
-TEST_F(Playback, AFailedPlaySpendsItsHandleAndItsSoundEndsAtTheNextTick) {
+// OpenAL has a fixed number of sources. The play that finds none left answers -1 and says why;
+// it holds nothing, so the ticks raise no error, the sounds playing go on, and once one of them
+// has ended the next play gets a source.
+TEST_F(Playback, APlayWithoutAFreeSourceFailsForThatSoundOnly) {
     start_audio();
+    record_events();
+    MixerHold hold;
     auto source = held_tone(44100);
-    Handle first = audio().play(source, 1, true);
-    audio().volume(first, -1);  // an invalid gain, unchecked: the next play's check fails
-    EXPECT_THROW(audio().play(source), loom::TextError);
-    EXPECT_EQ(source->instances.size(), 2u);
+    std::vector<Handle> playing;
+    for (int k = 0; k < 4096; ++k) {
+        Handle handle = audio().play(source);
+        if (handle == -1) break;
+        playing.push_back(handle);
+    }
+    ASSERT_FALSE(playing.empty());
+    ASSERT_LT(playing.size(), 4096u) << "OpenAL never ran out of sources";
+    EXPECT_NE(traces.back().find(" / play / new source: failed with "), std::string::npos)
+        << traces.back();
+    // Refused again while none is free, and still nothing held for it.
+    EXPECT_EQ(audio().play(source), -1);
+    EXPECT_EQ(module().instances.size(), playing.size());
+    EXPECT_EQ(source->instances.size(), playing.size());
+    for (const auto& [handle, sound] : module().instances) EXPECT_NE(sound->alsource, 0u) << handle;
     tick();
-    EXPECT_EQ(source->instances.size(), 1u);
-    EXPECT_EQ(audio().play(source), 2);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(audio().state_of(playing.back()), AudioState::as_playing);
+
+    audio().stop(playing.front());
+    tick();
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+    // The two refused plays spent their handles.
+    Handle next = audio().play(source);
+    EXPECT_EQ(next, static_cast<int32_t>(playing.size()) + 2);
+    EXPECT_EQ(audio().state_of(next), AudioState::as_playing);
     source->destroy();
 }
 
@@ -574,15 +605,217 @@ TEST_F(Playback, WithoutADeviceNothingReachesOpenAL) {
     source->destroy();
 }
 
-TEST_F(Playback, OpenALErrorsAreTracedAndThrownByTheNextCheck) {
+// Values OpenAL would refuse are refused at the call, naming the value, and change nothing: not
+// the sound, not the handles, and no OpenAL error is left behind. A volume a little below 0 (where
+// a fade may end) is silence.
+TEST_F(Playback, ValuesOpenALRefusesAreRefusedAtTheCallAndChangeNothing) {
     start_audio();
-    auto source = held_tone(100);
-    Handle handle = audio().play(source);
-    audio().volume(handle, -1);  // an invalid gain, unchecked
-    EXPECT_EQ(cellarnix::test::thrown_text<loom::TextError>([&] { audio().pause(handle); }),
-              "40963 / pause: failed with AL.INVALID_VALUE: Invalid parameter value");
-    EXPECT_EQ(traces.back(), "40963 / pause: failed with AL.INVALID_VALUE: Invalid parameter value");
+    record_events();
+    MixerHold hold;
+    auto held = held_tone(44100);  // 1 s
+    auto streamed = streamed_tone(44100, 17640);  // 1 s
+    Handle sound = audio().play(held, 0.5);
+    Handle stream = audio().play(streamed, 0.5);
+    audio().pitch(sound, 1.5);
+    audio().pan(sound, 0.5);
+    audio().position(sound, 0.25);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto refused = [](const std::string& condition, const std::string& value) {
+        return "assertion(" + condition + " ( loom / Audio / " + value + " ))";
+    };
+    struct Case {
+        std::function<void()> call;
+        std::string text;
+    };
+    const std::string inside = "position is inside the sound";
+    std::vector<Case> cases = {
+        {[&] { audio().volume(sound, nan); }, refused("volume is a finite float", "volume was nan")},
+        {[&] { audio().volume(sound, -inf); }, refused("volume is a finite float", "volume was -inf")},
+        // Finite, but not as the float OpenAL takes.
+        {[&] { audio().volume(sound, 1e300); },
+         refused("volume is a finite float", "volume was 1e+300")},
+        {[&] { audio().play(held, nan); }, refused("volume is a finite float", "volume was nan")},
+        {[&] { audio().loop(streamed, inf); }, refused("volume is a finite float", "volume was inf")},
+        {[&] { audio().pitch(sound, nan); }, refused("pitch is a finite float >= 0", "pitch was nan")},
+        {[&] { audio().pitch(sound, -1); }, refused("pitch is a finite float >= 0", "pitch was -1")},
+        {[&] { audio().pitch(stream, inf); }, refused("pitch is a finite float >= 0", "pitch was inf")},
+        {[&] { audio().pan(sound, nan); }, refused("pan is finite", "pan was nan")},
+        {[&] { audio().pan(sound, -inf); }, refused("pan is finite", "pan was -inf")},
+        {[&] { audio().position(sound, nan); }, refused(inside, "position was nan")},
+        {[&] { audio().position(sound, -0.5); }, refused(inside, "position was -0.5")},
+        // The end of a buffered sound is past its last sample frame.
+        {[&] { audio().position(sound, 1); }, refused(inside, "position was 1, the sound lasts 1")},
+        {[&] { audio().position(sound, 0.9999999999); },
+         refused(inside, "position was 0.9999999999, the sound lasts 1")},
+        {[&] { audio().position(stream, 1.5); },
+         refused(inside, "position was 1.5, the sound lasts 1")},
+        {[&] { audio().position(stream, -inf); }, refused(inside, "position was -inf")},
+    };
+    const int32_t next = module().handle_seq;
+    for (const Case& c : cases) {
+        EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>(c.call), c.text);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << c.text;
+        EXPECT_EQ(module().handle_seq, next) << c.text;
+        EXPECT_EQ(module().instances.size(), 2u) << c.text;
+        EXPECT_FLOAT_EQ(static_cast<float>(audio().volume_of(sound)), 0.5f) << c.text;
+        EXPECT_FLOAT_EQ(static_cast<float>(audio().pitch_of(sound)), 1.5f) << c.text;
+        EXPECT_EQ(audio().pan_of(sound), 0.5) << c.text;
+        EXPECT_NEAR(audio().position_of(sound), 0.25, 1e-3) << c.text;
+        EXPECT_NEAR(audio().position_of(stream), 0, 1e-9) << c.text;
+    }
+
+    // What OpenAL takes passes: silence below 0, the last frame of a sound, a stream's end.
+    audio().volume(sound, -0.01);
+    EXPECT_EQ(audio().volume_of(sound), 0.0);
+    Handle quiet = audio().play(held, -0.01);
+    EXPECT_EQ(audio().volume_of(quiet), 0.0);
+    audio().pitch(sound, 0);
+    audio().position(sound, 0.99997);
+    audio().position(stream, 1);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    tick();
+    EXPECT_TRUE(module().snd_of(sound));
+    EXPECT_TRUE(module().snd_of(quiet));
+    // Only the stream moved to its end has ended.
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 1", "ae_destroyed 1"}));
+    held->destroy();
+    streamed->destroy();
+}
+
+// An OpenAL error raised while the module works on one sound (here its OpenAL source was deleted
+// behind it) ends that sound, on whichever call raised it: its end and destroyed events come, the
+// module lets go of it, nothing is thrown and the sound beside it plays on.
+TEST_F(Playback, AnOpenALErrorForOneSoundEndsThatSoundOnly) {
+    start_audio();
+    record_events();
+    MixerHold hold;
+    auto source = held_tone(44100);
+    Handle beside = audio().play(source);
+    struct Case {
+        std::string reason;
+        std::function<void(Handle)> call;
+    };
+    std::vector<Case> cases = {
+        {"tick", [&](Handle) { tick(); }},
+        {"pause", [&](Handle h) { audio().pause(h); }},
+        {"unpause", [&](Handle h) { audio().unpause(h); }},
+        {"stop", [&](Handle h) { audio().stop(h); }},
+        {"volume", [&](Handle h) { audio().volume(h, 0.5); }},
+        {"pitch", [&](Handle h) { audio().pitch(h, 2); }},
+        {"pan", [&](Handle h) { audio().pan(h, -0.5); }},
+        {"position", [&](Handle h) { audio().position(h, 0.5); }},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        Handle handle = audio().play(source);
+        ALuint name = alsource(handle);
+        alDeleteSources(1, &name);
+        c.call(handle);
+        const std::string h = std::to_string(*handle);
+        EXPECT_EQ(events, (std::vector<std::string>{"ae_end " + h, "ae_destroyed " + h})) << c.reason;
+        EXPECT_FALSE(module().snd_of(handle)) << c.reason;
+        EXPECT_TRUE(traced("40961 / " + c.reason +
+                           ": failed with AL.INVALID_NAME: Invalid parameter name"))
+            << c.reason;
+        EXPECT_EQ(source->instances.size(), 1u) << c.reason;
+        EXPECT_EQ(audio().state_of(beside), AudioState::as_playing) << c.reason;
+        tick();
+        EXPECT_EQ(events.size(), 2u) << c.reason;
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << c.reason;
+    }
     source->destroy();
+}
+
+// A stream whose refill OpenAL refuses at a tick ends there and gives its source and its buffers
+// back.
+TEST_F(Playback, AStreamWhoseRefillFailsEndsAndGivesItsSourceBack) {
+    start_audio();
+    record_events();
+    MixerHold hold;
+    auto source = streamed_tone(44100, 17640);
+    Handle handle = audio().play(source);
+    auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+    const uint32_t name = stream->alsource;
+    const std::vector<uint32_t> buffers = stream->buffers;
+    stream->alformat = 0;  // a format OpenAL does not know
+    play_out(handle, 0);
+    tick();
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+    EXPECT_FALSE(module().snd_of(handle));
+    EXPECT_FALSE(alIsSource(name));
+    for (uint32_t buffer : buffers) EXPECT_FALSE(alIsBuffer(buffer)) << buffer;
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    source->destroy();
+}
+
+// An error that calls outside the module left behind is no sound's: a sound that stops beside it
+// ends once, with its events, and the tick throws nothing.
+TEST_F(Playback, AnErrorLeftOutsideTheModuleEndsNoSound) {
+    start_audio();
+    record_events();
+    MixerHold hold;
+    auto source = held_tone(44100);
+    Handle stopped = audio().play(source);
+    Handle beside = audio().play(source);
+    audio().stop(stopped);
+    alSourcef(alsource(beside), AL_GAIN, -1);
+    tick();
+    tick();
+    EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+    EXPECT_TRUE(traced("40963 / before tick: failed with AL.INVALID_VALUE: Invalid parameter value"));
+    EXPECT_EQ(audio().state_of(beside), AudioState::as_playing);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    source->destroy();
+}
+
+// A frame longer than a stream's queue (a long load) plays the queue dry before the next tick:
+// the stream is refilled and plays on from where its data was, so a listener hears a gap and
+// then the rest. It ends at the end of its data, or, looping, plays round until stopped.
+TEST_F(Playback, AStreamPlayedDryByALongFrameIsRefilledAndPlaysOn) {
+    cellarnix::test::LoopbackMixer mixer;
+    start_audio();
+    record_events();
+    for (bool looping : {false, true}) {
+        events.clear();
+        // 0.6 s of stereo in buffers of 0.1 s.
+        auto source = streamed_tone(26460, 17640);
+        Handle handle = looping ? audio().loop(source) : audio().play(source);
+        auto stream =
+            std::static_pointer_cast<loom::modules::openal::ALStream>(module().snd_of(handle));
+        cellarnix::test::LoopbackMixer::render(0.5);
+        EXPECT_EQ(stream->state_str(), "STOPPED") << looping;
+        tick();
+        ASSERT_TRUE(module().snd_of(handle)) << looping;
+        EXPECT_EQ(stream->state_str(), "PLAYING") << looping;
+        EXPECT_TRUE(events.empty()) << looping;
+        EXPECT_NEAR(audio().position_of(handle), 0.2, 1e-6) << looping;
+        EXPECT_EQ(al_int(handle, AL_BUFFERS_QUEUED), 2) << looping;
+        if (looping) {
+            // Every frame a long one: the queue's worth of sound between them, round and round.
+            for (int frame = 0; frame < 8; ++frame) {
+                cellarnix::test::LoopbackMixer::render(0.5);
+                tick();
+                ASSERT_TRUE(module().snd_of(handle)) << frame;
+            }
+            EXPECT_GE(events.size(), 2u);
+            for (const std::string& event : events) EXPECT_EQ(event, "ae_end 1");
+            audio().stop(handle);
+            tick();
+            EXPECT_FALSE(module().snd_of(handle));
+        } else {
+            double furthest = 0;
+            ASSERT_TRUE(render_until([&] {
+                if (auto sound = module().snd_of(handle)) {
+                    furthest = std::max(furthest, sound->position_of());
+                }
+                return !module().snd_of(handle);
+            }));
+            EXPECT_EQ(events, (std::vector<std::string>{"ae_end 0", "ae_destroyed 0"}));
+            EXPECT_GT(furthest, 0.5);
+        }
+        source->destroy();
+    }
 }
 
 }  // namespace

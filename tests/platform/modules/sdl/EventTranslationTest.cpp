@@ -207,6 +207,55 @@ TEST_F(EventTranslation, WindowEventsReachTheCoreAndResizesSetThePixelSize) {
     EXPECT_EQ(runtime->window_height(), 600);
 }
 
+// A window that loses the focus or is minimised lets go of every key and button held, through
+// the hooks a real release calls, before its own event is dispatched: the devices' own releases
+// go to another window then. Nothing more is released the next time.
+TEST_F(EventTranslation, LosingTheFocusOrMinimisingReleasesWhatIsHeldFirst) {
+    host.on_event = [this](const loom::types::SystemEvent& event) {
+        if (!event.window) return;
+        windows.push_back(loom::types::to_string(event.window->type) + " held " +
+                          (core->input->mousedown(1) || core->input->keydown(SDLK_a) ? "yes" : "no"));
+    };
+    for (Uint8 kind : {Uint8{SDL_WINDOWEVENT_FOCUS_LOST}, Uint8{SDL_WINDOWEVENT_MINIMIZED}}) {
+        windows.clear();
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = 3;
+        key.key.keysym.sym = SDLK_a;
+        key.key.keysym.scancode = SDL_SCANCODE_A;
+        hooks_for(key);
+        SDL_Event button{};
+        button.type = SDL_MOUSEBUTTONDOWN;
+        button.button.windowID = 3;
+        for (Uint8 pressed : {Uint8{1}, Uint8{3}}) {
+            button.button.button = pressed;
+            hooks_for(button);
+        }
+        SDL_Event lost{};
+        lost.type = SDL_WINDOWEVENT;
+        lost.window.timestamp = 1250;
+        lost.window.windowID = 3;
+        lost.window.event = kind;
+        Calls hooks = hooks_for(lost);
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        ASSERT_EQ(hooks.size(), 3u) << int(kind);
+        EXPECT_EQ(hooks[0].rfind("onkeyup 97 4 once ", 0), 0u) << hooks[0];
+        EXPECT_TRUE(hooks[0].ends_with(" 1.25 3")) << hooks[0];
+        EXPECT_EQ(hooks[1], "onmouseup " + at + " 1 1.25 3");
+        EXPECT_EQ(hooks[2], "onmouseup " + at + " 3 1.25 3");
+        EXPECT_EQ(windows.size(), 1u);
+        EXPECT_TRUE(windows.front().ends_with(" held no")) << windows.front();
+        // Released as a real release: seen by the next tick's queries.
+        EXPECT_TRUE(core->input->mousereleased(1));
+        EXPECT_TRUE(core->input->keyreleased(SDLK_a));
+        EXPECT_FALSE(core->input->scandown(SDL_SCANCODE_A));
+        EXPECT_EQ(hooks_for(lost), Calls{});
+    }
+}
+
 TEST_F(EventTranslation, EventsOfOtherKindsAreIgnored) {
     for (Uint32 type : {Uint32{SDL_JOYHATMOTION}, Uint32{SDL_JOYBALLMOTION}, Uint32{SDL_USEREVENT},
                         Uint32{SDL_QUIT}, Uint32{SDL_KEYMAPCHANGED}}) {

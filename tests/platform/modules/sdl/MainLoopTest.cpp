@@ -95,6 +95,9 @@ TEST_P(MainLoop, RunsFramesDeliversInputWithOneTickLatchesAndQuits) {
     std::vector<bool> seen;
     std::array<uint8_t, 4> pixel{};
     host.on_ready = [&] {
+        // The key and the button are held across ticks: other windows on the test display take
+        // the focus, which would let go of them. First, since it drops what is queued.
+        cellarnix::test::keep_only_pushed_devices();
         cellarnix::test::attach_virtual_pad();
         if (testing::Test::HasFatalFailure()) return;
 
