@@ -65,7 +65,7 @@ size_t bytes_in_use() {
 }
 
 // One kind of object: `make` makes one (the n-th) and answers what drops it, which runs `life`
-// frames later (at least 1). `per_frame` cycles start each frame; `warm_up` and `window` are
+// frames later (0: at once, before any frame draws it). `per_frame` cycles start each frame; `warm_up` and `window` are
 // multiples of it.
 struct Kind {
     std::string name;
@@ -117,7 +117,11 @@ protected:
                 readings.push_back(bytes_in_use());
             for (int k = 0; k < kind.per_frame && made < cycles; ++k) {
                 std::function<void()> drop = kind.make(made++);
-                due.push_back({f + kind.life, std::move(drop)});
+                if (kind.life == 0) {
+                    drop();
+                } else {
+                    due.push_back({f + kind.life, std::move(drop)});
+                }
             }
             frame(core, clock);
             // The scripted runtime swaps no buffers: without this the software driver would pile
@@ -180,6 +184,12 @@ TEST_F(RepetitionRun, NothingAGameMakesEveryFrameKeepsMemory) {
         {"text with fixed content", 30, 1,
          [](int) {
              auto text = kiln::Text::create(kiln::TextOptions{.text = "Score"});
+             return [text] { text->destroy(); };
+         }},
+        // Made and dropped between two frames: nothing draws with the font's shader meanwhile.
+        {"text dropped before it is drawn", 30, 0,
+         [](int n) {
+             auto text = kiln::Text::create(kiln::TextOptions{.text = std::to_string(1000 + n)});
              return [text] { text->destroy(); };
          }},
         {"text with changing content", 30, 1,
