@@ -129,10 +129,20 @@ bool Events::unlisten(const std::string& connection_id) {
         auto list = lists->find(connection->event_name);
         if (list != lists->end()) {
             list->second->erase_first(connection);
+            if (lists == &event_filters) forget_filter_if_idle(list);
             return true;
         }
     }
     return false;
+}
+
+bool Events::forget_filter_if_idle(std::map<std::string, std::shared_ptr<Connections>>::iterator it) {
+    // A list that a running fire walks is held there too; that fire, or a later one, forgets it
+    // once the walk is over, so that a listener registered on it meanwhile is still reached.
+    if (!it->second->empty() || it->second.use_count() > 1) return false;
+    filter_patterns.erase(it->first);
+    event_filters.erase(it);
+    return true;
 }
 
 std::string Events::queue(const std::string& event_name, EventProperties properties) {
@@ -167,12 +177,18 @@ bool Events::fire(const std::string& event_name, EventProperties properties, boo
     // Walked by key, so that listeners may add or remove filters meanwhile.
     for (auto it = event_filters.begin(); it != event_filters.end();) {
         const std::string filter = it->first;
-        const std::shared_ptr<Connections> list = it->second;
-        if (!list->empty() && does_filter_event(filter, event_name)) {
-            call(list, properties, event_name, tag, watch);
-            reached = true;
-            if (watch.ended()) return true;
+        if (!it->second->empty()) {
+            std::shared_ptr<Connections> list = it->second;
+            if (does_filter_event(filter, event_name)) {
+                call(list, properties, event_name, tag, watch);
+                reached = true;
+                if (watch.ended()) return true;
+            }
         }
+        // An emptied filter plays no part in any fire: it goes, with its pattern, once no walk
+        // holds it (its last listener may have left during this one).
+        auto now = event_filters.find(filter);
+        if (now != event_filters.end()) forget_filter_if_idle(now);
         it = event_filters.upper_bound(filter);
     }
     auto exact = event_slots.find(event_name);

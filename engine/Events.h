@@ -55,6 +55,9 @@ public:
     std::deque<EventObject> event_queue;
     std::map<std::string, std::shared_ptr<EventConnection>> event_connections;
     std::map<std::string, std::shared_ptr<Connections>> event_slots;
+    // A filter whose last listener left is forgotten, with its pattern: at once, or, when a
+    // fire was walking its list then, by the fire that finds it empty. An exact name's emptied
+    // list stays, since a fire of that name still counts as reaching it.
     std::map<std::string, std::shared_ptr<Connections>> event_filters;
     // The compiled pattern of every key of `event_filters` (null for an invalid one), so that
     // firing compiles nothing.
@@ -107,6 +110,9 @@ private:
     // The filter's compiled pattern, compiled once per filter text while the bus holds that
     // filter; null when it does not make a valid pattern.
     std::shared_ptr<const utils::Pattern> filter_pattern(const std::string& filter) const;
+    // Erases the filter at `it`, and its pattern, when its list is empty and nothing but the
+    // map holds it; true when it went.
+    bool forget_filter_if_idle(std::map<std::string, std::shared_ptr<Connections>>::iterator it);
 
     // Calls every listener of `list`, until one frees or destroys the bus; `properties` is tagged first
     // when `tag`.

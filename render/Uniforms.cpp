@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "render/Texture.h"
 #include "render/opengl/GLCalls.h"
 
@@ -22,6 +24,10 @@ void record(Uniforms::Map<T>& map, Uniforms::List<T>& dirty, const std::string& 
         holder = std::make_shared<detail::Uniform<T>>(
             detail::Uniform<T>{name, std::move(value), location});
     }
+    // Queued once until sent: it is sent with its last value anyway, and the list of a program
+    // that nothing draws with (a shared font shader while no text is drawn) would otherwise gain
+    // an entry with every write. Each name of the kind is on it at most once, so it stays short.
+    if (std::find(dirty.begin(), dirty.end(), holder) != dirty.end()) return;
     dirty.push_back(holder);
 }
 

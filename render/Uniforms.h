@@ -18,8 +18,9 @@ class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
 // A program's uniform values. A write records the value in a holder kept by name, one map per
-// kind, and queues the holder; `apply` sends what was queued to the program in use and empties
-// the queues. Values not written since the last `apply` are not sent again: GL keeps them.
+// kind, and queues the holder unless it is queued already; `apply` sends what was queued to the
+// program in use and empties the queues. Values not written since the last `apply` are not sent
+// again: GL keeps them.
 class Uniforms {
 public:
     template <class T>
@@ -59,9 +60,9 @@ public:
     // Forgets every holder and every queued write; nothing is sent.
     void clear();
 
-    // Each records the value under the name and queues it, also when it did not change. A
-    // name's first write makes its holder with the location given; later writes keep that
-    // location.
+    // Each records the value under the name and queues its holder, also when the value did not
+    // change; a holder waiting to be sent keeps its place. A name's first write makes its holder
+    // with the location given; later writes keep that location.
     void set_int(const std::string& name, int32_t value, const opengl::GLUniformLocation& location);
     void set_float(const std::string& name, double value,
                    const opengl::GLUniformLocation& location);

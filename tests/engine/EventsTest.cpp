@@ -129,6 +129,54 @@ TEST_F(EventsTest, AFilterIsCompiledOnceAndReusedUntilTheBusClears) {
     EXPECT_TRUE(bus.filter_patterns.empty());
 }
 
+// A filter whose last listener leaves is forgotten with its pattern, also when it leaves during
+// a fire of that filter (the fire forgets it after its walk); an exact name's emptied list stays.
+// What fire answers is the same either way.
+TEST_F(EventsTest, AFilterGoesWithItsLastListenerAndAnExactNameStays) {
+    const std::string a = bus.listen("enemy.7.*", named("a"));
+    const std::string b = bus.listen("enemy.7.*", named("b"));
+    const std::string name = bus.listen("enemy.7.hit", named("exact"));
+    const auto compiled = bus.filter_patterns.at("enemy.7.*");
+    EXPECT_TRUE(bus.unlisten(a));
+    EXPECT_EQ(bus.filter_patterns.at("enemy.7.*"), compiled) << "one listener still there";
+    EXPECT_TRUE(bus.unlisten(b));
+    EXPECT_TRUE(bus.unlisten(name));
+    EXPECT_FALSE(bus.event_filters.contains("enemy.7.*"));
+    EXPECT_FALSE(bus.filter_patterns.contains("enemy.7.*"));
+    EXPECT_TRUE(bus.event_slots.contains("enemy.7.hit"));
+    EXPECT_TRUE(bus.fire("enemy.7.hit"));
+    EXPECT_FALSE(bus.fire("enemy.7.died"));
+    EXPECT_TRUE(calls.empty());
+
+    // Listening again compiles it afresh.
+    bus.listen("enemy.7.*", named("again"));
+    EXPECT_NE(bus.filter_patterns.at("enemy.7.*"), nullptr);
+    EXPECT_TRUE(bus.fire("enemy.7.died"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"again"}));
+
+    // Leaving during its own fire: a listener registered on it in the same walk is still called,
+    // and the list goes once the fire has walked it.
+    calls.clear();
+    bus.clear();
+    std::string once;
+    once = bus.listen("boss.*", [&](const EventProperties&) {
+        calls.push_back("once");
+        bus.unlisten(once);
+        EXPECT_TRUE(bus.event_filters.contains("boss.*")) << "the running fire walks it";
+        if (calls.size() == 1) {
+            once = bus.listen("boss.*", [&](const EventProperties&) {
+                calls.push_back("re-registered");
+                bus.unlisten(once);
+            });
+        }
+    });
+    EXPECT_TRUE(bus.fire("boss.down"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "re-registered"}));
+    EXPECT_TRUE(bus.event_filters.empty());
+    EXPECT_TRUE(bus.filter_patterns.empty());
+    EXPECT_FALSE(bus.fire("boss.down"));
+}
+
 TEST_F(EventsTest, UnlistenRemovesTheConnectionOnce) {
     std::string id = bus.listen("jump", named("a"));
     EXPECT_TRUE(bus.unlisten(id));

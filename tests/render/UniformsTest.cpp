@@ -116,13 +116,17 @@ TEST_P(UniformsTest, EachKindReachesItsUniformWithTheValueAtSendingTime) {
     EXPECT_EQ(floats("v2", 2), (std::vector<float>{5, 6}));
 }
 
-TEST_P(UniformsTest, EveryWriteIsQueuedAndSentWithTheLastValue) {
+// A holder waits on its list once however often its name is written (a store whose program is not
+// drawn with would otherwise grow with every write), and is sent with the last value.
+TEST_P(UniformsTest, AWrittenHolderIsQueuedOnceAndSentWithTheLastValue) {
     shader->set_float("f", 1.0);
     shader->set_float("f", 2.0);
     shader->set_int("f", 3);
     auto& store = shader->uniforms;
     EXPECT_EQ(store.floats.size(), 1u);
-    EXPECT_EQ(store.dirty_floats.size(), 2u);
+    EXPECT_EQ(store.dirty_floats.size(), 1u);
+    for (int k = 0; k < 1000; ++k) shader->set_color("c", Color::create(0.25, 0.5, 0.75, 0.5));
+    EXPECT_EQ(store.dirty_colors.size(), 1u);
     // The same name as an int keeps a holder of its own.
     EXPECT_EQ(store.ints.size(), 1u);
 
@@ -134,11 +138,19 @@ TEST_P(UniformsTest, EveryWriteIsQueuedAndSentWithTheLastValue) {
             "GL error GL_INVALID_OPERATION (0x0502) after glUniform1i");
         shader->activate();
     }
-    EXPECT_EQ(GLCalls::calls(Entry::Uniform1f), floats_sent + 2);
+    EXPECT_EQ(GLCalls::calls(Entry::Uniform1f), floats_sent + 1);
     EXPECT_EQ(GLCalls::calls(Entry::Uniform1i), ints_sent + 1);
     EXPECT_EQ(floats("f", 1), std::vector<float>{2.0f});
+    EXPECT_EQ(floats("c", 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 0.5f}));
     EXPECT_TRUE(store.dirty_floats.empty());
     EXPECT_TRUE(store.dirty_ints.empty());
+    EXPECT_TRUE(store.dirty_colors.empty());
+
+    // Sent, it is queued again by the next write.
+    shader->set_float("f", 5.0);
+    EXPECT_EQ(store.dirty_floats.size(), 1u);
+    shader->activate();
+    EXPECT_EQ(floats("f", 1), std::vector<float>{5.0f});
 
     // A name's holder keeps the location of its first write.
     GLUniformLocation first = store.floats.at("f")->location;
@@ -187,8 +199,10 @@ TEST_P(UniformsTest, TexturesAreSentAsTheirSlotAndBoundThere) {
     second->slot = 1;
     shader->set_texture("tex1", first);
     shader->set_texture("tex0", second);
+    shader->set_texture("tex1", first);
     shader->uniforms.apply();
-    // Written last, sent first: the texture written first ends up on the shared unit.
+    // Written last, sent first: the texture written first ends up on the shared unit, also when
+    // it was written again after the other.
     EXPECT_EQ(integer("tex0"), 1);
     EXPECT_EQ(integer("tex1"), 1);
     EXPECT_EQ(GLContext::texture_binding(GL_TEXTURE_BINDING_2D, 1), first->texture->id());
