@@ -1,5 +1,6 @@
 #include "engine/Visual.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/Kiln.h"
@@ -194,6 +195,12 @@ double Visual::set_rotation_z(double degrees) {
 }
 
 double Visual::set_radians(double value) {
+    // A rotation that was no number (a NaN or infinite angle) left angles about x and y that
+    // mean nothing; kept, they would spoil every rotation set after it.
+    if (!std::isfinite(rotation_euler->x()) || !std::isfinite(rotation_euler->y())) {
+        rotation_euler->set_x(0);
+        rotation_euler->set_y(0);
+    }
     rotation_euler->set_z(value);
     rotation_quat->setFromEuler(*rotation_euler);
     set_rotation(rotation_quat->clone());
