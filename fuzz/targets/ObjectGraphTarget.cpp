@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <any>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -11,7 +14,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/Component.h"
@@ -287,6 +289,7 @@ public:
     void entity_hook(FuzzEntity& entity, Hook which) {
         const int serial = entity.serial;
         EntityRecord& r = entities[serial];
+        if (trace) std::fprintf(stderr, "%*sentity %d hook %d\n", 2 * depth, "", serial, int(which));
         check(!r.gone, "nothing runs on an entity after its ondestroy");
         switch (which) {
             case Hook::init:
@@ -317,6 +320,10 @@ public:
     void component_hook(FuzzComponent& component, Hook which) {
         const int serial = component.serial;
         ComponentRecord& r = components[serial];
+        if (trace) {
+            std::fprintf(stderr, "%*scomponent %d (%s) of entity %d hook %d\n", 2 * depth, "",
+                         serial, component.name.c_str(), r.entity, int(which));
+        }
         check(!r.gone, "nothing runs on a component after its ondestroy");
         check(!entities[r.entity].gone,
               "nothing runs on an entity's component after the entity's ondestroy");
@@ -380,6 +387,11 @@ private:
             ~Leave() { --depth; }
         } leave{depth};
         const uint8_t op = in.byte();
+        if (trace) {
+            std::fprintf(stderr, "%*saction %d from entity %d component %d, frame %lld\n",
+                         2 * depth, "", op % 40, c.entity, c.component,
+                         static_cast<long long>(frames));
+        }
         if (op % 40 == 1) {
             // Frames are stepped only from the top of the script: a frame inside a hook is not
             // something a game can do.
@@ -531,8 +543,8 @@ private:
                     const int serial = static_cast<int>(components.size());
                     auto component =
                         std::make_shared<FuzzComponent>(serial, pick(in, component_names));
-                    components.push_back(ComponentRecord{.component = component,
-                                                         .entity = serial_of(*e)});
+                    components.push_back(
+                        ComponentRecord{.component = component, .entity = serial_of(*e)});
                     e->add(component);
                 }
                 return;
@@ -780,9 +792,9 @@ private:
         for (int32_t id = 2; id <= 12; ++id) {
             const auto event = static_cast<kiln::ResourceEvent>(id);
             Kiln::resources->on(event, kiln::Resources::Handler([event](const std::any& payload) {
-                if (!world) return;
-                world->cache_event(event, payload);
-            }));
+                                    if (!world) return;
+                                    world->cache_event(event, payload);
+                                }));
         }
     }
 
@@ -892,6 +904,9 @@ private:
     int depth = 0;
     int actions = 0;
     bool quiet = false;
+    // CELLARNIX_FUZZ_TRACE set: every action and hook is written to the error output, for
+    // reading what an input does.
+    const bool trace = std::getenv("CELLARNIX_FUZZ_TRACE") != nullptr;
 };
 
 bool ScriptRuntime::run() {
