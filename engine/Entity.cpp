@@ -182,9 +182,27 @@ void Entity::each_component(Call&& call) {
     // Held here: a hook may destroy the entity and its store, whose map then has no backing.
     std::shared_ptr<components::Components> store = components_;
     std::shared_ptr<components::Components::Map> map = store->components;
+    components::Components::Walk walk;
+    store->running.push_back(&walk);
+    struct Leave {
+        std::vector<components::Components::Walk*>& running;
+        components::Components::Walk* walk;
+        ~Leave() { running.erase(std::find(running.begin(), running.end(), walk)); }
+    } leave{store->running, &walk};
+    const auto call_at = [&](const std::string& name) {
+        walk.calling = &name;
+        if (ComponentPtr component = map->get(name)) call(*component);
+        walk.calling = nullptr;
+    };
     store->walks.walk(map->keys(), [&](const std::string& name) {
         if (!map->map) return false;
-        if (ComponentPtr component = map->get(name)) call(*component);
+        call_at(name);
+        // A component that took the place of one this walk had reached gets its call too.
+        while (!walk.again.empty() && map->map) {
+            const std::string again = walk.again.front();
+            walk.again.erase(walk.again.begin());
+            call_at(again);
+        }
         return true;
     });
 }
@@ -250,6 +268,7 @@ void Entity::init_step() {
     if (ending()) return;
     each_component([](Component& c) { c.init(); });
     if (ending()) return;
+    components_->init_walked = true;
     each_child([](Entity& child) { child.init_step(); });
     if (ending()) return;
     inited = true;
@@ -268,6 +287,7 @@ void Entity::reset_step(const std::any& data) {
     if (ending()) return;
     each_component([](Component& c) { c.onreset(); });
     if (ending()) return;
+    components_->reset_walked = true;
     each_child([&data](Entity& child) { child.reset_step(data); });
     if (ending()) return;
     set_fixed_rate_timer(fixed_rate_);
@@ -325,7 +345,15 @@ void Entity::destroy(bool parent_destroying) {
     destroying_ = true;
     // Held: leaving the scene or the parent may drop the last other owner.
     EntityPtr self = shared_from_this();
-    // A child that a sibling's hook destroyed already is left alone.
+    // A child that a sibling's hook destroyed already is left alone. A child that a hook of
+    // this destroy attached after the walk goes the same way at the next call: a destroyed
+    // entity has no children.
+    const auto end_children = [this] {
+        each_child([](Entity& child) {
+            if (!child.ending()) child.destroy(true);
+        });
+        children.clear();
+    };
     each_child([](Entity& child) {
         if (!child.ending()) child.destroy(true);
     });
@@ -335,11 +363,12 @@ void Entity::destroy(bool parent_destroying) {
         c.onremoved();
         c.ondestroy();
     });
-    children.clear();
+    end_children();
     if (components_) components_->destroy();
     components_.reset();
     emit(EngineEvent::destroy);
     ondestroy();
+    end_children();
     if (EntityPtr parent = get_parent(); parent && !parent_destroying) parent->remove_child(self);
     stop_fixed_rate_timer();
     destroyed = true;

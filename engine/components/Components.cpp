@@ -42,13 +42,25 @@ Components::ComponentPtr Components::add(ComponentPtr component) {
     };
     component->set_entity(owner);
     if (!components) return component;
+    const ComponentPtr replaced = components->get(component->name);
     components->set(component->name, component);
+    if (replaced && replaced != component) revisit(component->name);
     component->onadded();
     if (!kept()) return component;
-    if (owner->inited) component->init();
+    if (owner->inited || init_walked) component->init();
     if (!kept()) return component;
-    if (owner->started) component->onreset();
+    if (owner->started || reset_walked) component->onreset();
     return component;
+}
+
+void Components::revisit(const std::string& name) {
+    const auto& keys = components->keys();
+    const auto index = std::find(keys.begin(), keys.end(), name) - keys.begin();
+    for (Walk* walk : running) {
+        if (!walk->calling) continue;
+        const auto at = std::find(keys.begin(), keys.end(), *walk->calling) - keys.begin();
+        if (index <= at) walk->again.push_back(name);
+    }
 }
 
 bool Components::remove(const std::string& name) {

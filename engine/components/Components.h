@@ -31,6 +31,18 @@ public:
     Entity* entity = nullptr;
     // The entity's walks over `components` in their order; `remove` keeps them in step.
     loom::api::Walks walks;
+    // Each of those walks running now: the name it is calling, and the names whose components
+    // `add` replaced after the walk had reached them, which it calls before going on.
+    struct Walk {
+        const std::string* calling = nullptr;
+        std::vector<std::string> again;
+    };
+    std::vector<Walk*> running;
+    // Set once the entity's initialisation (reset) has walked its components: a component
+    // added after that, by a child's hook, say, is initialised (reset) by `add` even though
+    // the entity does not count as initialised (started) until its step ends.
+    bool init_walked = false;
+    bool reset_walked = false;
 
     // Drops the map; the store is not used afterwards.
     void destroy();
@@ -42,6 +54,8 @@ public:
     // True also when `onremoved` destroyed the entity, which removed everything; that destroy
     // leaves the component being removed alone, so its hooks run once.
     bool remove(const std::string& name);
+    // Has the running walks that passed `name` call its new component.
+    void revisit(const std::string& name);
     // Whether `remove` is taking `component` out now.
     bool removing(const Component& component) const;
     ComponentPtr get(const std::string& name, bool include_children = false) const;

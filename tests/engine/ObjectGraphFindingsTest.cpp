@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/EngineEvent.h"
+#include "engine/Entity.h"
+#include "engine/Scene.h"
+#include "tests/engine/SceneFixture.h"
+
+// Faults that the object graph's fuzz target found beyond those it was built for, each row with
+// the hook through which the target reached it.
+namespace {
+
+using kiln::Entity;
+using kiln::EntityOptions;
+using Step = std::function<void(Entity&)>;
+
+class DestroyStepEntity : public Entity {
+public:
+    static std::shared_ptr<DestroyStepEntity> make(const std::shared_ptr<kiln::Scene>& scene) {
+        std::shared_ptr<DestroyStepEntity> entity(new DestroyStepEntity());
+        EntityOptions options{.name = "parent", .scene = scene};
+        entity->construct(options);
+        return entity;
+    }
+    void ondestroy() override {
+        if (Step step = on_destroy) step(*this);
+    }
+    Step on_destroy;
+
+private:
+    DestroyStepEntity() = default;
+};
+
+// A component that writes its hooks into a log under a label of its own (two may share a name)
+// and runs a step of the test in some of them.
+class StepComponent : public kiln::Component {
+public:
+    StepComponent(cellarnix::test::Log& log, std::string label, const std::string& name = "c")
+        : kiln::Component(kiln::ComponentOptions{.name = name}),
+          log(log),
+          label(std::move(label)) {}
+    void onadded() override { write("onadded", nullptr); }
+    void init() override { write("init", on_init); }
+    void onreset() override { write("onreset", on_reset); }
+    void update(double) override { write("update", nullptr); }
+    void onremoved() override { write("onremoved", on_removed); }
+    void ondestroy() override { write("ondestroy", on_destroy); }
+
+    cellarnix::test::Log& log;
+    const std::string label;
+    Step on_init, on_reset, on_removed, on_destroy;
+
+private:
+    void write(const char* what, const Step& step) {
+        log.push_back(label + " " + what);
+        if (Step call = step) call(*get_entity());
+    }
+};
+
+// A hook of an entity's destroy attaches a new child to the entity. A destroyed entity has no
+// children: the late child is destroyed with it, as the children it had are.
+struct LateChildRow {
+    const char* name;
+    // Installs `attach` where the row's hook runs it.
+    void (*install)(DestroyStepEntity& entity, const Step& attach, cellarnix::test::Log& log);
+};
+
+void PrintTo(const LateChildRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphLateChild : public cellarnix::test::SceneFixture,
+                             public testing::WithParamInterface<LateChildRow> {};
+
+TEST_P(ObjectGraphLateChild, IsDestroyedWithTheEntity) {
+    auto scene = running_scene();
+    auto parent = DestroyStepEntity::make(scene);
+    auto first = Entity::create(EntityOptions{.name = "first", .parent = parent});
+    std::shared_ptr<Entity> late;
+    GetParam().install(
+        *parent,
+        [&late](Entity& entity) {
+            if (!late)
+                late = Entity::create(
+                    EntityOptions{.name = "late", .parent = entity.shared_from_this()});
+        },
+        log);
+
+    parent->destroy();
+
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(first->destroyed);
+    EXPECT_TRUE(late->destroyed);
+    EXPECT_TRUE(parent->children.empty());
+    EXPECT_EQ(scene->get("parent"), nullptr);
+}
+
+const LateChildRow late_child_rows[] = {
+    {"EntityOndestroy", [](DestroyStepEntity& e, const Step& attach,
+                           cellarnix::test::Log&) { e.on_destroy = attach; }},
+    {"DestroyEventListener",
+     [](DestroyStepEntity& e, const Step& attach, cellarnix::test::Log&) {
+         e.on(kiln::EngineEvent::destroy,
+              Entity::Handler([&e, attach](const std::any&) { attach(e); }));
+     }},
+    {"ComponentOnremoved",
+     [](DestroyStepEntity& e, const Step& attach, cellarnix::test::Log& log) {
+         auto component = std::make_shared<StepComponent>(log, "c");
+         component->on_removed = attach;
+         e.add(component);
+     }},
+    {"ComponentOndestroy",
+     [](DestroyStepEntity& e, const Step& attach, cellarnix::test::Log& log) {
+         auto component = std::make_shared<StepComponent>(log, "c");
+         component->on_destroy = attach;
+         e.add(component);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateChild,
+                         testing::ValuesIn(late_child_rows),
+                         [](const testing::TestParamInfo<LateChildRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A component that joins an entity after the entity's own initialisation or reset walked its
+// components, but before the step ends: it replaces one the walk had reached, or a child's hook
+// adds it. It still gets `init`, then `onreset`, before its first update.
+struct LateComponentRow {
+    const char* name;
+    // Arranges for the step `join` to run where the row says, on the scene's root `e`.
+    void (*arrange)(cellarnix::test::RecordingEntity& e, const Step& join,
+                    cellarnix::test::Log& log);
+};
+
+void PrintTo(const LateComponentRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphLateComponent : public cellarnix::test::SceneFixture,
+                                 public testing::WithParamInterface<LateComponentRow> {};
+
+TEST_P(ObjectGraphLateComponent, IsInitialisedAndResetBeforeItsUpdate) {
+    auto scene = running_scene();
+    auto e = entity("e", {.scene = scene});
+    std::shared_ptr<StepComponent> late;
+    GetParam().arrange(
+        *e,
+        [this, &late](Entity& entity) {
+            if (late) return;
+            late = std::make_shared<StepComponent>(log, "late", "c");
+            entity.add(late);
+        },
+        log);
+
+    engine.emit(kiln::EngineEvent::update, 0.5);
+
+    cellarnix::test::Log seen;
+    for (const auto& line : take()) {
+        if (line.rfind("late ", 0) == 0) seen.push_back(line);
+    }
+    EXPECT_EQ(seen,
+              (cellarnix::test::Log{"late onadded", "late init", "late onreset", "late update"}));
+}
+
+const LateComponentRow late_component_rows[] = {
+    {"ReplacesOneTheInitWalkReached",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         auto first = std::make_shared<StepComponent>(log, "first", "c");
+         first->on_init = join;
+         e.add(first);
+     }},
+    {"ReplacesOneTheResetWalkReached",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         auto first = std::make_shared<StepComponent>(log, "first", "c");
+         first->on_reset = join;
+         e.add(first);
+     }},
+    {"AddedByAChildsInit",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         auto child =
+             cellarnix::test::RecordingEntity::make(log, "child", {.parent = e.shared_from_this()});
+         child->on_init = [join, &e](cellarnix::test::RecordingEntity&) { join(e); };
+     }},
+    {"AddedByAChildsOnreset",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         auto child =
+             cellarnix::test::RecordingEntity::make(log, "child", {.parent = e.shared_from_this()});
+         child->on_reset = [join, &e](cellarnix::test::RecordingEntity&) { join(e); };
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateComponent,
+                         testing::ValuesIn(late_component_rows),
+                         [](const testing::TestParamInfo<LateComponentRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
