@@ -37,6 +37,17 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-16
 export CELLARNIX_NO_ERROR_BOX=1
 
+# Targets that draw open a GL context on an X display: a virtual one unless one is set. The
+# software rasterizer draws on the target's own thread, as in the test suite; the leak checker
+# does not track the GL driver's dynamic TLS blocks (intercept_tls_get_addr=0, as the suite).
+if [ -z "${DISPLAY:-}" ]; then
+  source tools/xvfb.sh
+  start_xvfb 1280x1024x24
+  trap stop_xvfb EXIT
+fi
+export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
+export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0"
+
 names=()
 for exe in build/fuzz/fuzz/fuzz_*; do
   [ -x "$exe" ] && names+=("${exe##*/fuzz_}")
