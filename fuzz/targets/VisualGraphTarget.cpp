@@ -337,7 +337,7 @@ private:
 
     // A listener's body: the next action, one level deeper.
     void listen_call(const Owner& owner) {
-        if (ending_ || depth_ >= max_depth) return;
+        if (ending_ || checking_ || depth_ >= max_depth) return;
         ++depth_;
         act(depth_, owner);
         --depth_;
@@ -793,7 +793,8 @@ private:
             keep(entities_, std::static_pointer_cast<Entity>(camera_), in_.byte());
             return;
         }
-        auto& c = *camera_;
+        const std::shared_ptr<kiln::Camera> held = camera_;
+        auto& c = *held;
         switch (how % 10) {
             case 1: c.set_size(in_.byte() & 1 ? Vector::create(edge_number(in_), edge_number(in_))
                                               : nullptr);
@@ -960,6 +961,8 @@ private:
     }
 
     void checks() {
+        // Reading world matrices may run listeners; they do nothing while the checks look.
+        checking_ = true;
         // Batchers between walks: no walk left open, none destroyed in the frame's list.
         for (auto& b : renderer_->batchers) {
             check(b && b->geometry, "no destroyed batcher stays in the renderer's list");
@@ -995,6 +998,7 @@ private:
                       "tame values give a finite geometry matrix");
             }
         }
+        checking_ = false;
     }
 
     Input& in_;
@@ -1013,6 +1017,7 @@ private:
     int next_id_ = 0;
     int frames_ = 0;
     bool ending_ = false;
+    bool checking_ = false;
 };
 
 void run_hook(Tracked& tracked, const std::weak_ptr<Entity>& self, HookKind kind) {
