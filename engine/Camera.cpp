@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/EngineEvent.h"
 #include "engine/Kiln.h"
@@ -90,9 +91,15 @@ VectorPtr Camera::get_center() const {
     return view->get_center();
 }
 
+// The camera's setters hold it: its position's listeners (the components' hooks) and those of
+// its view may destroy it or let go of it. A destroyed camera's view is left as it was.
 VectorPtr Camera::set_center(VectorPtr point) {
+    const EntityPtr self = shared_from_this();
     const RectanglePtr viewport = get_viewport();
-    get_pos()->set_xy(point->x() - viewport->w() * 0.5, point->y() - viewport->h() * 0.5);
+    const VectorPtr pos = get_pos();
+    if (!pos) return nullptr;
+    pos->set_xy(point->x() - viewport->w() * 0.5, point->y() - viewport->h() * 0.5);
+    if (ending()) return nullptr;
     return view->set_center(std::move(point));
 }
 
@@ -109,13 +116,15 @@ double Camera::get_zoom() const {
 }
 
 double Camera::set_zoom(double value) {
-    view->set_zoom(value);
-    if (size) {
-        VectorPtr scale = view->transform->get_scale();
+    const EntityPtr self = shared_from_this();
+    const std::shared_ptr<pigment::Camera> held = view;
+    held->set_zoom(value);
+    if (size && !ending()) {
+        VectorPtr scale = held->transform->get_scale();
         scale->set_x(scale->x() * (1 / size_factor->x()));
-        scale->set_y(scale->y() * (1 / size_factor->y()));
+        if (!ending()) scale->set_y(scale->y() * (1 / size_factor->y()));
     }
-    return view->zoom();
+    return held->zoom();
 }
 
 SizeMode Camera::set_size_mode(SizeMode mode) {
@@ -134,13 +143,21 @@ Camera::Handler Camera::window_sized_handler() {
 }
 
 VectorPtr Camera::set_size(const VectorPtr& value) {
+    const EntityPtr self = shared_from_this();
+    // A destroyed camera has no view of its own left to size (and binds no handler again).
+    if (ending()) return size;
     if (!value) {
         const RectanglePtr viewport = get_viewport();
         set_center(Vector::create(viewport->w() * 0.5, viewport->h() * 0.5));
+        if (ending()) return size;
         size = nullptr;
+        // The factor is the camera's own record, which game code may watch.
         size_factor->set_x(1);
+        if (ending()) return size;
         size_factor->set_y(1);
+        if (ending()) return size;
         set_zoom(get_zoom());
+        if (ending()) return size;
         connected = false;
         if (Kiln::core) Kiln::off(EngineEvent::window_sizechanged, window_sized_handler());
         return size;
@@ -161,15 +178,21 @@ VectorPtr Camera::set_size(const VectorPtr& value) {
     double fy = ry;
     if (size_mode == SizeMode::fit) fx = fy = smaller;
     if (size_mode == SizeMode::cover) fx = fy = larger;
+    // Copied first: `value` may be the current size, which the centring reads, and which
+    // listeners below may replace.
+    VectorPtr copy = Vector::create(value->x(), value->y(), value->z(), value->w);
     size_factor->set_x(fx);
+    if (ending()) return size;
     size_factor->set_y(fy);
+    if (ending()) return size;
     const double zoom = get_zoom();
     VectorPtr scale = view->transform->get_scale();
     scale->set_x(1 / (zoom * fx));
+    if (ending()) return size;
     scale->set_y(1 / (zoom * fy));
-    // Copied first: `value` may be the current size, which the centring reads.
-    VectorPtr copy = Vector::create(value->x(), value->y(), value->z(), value->w);
+    if (ending()) return size;
     set_center(Vector::create(copy->x() * 0.5, copy->y() * 0.5));
+    if (ending()) return size;
     size = copy;
     return size;
 }
@@ -177,8 +200,10 @@ VectorPtr Camera::set_size(const VectorPtr& value) {
 void Camera::handle_window_sized(const loom::types::WindowEvent& event) {
     if (!size) return;
     const RectanglePtr old = get_viewport();
+    // The view's handlers may destroy the camera; its handler holds it.
     set_viewport(
         pigment::Rectangle::create(old->x(), old->y(), event.x.value_or(0), event.y.value_or(0)));
+    if (ending() || !size) return;
     set_size(size);
 }
 
@@ -215,9 +240,13 @@ void Camera::shake(double amount) {
 }
 
 void Camera::update(double /*dt*/) {
+    // The view's position (`final_pos`) may have listeners that destroy the camera; the
+    // update step holds it.
     if (shaking) {
         const VectorPtr pos = get_pos();
-        final_pos->set_xyz(pos->x(), pos->y(), pos->z());
+        const VectorPtr at = final_pos;
+        at->set_xyz(pos->x(), pos->y(), pos->z());
+        if (ending()) return;
         DebugError::assert_not_null(pigment::Services::utils, "Kiln.utils");
         shake_vector = pigment::Services::utils->geometry->random_point_in_unit_circle();
         shake_vector->set_xyz(shake_vector->x() * shake_amount, shake_vector->y() * shake_amount,
@@ -227,13 +256,14 @@ void Camera::update(double /*dt*/) {
             shake_amount = 0;
             shaking = false;
         }
-        final_pos->add_xyz(shake_vector->x(), shake_vector->y(), shake_vector->z());
-        update_view_pos = final_pos;
+        at->add_xyz(shake_vector->x(), shake_vector->y(), shake_vector->z());
+        if (ending()) return;
+        update_view_pos = at;
     }
     if (update_view_pos && view) {
-        view->set_pos(Vector::create(update_view_pos->x(), update_view_pos->y(),
-                                     update_view_pos->z(), update_view_pos->w));
-        update_view_pos = nullptr;
+        const VectorPtr to = std::exchange(update_view_pos, nullptr);
+        const std::shared_ptr<pigment::Camera> held = view;
+        held->set_pos(Vector::create(to->x(), to->y(), to->z(), to->w));
     }
 }
 

@@ -258,6 +258,10 @@ void Entity::init_step() {
 void Entity::reset_step(const std::any& data) {
     if (ending()) return;
     EntityPtr self = shared_from_this();
+    if (!inited) {
+        init_step();
+        if (ending() || !inited) return;
+    }
     onreset();
     if (ending()) return;
     emit(EngineEvent::reset);
@@ -270,8 +274,20 @@ void Entity::reset_step(const std::any& data) {
     started = true;
 }
 
+Entity::StepWalk::StepWalk() : outer_(step_walk_ == 0) {
+    if (outer_) step_walk_ = ++step_walks_;
+}
+
+Entity::StepWalk::~StepWalk() {
+    if (outer_) step_walk_ = 0;
+}
+
 void Entity::update_step(double dt) {
     if (ending() || !active || !inited || !started) return;
+    // Updated already in this walk (before it joined a parent the walk reached later).
+    const StepWalk walk;
+    if (updated_in_ == step_walk_) return;
+    updated_in_ = step_walk_;
     EntityPtr self = shared_from_this();
     // Held too: its clean listeners may destroy the entity, which drops its transform.
     if (TransformPtr transform = transform_) transform->clean_check();
@@ -287,6 +303,9 @@ void Entity::update_step(double dt) {
 
 void Entity::fixed_update_step() {
     if (ending() || !active || !inited || !started) return;
+    const StepWalk walk;
+    if (fixed_updated_in_ == step_walk_) return;
+    fixed_updated_in_ = step_walk_;
     EntityPtr self = shared_from_this();
     emit(EngineEvent::fixedupdate);
     if (ending()) return;
@@ -555,30 +574,35 @@ void Entity::set_property(std::string_view name, const loom::types::Json& value)
     if (pos && value.is_number()) pigment::VectorValues::set_field(*pos, name, value.get<double>());
 }
 
+// The setters hold the transform: its listeners (the components' hooks) may destroy the
+// entity, which lets go of it. An entity ended that way answers null, as its transform does.
 VectorPtr Entity::set_pos(VectorPtr value) {
-    live(transform_).set_pos(std::move(value));
-    return transform_->get_pos();
+    const TransformPtr transform = transform_;
+    live(transform).set_pos(std::move(value));
+    return transform->get_pos();
 }
 VectorPtr Entity::get_pos() const {
     return transform_ ? transform_->get_pos() : nullptr;
 }
 QuaternionPtr Entity::set_rotation(QuaternionPtr value) {
-    live(transform_).set_rotation(std::move(value));
-    return transform_->get_rotation();
+    const TransformPtr transform = transform_;
+    live(transform).set_rotation(std::move(value));
+    return transform->get_rotation();
 }
 QuaternionPtr Entity::get_rotation() const {
     return transform_ ? transform_->get_rotation() : nullptr;
 }
 VectorPtr Entity::set_scale(VectorPtr value) {
-    live(transform_).set_scale(std::move(value));
-    return transform_->get_scale();
+    const TransformPtr transform = transform_;
+    live(transform).set_scale(std::move(value));
+    return transform->get_scale();
 }
 VectorPtr Entity::get_scale() const {
     return transform_ ? transform_->get_scale() : nullptr;
 }
 VectorPtr Entity::set_origin(VectorPtr value) {
-    live(transform_).set_origin(std::move(value));
-    return transform_->get_origin();
+    const TransformPtr transform = transform_;
+    return live(transform).set_origin(std::move(value));
 }
 VectorPtr Entity::get_origin() const {
     return transform_ ? transform_->get_origin() : nullptr;

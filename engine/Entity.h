@@ -107,7 +107,24 @@ public:
     // The store itself; null once destroyed.
     components::Components* components_store() const { return components_.get(); }
 
-    // The lifecycle steps; a scene (or the parent) drives them.
+    // One walk over entities (a scene's update walk, a root's fixed update), for as long as it
+    // lives: each entity's update, and each one's fixed update, runs at most once in it, so an
+    // entity that joins a parent the walk has not reached yet is not stepped again there. A
+    // walk made while another runs is part of that one.
+    class StepWalk {
+    public:
+        StepWalk();
+        ~StepWalk();
+        StepWalk(const StepWalk&) = delete;
+        StepWalk& operator=(const StepWalk&) = delete;
+
+    private:
+        bool outer_;
+    };
+
+    // The lifecycle steps; a scene (or the parent) drives them. An entity is initialised before
+    // it is reset: one reset that never was (made by a hook of the walk that resets it) is
+    // initialised first.
     void init_step();
     void reset_step(const std::any& data = {});
     // A second destroy is an assertion failure; one called while the first is under way (from
@@ -201,6 +218,12 @@ private:
     std::weak_ptr<Scene> scene_root_;
     // Set when a destroy begins, long before `destroyed`.
     bool destroying_ = false;
+    // The step walks in which the update and the fixed update last ran (0: none).
+    uint64_t updated_in_ = 0;
+    uint64_t fixed_updated_in_ = 0;
+    // The step walk running now (0: none), and the last one numbered.
+    static inline uint64_t step_walk_ = 0;
+    static inline uint64_t step_walks_ = 0;
     loom::api::Walks child_walks_;
 };
 

@@ -78,15 +78,21 @@ void NineSlice::compute(double w, double h, bool in_place) {
                                        .geometry_id = std::nullopt});
                 continue;
             }
-            Slice& s = slices.at(static_cast<size_t>(r * 3 + c));
+            const auto at = static_cast<size_t>(r * 3 + c);
+            Slice& s = slices.at(at);
             s.source_width = cols[c][1];
             s.source_height = rows[r][1];
             s.source_x = cols[c][0];
             s.source_y = rows[r][0];
-            s.pos->set_x(cols[c][2]);
-            s.pos->set_y(rows[r][2]);
             s.width = cols[c][3];
             s.height = rows[r][3];
+            // The position's listeners may destroy the nine-slice or lay its slices out anew
+            // (`set` replaces them): the walk stops there, holding the position it writes.
+            const VectorPtr pos = s.pos;
+            pos->set_x(cols[c][2]);
+            if (ending() || slices.size() != 9 || slices[at].pos != pos) return;
+            pos->set_y(rows[r][2]);
+            if (ending() || slices.size() != 9 || slices[at].pos != pos) return;
         }
     }
 }
@@ -128,15 +134,23 @@ void NineSlice::create_pack(VectorPtr pos, double w, double h, bool again) {
             .uv = Rectangle::create(s.source_x, s.source_y, s.source_width, s.source_height)});
     }
     pack_->id = "NineSlice" + pack_->id;
+    // Held: the pack's transform handlers and the position's (the components' hooks) may
+    // destroy the nine-slice, which then takes nothing more.
+    const EntityPtr self = shared_from_this();
     set_geometry(pack_);
+    if (ending()) return;
     if (pos) set_pos(std::move(pos));
+    if (ending()) return;
     added = true;
     is_set = true;
 }
 
 VectorPtr NineSlice::set_size(VectorPtr value) {
     if (!value || !is_set) return Visual::set_size(std::move(value));
+    // Held: the slices' position listeners may destroy it.
+    const EntityPtr self = shared_from_this();
     update_size(value->x(), value->y());
+    if (ending()) return size;
     // Slices set directly, before any quads, have nothing to resize.
     if (has_pack()) {
         for (const Slice& s : slices) {

@@ -217,6 +217,8 @@ void Scene::update(double dt) {
     handle_delayed_additions();
     if (!destroyed) emit(EngineEvent::update, dt);
     if (!destroyed && entity_count > 0) {
+        // Each entity is updated at most once in it, whatever the order it moves in.
+        const Entity::StepWalk walk;
         for (const EntityPtr& entity : snapshot(entities)) {
             if (destroyed) break;
             // One that left meanwhile (to a parent, which updates it) is not updated twice.

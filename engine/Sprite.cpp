@@ -90,21 +90,28 @@ bool Sprite::set_flipy(bool value) {
     return flipy;
 }
 
+// The origin's listeners and the vertices' (components' hooks, game code) may destroy the
+// sprite: the setters hold it and leave a destroyed one as it was.
 bool Sprite::set_centered(bool value) {
     if (size) {
+        const EntityPtr self = shared_from_this();
         set_origin(value ? Vector::create(size->x() * 0.5, size->y() * 0.5) : Vector::create());
+        if (ending()) return centered;
     }
     centered = value;
     return centered;
 }
 
 VectorPtr Sprite::set_size(VectorPtr value) {
-    if (geometry_quad) {
+    if (const std::shared_ptr<QuadGeometry> quad = geometry_quad) {
         DebugError::assert_not_null(value, "size", "a sprite's quad needs a size");
-        geometry_quad->resize_xy(value->x(), value->y());
+        const EntityPtr self = shared_from_this();
+        quad->resize_xy(value->x(), value->y());
+        if (ending()) return size;
         if (!has_custom_origin && centered) {
             set_origin(Vector::create(value->x() * 0.5, value->y() * 0.5, value->z() * 0.5,
                                       value->w));
+            if (ending()) return size;
         }
     }
     return Visual::set_size(std::move(value));

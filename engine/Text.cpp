@@ -25,9 +25,10 @@ T read(const pigment::geometry::TextGeometryPtr& geom, T TextGeometry::*field) {
     return geom ? (*geom).*field : T{};
 }
 
-// The text geometry's setter; once the visual let go of it, the value as given.
+// The text geometry's setter; once the visual let go of it, the value as given. The geometry is
+// taken by value: the layout's handlers may destroy the visual, which lets go of it.
 template <class T, class Arg>
-T write(const pigment::geometry::TextGeometryPtr& geom, T (TextGeometry::*setter)(Arg), T value) {
+T write(const pigment::geometry::TextGeometryPtr geom, T (TextGeometry::*setter)(Arg), T value) {
     return geom ? ((*geom).*setter)(std::move(value)) : value;
 }
 
@@ -104,14 +105,16 @@ void Text::update_bounds() {
                                                                   : 0;
     double x = 0;
     double y = 0;
-    if (const RectanglePtr& b = geom->bounds) {
+    if (const RectanglePtr b = geom->bounds) {
         x = b->x() + ax * (b->w() - tw);
         y = b->y() + ay * (b->h() - th);
     } else if (const pigment::VectorPtr pos = get_pos()) {
         x = pos->x() - ax * tw;
         y = pos->y() - ay * th;
     }
-    text_bounds->set(x, y, tw, th);
+    // Held: its listeners may destroy the visual, which lets go of it.
+    const RectanglePtr bounds = text_bounds;
+    bounds->set(x, y, tw, th);
 }
 
 void Text::on_geom_text_update(const std::any& /*data*/) {
@@ -124,8 +127,12 @@ bool Text::point_inside(const pigment::Vector& point) {
 }
 
 void Text::set_pos_from_transform(const pigment::VectorPtr& pos) {
+    // The components' hooks and the bounds' listeners may destroy the visual.
+    const EntityPtr self = shared_from_this();
     Visual::set_pos_from_transform(pos);
+    if (ending()) return;
     update_bounds();
+    if (ending()) return;
     if (auto record = text_options.lock()) record->visual.entity.pos = get_pos();
 }
 
@@ -138,7 +145,9 @@ void Text::ondestroy() {
 
 std::string Text::get_text() const { return read(geom, &TextGeometry::text); }
 std::string Text::set_text(const std::string& value) {
-    return geom ? geom->set_text(value) : value;
+    // Held: the layout's handlers may destroy the visual, which lets go of its geometry.
+    const pigment::geometry::TextGeometryPtr held = geom;
+    return held ? held->set_text(value) : value;
 }
 std::shared_ptr<pigment::BitmapFont> Text::get_font() const {
     return read(geom, &TextGeometry::font);

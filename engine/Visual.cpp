@@ -111,7 +111,12 @@ GeometryPtr Visual::set_geometry(GeometryPtr value) {
     if (geometry && !geometry->dropped) geometry->drop();
     geometry = std::move(value);
     if (live()) {
-        geometry->transform->set_parent(get_transform());
+        // Held: the geometry's transform handlers may destroy the visual (which lets go of its
+        // geometry) or give it another geometry; then this one is done with.
+        const EntityPtr self = shared_from_this();
+        const GeometryPtr held = geometry;
+        held->transform->set_parent(get_transform());
+        if (geometry != held || !live()) return geometry;
         if (!creating_geometry) {
             // Vertices never go without a colour; a destroyed visual has none to give.
             if (color) geometry->set_color(color);
@@ -194,18 +199,32 @@ double Visual::set_rotation_z(double degrees) {
 }
 
 double Visual::set_radians(double value) {
-    rotation_euler->set_z(value);
-    rotation_quat->setFromEuler(*rotation_euler);
-    set_rotation(rotation_quat->clone());
+    // Held, with the rotation records: their listeners and the entity's (its components' hooks)
+    // may destroy the visual. One ended that way keeps the angle it had.
+    const EntityPtr self = shared_from_this();
+    const VectorPtr euler = rotation_euler;
+    const pigment::QuaternionPtr quat = rotation_quat;
+    if (!euler || !quat) return radians;
+    euler->set_z(value);
+    if (ending()) return radians;
+    quat->setFromEuler(*euler);
+    if (ending()) return radians;
+    set_rotation(quat->clone());
+    if (ending()) return radians;
     radians = value;
     return radians;
 }
 
 void Visual::set_rotation_from_transform(const pigment::QuaternionPtr& rotation) {
+    // The components' hooks and the records' listeners may destroy the visual.
+    const EntityPtr self = shared_from_this();
     Entity::set_rotation_from_transform(rotation);
-    if (!rotation || !rotation_euler) return;
-    rotation_euler->setEulerFromQuaternion(*rotation);
-    rotation_quat->copy(*rotation);
+    const VectorPtr euler = rotation_euler;
+    const pigment::QuaternionPtr quat = rotation_quat;
+    if (!rotation || !euler || !quat || ending()) return;
+    euler->setEulerFromQuaternion(*rotation);
+    if (ending()) return;
+    quat->copy(*rotation);
 }
 
 void Visual::set_parent_from_transform(const pigment::TransformPtr& parent) {

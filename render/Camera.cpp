@@ -95,6 +95,8 @@ void Camera::set_ortho(const CameraOptions& options) {
 void Camera::set_perspective(const CameraOptions& options) {
     projection = ProjectionType::perspective;
     _merge_options(options);
+    // Held: the origin's and the transform's listeners may let go of the camera.
+    const CameraPtr self = weak_from_this().lock();
     // The eye sits at the position itself; an orthographic half-viewport pivot would move it.
     transform->get_origin()->set_xyz(0, 0, 0);
     // Editing the origin in place does not tell the transform, and the view matrix must
@@ -224,7 +226,10 @@ VectorPtr Camera::set_target(VectorPtr value) {
     return target_;
 }
 
+// The setters that write watched values hold the camera: their listeners (on its transform,
+// its position) may let go of it.
 double Camera::set_zoom(double value) {
+    const CameraPtr self = weak_from_this().lock();
     if (value < minimum_zoom) value = minimum_zoom;
     if (projection == ProjectionType::ortho) {
         VectorPtr scale = transform->get_scale();
@@ -254,6 +259,7 @@ std::optional<double> Camera::set_ortho_bottom(std::optional<double> value) {
 
 RectanglePtr Camera::set_viewport(RectanglePtr value) {
     check_not_null(value, "viewport");
+    const CameraPtr self = weak_from_this().lock();
     projection_dirty = true;
     viewport_ = std::move(value);
     if (projection == ProjectionType::ortho) {
@@ -273,6 +279,7 @@ VectorPtr Camera::ortho_transform_pos() {
 
 VectorPtr Camera::set_pos(VectorPtr value) {
     check_not_null(value, "pos");
+    const CameraPtr self = weak_from_this().lock();
     pos_ = std::move(value);
     if (projection == ProjectionType::ortho) {
         double x = center_->x();
@@ -301,6 +308,7 @@ VectorPtr Camera::set_pos(VectorPtr value) {
 
 VectorPtr Camera::set_center(VectorPtr value) {
     check_not_null(value, "center");
+    const CameraPtr self = weak_from_this().lock();
     center_ = std::move(value);
     if (projection == ProjectionType::ortho && !refresh_pos_ && !setup_) {
         pos_->ignore_listeners = true;

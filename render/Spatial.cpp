@@ -180,8 +180,12 @@ Spatial& Spatial::decompose(bool force) {
     VectorPtr pos = parts->pos;
     QuaternionPtr rotation = parts->rotation;
     VectorPtr scale = parts->scale;
+    // Each report may reach code that destroys this spatial (its caller holds it) or gives it
+    // another matrix: the parts of the one split here are then no longer its own to take.
     set_pos(std::move(pos));
+    if (matrix_ != matrix) return *this;
     set_rotation(std::move(rotation));
+    if (matrix_ != matrix) return *this;
     set_scale(std::move(scale));
     return *this;
 }

@@ -10,6 +10,12 @@ namespace pigment {
 
 namespace {
 
+// Whether bringing a dirty transform's world matrix up to date splits its world spatial, whose
+// reports reach whoever listens to its parts.
+bool splits(bool dirty, const SpatialPtr& world) {
+    return dirty && world && world->auto_decompose;
+}
+
 bool positive_zero(double v) {
     return v == 0 && !std::signbit(v);
 }
@@ -65,7 +71,10 @@ Transform::~Transform() {
 
 bool Transform::set_dirty(bool value) {
     dirty_ = value;
-    if (value && !setup_) propagate_dirty();
+    if (!value || setup_) return dirty_;
+    // Held: a dirty handler may let go of this transform.
+    const TransformPtr self = handlers_ ? shared_from_this() : nullptr;
+    propagate_dirty();
     return dirty_;
 }
 
@@ -131,11 +140,16 @@ TransformPtr Transform::set_parent(const TransformPtr& value) {
             return parent_;
         }
     }
+    // Held: the dirty and parent handlers may destroy this transform or let go of it. Destroyed
+    // meanwhile, it joins no parent's clean list.
+    const TransformPtr self = handlers_ ? shared_from_this() : nullptr;
     set_dirty(true);
+    if (destroying_) return parent_;
     if (TransformPtr old = parent_; old && old->handlers_)
         old->handlers_->clean.unlisten(parent_cleaned_handler());
     parent_ = value;
     propagate_parent(value);
+    if (destroying_) return parent_;
     if (value) value->handlers().clean.listen(parent_cleaned_handler());
     return parent_;
 }
@@ -143,7 +157,10 @@ TransformPtr Transform::set_parent(const TransformPtr& value) {
 SpatialPtr Transform::set_local(SpatialPtr value) {
     if (local_) settle(*local_);
     if (value) {
+        // Held: the dirty handlers may destroy this transform, which then takes no spatial.
+        const TransformPtr self = handlers_ ? shared_from_this() : nullptr;
         set_dirty(true);
+        if (destroying_) return nullptr;
         hook(*value);
     }
     // Assigned last: dirty handlers above still see the previous one.
@@ -152,8 +169,10 @@ SpatialPtr Transform::set_local(SpatialPtr value) {
 }
 
 SpatialPtr Transform::get_world() {
-    // Held while cleaning runs handlers, which may let go of this transform.
-    const TransformPtr self = may_call_out() ? shared_from_this() : nullptr;
+    // Held while cleaning runs handlers or splits the world spatial, which may let go of this
+    // transform.
+    const TransformPtr self =
+        may_call_out() || splits(dirty_, world_) ? shared_from_this() : nullptr;
     if (!destroying_) clean_check();
     if (!world_made_) {
         // The matrix the cleans wrote becomes the spatial's, floats as they were.
@@ -165,7 +184,10 @@ SpatialPtr Transform::get_world() {
 }
 
 SpatialPtr Transform::set_world(SpatialPtr value) {
+    // Held: the dirty handlers may destroy this transform, which then takes no spatial.
+    const TransformPtr self = value && handlers_ ? shared_from_this() : nullptr;
     if (value) set_dirty(true);
+    if (destroying_) return nullptr;
     world_made_ = true;
     world_matrix_ = nullptr;
     world_ = std::move(value);
@@ -176,7 +198,8 @@ const Matrix* Transform::world_matrix() {
     if (destroying_) return world_target();
     // Held while cleaning runs handlers, which may let go of this transform. Destroyed by one
     // of them, it has no world matrix left to hand out.
-    const TransformPtr self = may_call_out() ? shared_from_this() : nullptr;
+    const TransformPtr self =
+        may_call_out() || splits(dirty_, world_) ? shared_from_this() : nullptr;
     clean_check();
     return world_target();
 }
@@ -200,10 +223,16 @@ const Vector& Transform::origin_value() const {
 }
 
 VectorPtr Transform::set_origin(VectorPtr value) {
+    // Held: the dirty and origin handlers may destroy this transform or let go of it. Destroyed,
+    // it has no origin left to take or hand out.
+    const TransformPtr self = handlers_ ? shared_from_this() : nullptr;
     set_dirty(true);
+    if (destroying_) return nullptr;
     origin_held_ = true;
     origin_ = std::move(value);
-    propagate_origin(origin_);
+    // A copy: the handlers may replace the origin the walk hands on.
+    const VectorPtr given = origin_;
+    propagate_origin(given);
     return origin_;
 }
 
@@ -313,10 +342,15 @@ void Transform::clean() {
 }
 
 void Transform::finish_clean() {
-    // Splitting reports the new parts, whose listeners may let go of the world spatial.
+    // Splitting reports the new parts, whose listeners may let go of the world spatial or
+    // destroy this transform (whose callers hold it): then nothing is left to finish.
     if (world_ && world_->auto_decompose) {
         const SpatialPtr world = world_;
         world->decompose(false);
+        if (destroying_) {
+            cleaning_ = false;
+            return;
+        }
     }
     dirty_ = false;
     cleaning_ = false;
@@ -428,7 +462,9 @@ void Transform::destroy() {
     world_matrix_ = nullptr;
     local_ = nullptr;
     world_ = nullptr;
-    set_origin(nullptr);
+    dirty_ = true;
+    origin_held_ = true;
+    origin_ = nullptr;
 }
 
 std::string Transform::toString() const {

@@ -6,6 +6,7 @@
 
 #include "utilities/base/DebugError.h"
 #include "render/Texture.h"
+#include "render/geometry/Corners.h"
 
 namespace pigment::geometry {
 
@@ -95,9 +96,7 @@ void QuadGeometry::uv_space(double x, double y, double w, double h) {
 
 void QuadGeometry::resize_xy(double w, double h) {
     if (vertices.empty()) return;
-    const QuadCorners at = quad_corners(0, 0, w, h);
-    for (size_t i = 0; i < vertices.size() && i < at.size(); ++i)
-        vertices[i]->pos->set_xy(at[i][0], at[i][1]);
+    move_corners(*this, quad_corners(0, 0, w, h));
 }
 
 void QuadGeometry::resize(const Vector& size) {
@@ -110,7 +109,10 @@ void QuadGeometry::set(const Rectangle& rect) {
 
 void QuadGeometry::set_xywh(double x, double y, double w, double h) {
     if (vertices.empty()) return;
+    // Held: the vertices' position listeners may drop this geometry, and its transform with it.
+    const GeometryPtr self = shared_from_this();
     resize_xy(w, h);
+    if (dropped) return;
     place(*transform, x, y);
 }
 

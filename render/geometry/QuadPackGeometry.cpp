@@ -121,9 +121,16 @@ void QuadPackGeometry::quad_pos(int32_t uid, const Vector& pos) {
     if (!quad) return;
     const double dx = pos.x() - quad->verts[0]->pos->x();
     const double dy = pos.y() - quad->verts[0]->pos->y();
-    for (const VertexPtr& vertex : quad->verts) {
-        vertex->pos->set_x(vertex->pos->x() + dx);
-        vertex->pos->set_y(vertex->pos->y() + dy);
+    // The positions' listeners may remove the quad, empty or drop the pack: the walk holds
+    // the pack and the quad's vertices, and stops once the quad is gone.
+    const GeometryPtr self = shared_from_this();
+    const std::vector<VertexPtr> verts = quad->verts;
+    for (const VertexPtr& vertex : verts) {
+        const VectorPtr at = vertex->pos;
+        at->set_x(at->x() + dx);
+        if (!find(uid)) return;
+        at->set_y(at->y() + dy);
+        if (!find(uid)) return;
     }
     set_dirty(true);
 }
@@ -145,7 +152,14 @@ void QuadPackGeometry::quad_uv_space(int32_t uid, const Rectangle& rect) {
     PackedQuad* quad = find(uid);
     if (!quad) return;
     const double x = rect.x(), y = rect.y(), w = rect.w(), h = rect.h();
-    quad->uv_cache->set(x, y, w, h);
+    {
+        // Its listeners may remove the quad (and the cache with it) or drop the pack.
+        const GeometryPtr self = shared_from_this();
+        const RectanglePtr cache = quad->uv_cache;
+        cache->set(x, y, w, h);
+        quad = find(uid);
+        if (!quad) return;
+    }
     double left = x, right = x + w, top = y, bottom = y + h;
     if (quad->flipy) std::swap(top, bottom);
     if (quad->flipx) std::swap(left, right);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "render/geometry/Corners.h"
 #include "render/geometry/ShapeBox.h"
 
 namespace pigment::geometry {
@@ -39,9 +40,9 @@ void RectangleGeometry::construct(RectangleGeometryOptions& options) {
 
 void RectangleGeometry::set_xywh(double x, double y, double w, double h) {
     if (vertices.empty()) return;
-    const auto at = outline(w, h);
-    for (size_t i = 0; i < vertices.size() && i < at.size(); ++i)
-        vertices[i]->pos->set_xy(at[i][0], at[i][1]);
+    // Held: the vertices' position listeners may drop it, and its transform with it.
+    const GeometryPtr self = shared_from_this();
+    if (!move_corners(*this, outline(w, h))) return;
     place(*transform, x, y);
 }
 

@@ -14,7 +14,11 @@ QuadCorners quad_corners(double left, double top, double right, double bottom) {
 }
 
 void place(Transform& transform, double x, double y) {
+    // Held: the position's listeners may drop the geometry, which destroys and lets go of its
+    // transform; a destroyed one has no position left to take.
+    const TransformPtr held = transform.shared_from_this();
     VectorPtr pos = transform.get_pos();
+    if (!pos) return;
     pos->set_xy(x, y);
     transform.set_pos(pos);
 }

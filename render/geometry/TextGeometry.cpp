@@ -146,6 +146,7 @@ std::string TextGeometry::set_text(const std::string& value) {
     if (value == text) return text;
     text = value;
     if (text.empty()) {
+        ++layouts_;
         vertices.clear();
         return text;
     }
@@ -187,9 +188,15 @@ bool TextGeometry::update_sizes() {
 void TextGeometry::update_text() {
     // A dropped geometry has nothing to lay out (a handler of an earlier layout may drop it).
     if (dropped) return;
-    if (bounds) {
-        transform->get_pos()->set_x(bounds->x());
-        transform->get_pos()->set_y(bounds->y());
+    const uint32_t layout = ++layouts_;
+    // The positions' listeners (of the transform, of the letters' vertices) may drop this
+    // geometry or lay it out again; its callers hold it. Either ends this layout.
+    const auto ended = [this, layout] { return dropped || layouts_ != layout; };
+    if (const RectanglePtr area = bounds) {
+        transform->get_pos()->set_x(area->x());
+        if (ended()) return;
+        transform->get_pos()->set_y(area->y());
+        if (ended()) return;
     }
     double pen_x = 0, pen_y = 0;
     int32_t letter = 0;
@@ -244,6 +251,7 @@ void TextGeometry::update_text() {
                 const double tw = t->width_actual, th = t->height_actual;
                 update_char(letter, qx, qy, g->width * r, g->height * r, g->x / tw, g->y / th,
                             (g->x + g->width) / tw, (g->y + g->height) / th, color);
+                if (ended()) return;
                 ++letter;
             }
 
@@ -276,7 +284,17 @@ void TextGeometry::update_char(int32_t index, double x, double y, double w, doub
         for (size_t k = 0; k < quad.size(); ++k)
             quad[k] = Vertex::create(Vector::create(at[k][0], at[k][1]), color);
     } else {
-        for (size_t k = 0; k < quad.size(); ++k) quad[k]->pos->set_xy(at[k][0], at[k][1]);
+        // The positions' listeners may drop this geometry (which empties the cache) or lay it
+        // out again (which may move the cache): the quad's vertices are held, and the rest of
+        // the letter is left to the layout that ended this one.
+        const uint32_t layout = layouts_;
+        const Quad held = quad;
+        for (size_t k = 0; k < held.size(); ++k) {
+            // A drop destroys the vertex, which lets go of its position.
+            const VectorPtr pos = held[k]->pos;
+            pos->set_xy(at[k][0], at[k][1]);
+            if (dropped || layouts_ != layout) return;
+        }
     }
     const QuadCorners uv = quad_corners(ul, vt, ur, vb);
     for (size_t k = 0; k < quad.size(); ++k) quad[k]->uv->uv0->set_uv(uv[k][0], uv[k][1]);

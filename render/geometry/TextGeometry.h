@@ -149,6 +149,9 @@ private:
 
     // While construction runs, `set_font` only stores.
     bool setup_ = true;
+    // Counts the layouts begun and the texts emptied: a position's listener that lays out again
+    // (or empties the text) ends the layout it interrupted.
+    uint32_t layouts_ = 0;
 };
 
 }  // namespace pigment::geometry

@@ -59,10 +59,16 @@ public:
     void onreset() override { step("onreset", on_reset); }
     void ondestroy() override { step("ondestroy", nullptr); }
     void entity_pos_change(const pigment::VectorPtr&) override { step("pos", on_pos); }
+    void entity_rotation_change(const pigment::QuaternionPtr&) override {
+        step("rotation", on_rotation);
+    }
+    void entity_scale_change(const pigment::VectorPtr&) override { step("scale", on_scale); }
+    void entity_origin_change(const pigment::VectorPtr&) override { step("origin", on_origin); }
     void entity_parent_change(const pigment::TransformPtr&) override { step("parent", on_parent); }
 
     Log& log;
-    Hook on_init, on_update, on_added, on_removed, on_reset, on_pos, on_parent;
+    Hook on_init, on_update, on_added, on_removed, on_reset, on_pos, on_rotation, on_scale,
+        on_origin, on_parent;
 
 private:
     void step(const std::string& what, const Hook& hook) {
@@ -322,6 +328,72 @@ const Row component_rows[] = {
      }},
 };
 
+// The entity's transform setters and the component's shortcuts to them: a component's change
+// hook destroys the entity, which only the scene held, so the entity, its transform and store
+// go while the setter still runs. The setter answers null, as the destroyed entity's getter does.
+void destroy_entity(HookComponent& self) {
+    self.get_entity()->destroy();
+}
+
+const Row setter_rows[] = {
+    {"SetPosDestroysItsEntity", "Entity::set_pos, entity_pos_change",
+     "the entity, its transform and store",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_pos = destroy_entity;
+         EXPECT_EQ(raw->set_pos(pigment::Vector::create(4, 0)), nullptr);
+         EXPECT_EQ(t.take(), (Log{"a pos", "a onremoved", "a ondestroy", "b onremoved",
+                                  "b ondestroy", "e ondestroy"}))
+             << "the second component hears of no move after the destroy";
+         EXPECT_EQ(t.scene->get("e"), nullptr);
+     }},
+    {"SetRotationDestroysItsEntity", "Entity::set_rotation, entity_rotation_change",
+     "the entity, its transform and store",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_rotation = destroy_entity;
+         EXPECT_EQ(raw->set_rotation(pigment::Quaternion::create(0, 0, 1, 0)), nullptr);
+         EXPECT_EQ(t.take().front(), "a rotation");
+     }},
+    {"SetScaleDestroysItsEntity", "Entity::set_scale, entity_scale_change",
+     "the entity, its transform and store",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_scale = destroy_entity;
+         EXPECT_EQ(raw->set_scale(pigment::Vector::create(2, 2)), nullptr);
+         EXPECT_EQ(t.take().front(), "a scale");
+     }},
+    {"SetOriginDestroysItsEntity", "Entity::set_origin, entity_origin_change",
+     "the entity, its transform and store",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_origin = destroy_entity;
+         EXPECT_EQ(raw->set_origin(pigment::Vector::create(1, 1)), nullptr);
+         EXPECT_EQ(t.take().front(), "a origin");
+     }},
+    {"ComponentSetPosDestroysItsEntity", "Component::set_pos, entity_pos_change",
+     "the entity the shortcut forwards to",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_pos = destroy_entity;
+         EXPECT_EQ(a->set_pos(pigment::Vector::create(4, 0)), nullptr);
+         EXPECT_EQ(a->get_entity(), nullptr);
+     }},
+    {"ComponentSetOriginDestroysItsEntity", "Component::set_origin, entity_origin_change",
+     "the entity the shortcut forwards to",
+     [](CallbackEndsCallerEntities& t) {
+         HookEntity* raw = t.started_root("e");
+         auto a = t.two_components(*raw);
+         a->on_origin = destroy_entity;
+         EXPECT_EQ(a->set_origin(pigment::Vector::create(1, 1)), nullptr);
+     }},
+};
+
 // An entity's steps, its bus and its forwarders.
 const Row entity_rows[] = {
     {"InitDestroysItself", "Entity::init_step, init", "the entity",
@@ -578,6 +650,8 @@ std::string row_name(const testing::TestParamInfo<Row>& info) {
 INSTANTIATE_TEST_SUITE_P(Components, CallbackEndsCallerEntities, testing::ValuesIn(component_rows),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(Entities, CallbackEndsCallerEntities, testing::ValuesIn(entity_rows),
+                         row_name);
+INSTANTIATE_TEST_SUITE_P(Setters, CallbackEndsCallerEntities, testing::ValuesIn(setter_rows),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(Destroy, CallbackEndsCallerEntities, testing::ValuesIn(destroy_rows),
                          row_name);

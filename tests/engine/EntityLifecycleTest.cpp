@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -256,6 +259,152 @@ TEST_F(EntityLifecycle, OnlyARootsTimerDrivesFixedUpdates) {
     take();
     for (int k = 0; k < 7; ++k) tick();
     EXPECT_EQ(take(), (Log{"other onfixedupdate 0.100000"}));
+}
+
+// An entity that joins another parent from a hook of the walk is stepped at most once in it,
+// whichever way it moves: one that joins a parent the walk reaches later is not stepped again
+// there. Each row moves an entity during an update or a fixed update (root "p" has the children
+// "c1" and "c2"; "q" is a later root) and gives the steps of that walk.
+TEST_F(EntityLifecycle, EachEntityIsUpdatedAtMostOncePerWalk) {
+    using cellarnix::test::RecordingEntity;
+    struct Tree {
+        std::shared_ptr<RecordingEntity> p, c1, c2, q;
+    };
+    struct Row {
+        const char* move;
+        bool fixed;
+        void (*arrange)(Tree&);
+        Log steps;
+    };
+    const std::string fixed = "onfixedupdate 0.000000";
+    const Row rows[] = {
+        {"a root joins a later root after its update", false,
+         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a later root takes an earlier one as its child", false,
+         [](Tree& t) { t.q->on_update = [&t](RecordingEntity&) { t.p->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later sibling after its update", false,
+         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.c2); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later root after its update", false,
+         [](Tree& t) { t.c1->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         {"p update", "c1 update", "c2 update", "q update"}},
+        {"a child joins a later root before its update", false,
+         [](Tree& t) { t.p->on_update = [&t](RecordingEntity&) { t.c1->set_parent(t.q); }; },
+         {"p update", "c2 update", "q update", "c1 update"}},
+        {"a child joins a later sibling in a fixed update", true,
+         [](Tree& t) {
+             // Its own fixed-update event, which it raises before its hook: once.
+             auto once = std::make_shared<bool>(false);
+             t.c1->on(EngineEvent::fixedupdate,
+                      kiln::Emitter::Handler([&t, once](const std::any&) {
+                          if (std::exchange(*once, true)) return;
+                          t.c1->set_parent(t.c2);
+                      }));
+         },
+         {"p " + fixed, "c1 " + fixed, "c2 " + fixed}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.move);
+        auto scene = running_scene();
+        Tree t;
+        t.p = entity("p", {.scene = scene});
+        t.c1 = entity("c1", {.parent = t.p});
+        t.c2 = entity("c2", {.parent = t.p});
+        t.q = entity("q", {.scene = scene});
+        engine.emit(EngineEvent::update, 0.0);
+        take();
+        row.arrange(t);
+        if (row.fixed) {
+            t.p->fixed_update_step();
+        } else {
+            engine.emit(EngineEvent::update, 0.0);
+        }
+        EXPECT_EQ(take(), row.steps);
+        // The next walk steps each once, through its new parent.
+        for (auto* e : {&t.p, &t.c1, &t.c2, &t.q}) (*e)->on_update = nullptr;
+        engine.emit(EngineEvent::update, 0.0);
+        Log next = take();
+        for (const char* name : {"p", "c1", "c2", "q"}) {
+            EXPECT_EQ(std::count(next.begin(), next.end(), std::string(name) + " update"), 1)
+                << name;
+        }
+        scene->destroy();
+        take();
+    }
+}
+
+// An entity made by a hook of a walk that resets entities, and reached by that walk, is
+// initialised (with its components) before it is reset, and updated only once both ran.
+TEST_F(EntityLifecycle, AnEntityMadeDuringAResetWalkIsInitialisedFirst) {
+    using cellarnix::test::RecordingEntity;
+    std::shared_ptr<RecordingEntity> n;
+    // What "m"'s onreset makes: "n" with its component "nc", joined as the options say.
+    const auto make_n = [this, &n](EntityOptions options) {
+        n = entity("n", std::move(options));
+        n->add(component("nc"));
+    };
+    struct Row {
+        const char* walk;
+        // Makes the scene and "m" in it.
+        std::function<std::shared_ptr<kiln::Scene>()> arrange;
+        // Starts the walk: the engine's init, or an update of a running scene.
+        int32_t event;
+        Log steps;
+    };
+    const Log made = {"m init", "m onreset", "nc onadded", "n init", "nc init", "n onreset",
+                      "nc onreset"};
+    const Log updated = {"m update", "n update", "nc update"};
+    Log made_and_updated = made;
+    made_and_updated.insert(made_and_updated.end(), updated.begin(), updated.end());
+    const Row rows[] = {
+        {"the scene's delayed additions, making a root",
+         [&] {
+             auto scene = running_scene();
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<kiln::Scene>(scene)](RecordingEntity&) {
+                 make_n({.scene = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::update, made_and_updated},
+        {"the scene's reset, making a root",
+         [&] {
+             auto scene = kiln::Scene::create("s");
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<kiln::Scene>(scene)](RecordingEntity&) {
+                 make_n({.scene = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::init, made},
+        {"a parent's reset over its children, making a child",
+         [&] {
+             auto scene = running_scene();
+             auto m = entity("m", {.scene = scene});
+             m->on_reset = [make_n, weak = std::weak_ptr<RecordingEntity>(m)](RecordingEntity&) {
+                 make_n({.parent = weak.lock()});
+             };
+             return scene;
+         },
+         EngineEvent::update, made_and_updated},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.walk);
+        n = nullptr;
+        auto scene = row.arrange();
+        take();
+        engine.emit(row.event, 0.0);
+        EXPECT_EQ(take(), row.steps);
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(n->inited && n->started);
+        // Nothing runs twice at the next update: "n" is not initialised again.
+        engine.emit(EngineEvent::update, 0.0);
+        EXPECT_EQ(take(), updated);
+        scene->destroy();
+        take();
+    }
 }
 
 }  // namespace
