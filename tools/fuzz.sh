@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz configuration (clang with libFuzzer, ASan and UBSan) and runs every fuzz
-# target at once, one process each (at most one per core), for SECONDS each. A target starts
-# from its committed seed corpus and crash inputs (fuzz/corpus/<name>, fuzz/crashes/<name>);
-# what it finds goes to a scratch folder, never into the committed corpus. Prints executions
-# and coverage per target and where crash files are; exits non-zero when any target crashed.
+# target (or only the named ones) at once, one process each (at most one per core), for SECONDS
+# each. A target starts from its committed seed corpus and crash inputs (fuzz/corpus/<name>,
+# fuzz/crashes/<name>); what it finds goes to a scratch folder, never into the committed corpus.
+# Prints executions and coverage per target and where crash files are; exits non-zero when any
+# target crashed.
 #
-#   tools/fuzz.sh SECONDS [libFuzzer option ...]
+#   tools/fuzz.sh SECONDS [TARGET ...] [libFuzzer option ...]
 #
+# TARGETs are names of fuzz/targets/Targets.cpp (e.g. object_graph); only those are built and
+# run. Every argument after SECONDS up to the first that starts with "-" is a name.
 # Extra options go to every target, e.g. -fork=1 -ignore_crashes=1 to carry on past a crash.
 # CELLARNIX_FUZZ_OUT chooses the scratch folder (default build/fuzz/runs/<time>).
 set -euo pipefail
@@ -14,17 +17,26 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: tools/fuzz.sh SECONDS [libFuzzer option ...]" >&2
+  echo "usage: tools/fuzz.sh SECONDS [TARGET ...] [libFuzzer option ...]" >&2
   exit 2
 fi
 shift
+chosen=()
+while [ $# -gt 0 ] && [[ "$1" != -* ]]; do
+  chosen+=("$1")
+  shift
+done
 
 # The fuzz preset's compiler, libFuzzer and the symbolizer for readable reports; the
 # distribution's default clang is too old for the standard library's C++20 headers.
 tools/install-deps.sh clang-16 libclang-rt-16-dev llvm-16
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+if [ ${#chosen[@]} -gt 0 ]; then
+  cmake --build --preset fuzz --target "${chosen[@]/#/fuzz_}"
+else
+  cmake --build --preset fuzz
+fi
 
 out=${CELLARNIX_FUZZ_OUT:-build/fuzz/runs/$(date -u +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
@@ -49,9 +61,13 @@ export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
 export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0"
 
 names=()
-for exe in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$exe" ] && names+=("${exe##*/fuzz_}")
-done
+if [ ${#chosen[@]} -gt 0 ]; then
+  names=("${chosen[@]}")
+else
+  for exe in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$exe" ] && names+=("${exe##*/fuzz_}")
+  done
+fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
 
 cores=$(nproc)

@@ -18,6 +18,7 @@ std::span<const Target> targets() {
         {"ogg_bytes", fuzz_ogg_bytes},
         {"ogg_pages", fuzz_ogg_pages},
         {"pcm_dispatch", fuzz_pcm_dispatch},
+        {"object_graph", fuzz_object_graph},
         {"visual_graph", fuzz_visual_graph},
     };
     return all;

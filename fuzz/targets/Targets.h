@@ -42,6 +42,13 @@ int fuzz_ogg_pages(const uint8_t* data, size_t size);
 // Bytes through the decoder dispatch: raw PCM by the id's extension, or the format of the
 // first byte.
 int fuzz_pcm_dispatch(const uint8_t* data, size_t size);
+// A script of actions on a headless engine's object graph (scenes, entities, components, event
+// buses, timers, tweens, the resource cache and parcels), stepped frame by frame; every hook and
+// listener the harness installs takes its next action from the script too, up to a bounded
+// depth. After each frame the world is checked against the harness's own record: update once a
+// frame, init before reset before update, nothing after ondestroy, no destroyed entity left in
+// a scene or a parent, and the scenes' and the cache's counts.
+int fuzz_object_graph(const uint8_t* data, size_t size);
 
 // A script of actions on visuals, geometry, cameras and batchers on a live renderer, whose
 // listeners act too; the GL context is opened once per process, on the display in DISPLAY.
