@@ -71,6 +71,7 @@ fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
 
 cores=$(nproc)
+runs=()
 for name in "${names[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
   mkdir -p "$out/$name/corpus" "$out/$name/crashes"
@@ -84,8 +85,10 @@ for name in "${names[@]}"; do
       >"$out/$name/log" 2>&1 || status=$?
     echo "$status" >"$out/$name/status"
   ) &
+  runs+=($!)
 done
-wait
+# Only the runs: a virtual display started above is a job of this shell too.
+for run in "${runs[@]}"; do wait "$run" || true; done
 
 failed=0
 printf '%-16s %-6s %12s %8s %8s  %s\n' target result executions cov ft crashes

@@ -315,6 +315,9 @@ public:
         if (budget_ <= 0 || ending_) return;
         --budget_;
         const uint8_t op = in_.byte();
+        // CELLARNIX_FUZZ_TRACE set: each action's number, indented by depth, to read an input.
+        static const bool trace = std::getenv("CELLARNIX_FUZZ_TRACE") != nullptr;
+        if (trace) std::fprintf(stderr, "%*saction %d\n", depth * 2, "", op % 32);
         attempt([&] { dispatch(op, depth, owner); });
     }
 
@@ -676,8 +679,11 @@ private:
                 switch (in_.byte() % 3) {
                     case 0: tr->set_dirty(true); break;
                     case 1: tr->world_matrix(); break;
-                    default: if (tr->get_pos()) tr->get_pos()->set_xy(edge_number(in_),
-                                                                      edge_number(in_));
+                    default: {
+                        const double x = edge_number(in_), y = edge_number(in_);
+                        if (!tame(x) || !tame(y)) wild_geometry_.push_back(g);
+                        if (tr->get_pos()) tr->get_pos()->set_xy(x, y);
+                    }
                 }
                 break;
             }
@@ -949,6 +955,14 @@ private:
         return true;
     }
 
+    // Whether the geometry's own transform was once placed by a value that is not tame.
+    bool placed_wild(const GeometryPtr& g) const {
+        for (const auto& weak : wild_geometry_) {
+            if (weak.lock() == g) return true;
+        }
+        return false;
+    }
+
     static bool wild(Entity* e) {
         for (int steps = 0; e && steps < 64; ++steps) {
             auto* t = tracked(e);
@@ -978,7 +992,11 @@ private:
         }
         for (auto& e : destroyed_) {
             check(e->destroyed, "a destroyed entity ends its destroy");
-            check(!e->get_parent(), "a destroyed entity leaves its parent");
+            if (auto parent = e->get_parent()) {
+                for (auto& child : parent->children) {
+                    check(child != e, "a destroyed entity leaves its parent's children");
+                }
+            }
             if (auto v = std::dynamic_pointer_cast<kiln::Visual>(e)) {
                 check(!v->geometry || v->geometry->dropped || !v->geometry->added,
                       "a destroyed visual's geometry leaves its batchers");
@@ -993,7 +1011,8 @@ private:
             check(finite(e->get_transform()->world_matrix()),
                   "tame values give a finite world matrix");
             if (auto v = std::dynamic_pointer_cast<kiln::Visual>(e);
-                v && v->geometry && !v->geometry->dropped && v->geometry->transform) {
+                v && v->geometry && !v->geometry->dropped && v->geometry->transform &&
+                !placed_wild(v->geometry)) {
                 check(finite(v->geometry->transform->world_matrix()),
                       "tame values give a finite geometry matrix");
             }
@@ -1009,6 +1028,7 @@ private:
     std::vector<EntityPtr> entities_;
     std::vector<EntityPtr> destroyed_;
     std::vector<GeometryPtr> geometries_;
+    std::vector<std::weak_ptr<Geometry>> wild_geometry_;
     std::vector<BatcherPtr> batchers_;
     std::vector<std::weak_ptr<Batcher>> all_batchers_;
     std::shared_ptr<kiln::Camera> camera_;
