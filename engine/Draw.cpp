@@ -7,6 +7,7 @@
 #include "utilities/base/DebugError.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "render/geometry/RoundShape.h"
 #include "render/geometry/Vertex.h"
 
 namespace kiln {
@@ -78,6 +79,11 @@ GeometryPtr Draw::ngon(NgonOptions& options) {
     const double angle = options.angle.value_or(0.0);
     const bool solid = options.solid.value_or(false);
     options.geometry.primitive_type = solid ? triangle_fan : lines;
+    // Counted in 64 bits and refused before the geometry joins its batcher: the largest side
+    // count would overflow and exhaust memory.
+    const int64_t rim = sides < 1 ? 0 : int64_t{sides} + (solid ? 1 : 0);
+    pigment::geometry::check_shape_vertices("ngon", *options.geometry.id,
+                                            solid ? rim + 1 : 2 * rim);
 
     GeometryPtr geometry = Geometry::create(options.geometry);
     const ColorPtr color = options.geometry.color;
@@ -89,7 +95,7 @@ GeometryPtr Draw::ngon(NgonOptions& options) {
     const double start = angle * pi / 180 + half;
     if (solid) geometry->add(Vertex::create(Vector::create(x, y), color));
 
-    const int32_t count = sides + (solid ? 1 : 0);
+    const auto count = static_cast<int32_t>(rim);
     VectorPtr first;
     for (int32_t i = 0; i < count; ++i) {
         const double a = start + i * step;

@@ -1,5 +1,6 @@
 #include "engine/Visual.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/Kiln.h"
@@ -205,6 +206,14 @@ double Visual::set_radians(double value) {
     const VectorPtr euler = rotation_euler;
     const pigment::QuaternionPtr quat = rotation_quat;
     if (!euler || !quat) return radians;
+    // A rotation that was no number (a NaN or infinite angle) left angles about x and y that
+    // mean nothing; kept, they would spoil every rotation set after it.
+    if (!std::isfinite(euler->x()) || !std::isfinite(euler->y())) {
+        euler->set_x(0);
+        if (ending()) return radians;
+        euler->set_y(0);
+        if (ending()) return radians;
+    }
     euler->set_z(value);
     if (ending()) return radians;
     quat->setFromEuler(*euler);

@@ -6,7 +6,6 @@
 
 #include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
-#include "platform/text/Number.h"
 #include "render/Batcher.h"
 #include "render/Camera.h"
 #include "render/DefaultShaders.h"
@@ -15,6 +14,7 @@
 #include "render/Services.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/detail/GLBox.h"
 #include "render/geometry/Geometry.h"
 #include "render/opengl/GLCalls.h"
 
@@ -111,11 +111,11 @@ void BatchState::apply_clip(Batcher& batcher_) {
     }
     if (clip_rect && !clip_rect->equal(last_clip_rect)) {
         // Clip rectangles run down from the viewport's top; GL's scissor up from its bottom.
+        // A negative or NaN size is an empty box, which draws nothing.
         double view_h = batcher_.view->get_viewport()->h();
-        using loom::text::to_int32;
-        GLCalls::Scissor(to_int32(clip_rect->x()),
-                         to_int32(view_h - (clip_rect->y() + clip_rect->h())),
-                         to_int32(clip_rect->w()), to_int32(clip_rect->h()));
+        const detail::GLBox box = detail::gl_box(clip_rect->x(), clip_rect->y(), clip_rect->w(),
+                                                 clip_rect->h(), view_h);
+        GLCalls::Scissor(box.x, box.y, box.w, box.h);
     }
 }
 

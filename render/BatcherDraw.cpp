@@ -22,6 +22,7 @@
 #include "render/RendererStats.h"
 #include "render/Shader.h"
 #include "render/Uniforms.h"
+#include "render/detail/GLBox.h"
 #include "render/opengl/GL.h"
 #include "render/opengl/GLCalls.h"
 
@@ -95,12 +96,12 @@ void draw_own_buffers_around(geometry::Geometry& g, bool refilled, const Rectang
         {0, y0, x0, y1 - y0},
         {x1, y0, vw - x1, y1 - y0},
     }};
-    using loom::text::to_int32;
     for (const auto& [x, y, w, h] : around) {
-        if (w <= 0 || h <= 0) continue;
+        if (!(w > 0 && h > 0)) continue;
         // GL's scissor runs up from the target's bottom.
-        GLCalls::Scissor(to_int32(viewport.x() + x), to_int32(target_h - (viewport.y() + y + h)),
-                         to_int32(w), to_int32(h));
+        const detail::GLBox box =
+            detail::gl_box(viewport.x() + x, viewport.y() + y, w, h, target_h);
+        GLCalls::Scissor(box.x, box.y, box.w, box.h);
         g.draw();
     }
     GLCalls::Disable(GL_SCISSOR_TEST);

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "platform/ProcessState.h"
-#include "platform/text/Number.h"
 #include "render/Renderer.h"
+#include "render/detail/GLBox.h"
 #include "render/opengl/GLCalls.h"
 
 namespace pigment {
@@ -139,8 +139,9 @@ void RenderState::viewport(double x, double y, double w, double h) {
     viewport_->set_w(w);
     viewport_->set_h(h);
     view_target_h_ = target_h;
-    using loom::text::to_int32;
-    GLCalls::Viewport(to_int32(x), to_int32(target_h - (y + h)), to_int32(w), to_int32(h));
+    // A negative size reaches GL as 0.
+    const detail::GLBox box = detail::gl_box(x, y, w, h, target_h);
+    GLCalls::Viewport(box.x, box.y, box.w, box.h);
 }
 
 void RenderState::bindFramebuffer(const opengl::GLFramebuffer& framebuffer) {

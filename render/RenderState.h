@@ -27,7 +27,8 @@ public:
     void depth_function(int32_t func);
 
     // A rectangle with a top-left origin, handed to GL flipped against the current target
-    // height, each value truncated toward zero.
+    // height, each value truncated toward zero; a negative or NaN size goes as 0 (see
+    // `detail::gl_box`).
     void viewport(double x, double y, double w, double h);
 
     // Null stands for the renderer's default framebuffer (renderbuffer).

@@ -5,6 +5,7 @@
 #include "utilities/base/DebugError.h"
 #include "utilities/base/resource/ResourceCache.h"
 #include "platform/TextError.h"
+#include "platform/api/Debug.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Services.h"
@@ -81,6 +82,31 @@ void RenderTexture::construct(TextureOptions& options) {
     auto cache = system.lock();
     DebugError::assert_not_null(cache, "system", "RenderTexture adds itself to its cache");
     cache->add(shared_from_this());
+}
+
+RenderTexture::Problem RenderTexture::construction_problem(const TextureOptions& options) const {
+    // The size construction will take: the one given, or the screen's when neither is given;
+    // one alone fails in the texture's construction.
+    int32_t w = 0;
+    int32_t h = 0;
+    if (options.width && options.height) {
+        w = *options.width;
+        h = *options.height;
+    } else if (!options.width && !options.height && Services::screen) {
+        w = Services::screen->w();
+        h = Services::screen->h();
+    } else {
+        return std::nullopt;
+    }
+    if (auto problem = size_problem(0, w, h)) return problem;
+    int32_t max = 0;
+    GLCalls::GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max);
+    if (w <= max && h <= max) return std::nullopt;
+    return DebugError::assertion(loom::api::assertion_text(
+        "width_actual <= _max_renderbuffer && height_actual <= _max_renderbuffer",
+        "RenderTexture `" + id + "` bigger than maximum renderbuffer size (width:" +
+            std::to_string(w) + ", height:" + std::to_string(h) + ", max:" + std::to_string(max) +
+            ")"));
 }
 
 void RenderTexture::bindBuffer() {

@@ -46,6 +46,8 @@ protected:
     RenderTexture() = default;
 
     void construct(TextureOptions& options) override;
+    // Its storage is always uploaded, and its depth renderbuffer has a limit of its own.
+    Problem construction_problem(const TextureOptions& options) const override;
 };
 
 }  // namespace pigment

@@ -138,6 +138,7 @@ TexturePtr Texture::create(TextureOptions& options) {
 void Texture::construct(TextureOptions& options) {
     if (!options.resource_type) options.resource_type = kiln::resource::ResourceType::texture;
     construct_resource(options, Services::resources);
+    raise(construction_problem(options));
 
     if (!options.texture || !*options.texture) options.texture = create_texture_id();
     texture = *options.texture;
@@ -303,8 +304,24 @@ PixelsPtr Texture::fetch(const PixelsPtr& into, std::optional<int32_t> x, std::o
     return into;
 }
 
-Problem Texture::size_problem(int32_t level, int32_t w, int32_t h) {
+Problem Texture::construction_problem(const TextureOptions& options) const {
+    if (!options.width || !options.height) return std::nullopt;
+    if (options.pixels && *options.pixels) return size_problem(0, *options.width, *options.height);
+    // Without pixels nothing is uploaded yet; a later submit checks the hardware's limit.
+    return negative_size_problem(*options.width, *options.height);
+}
+
+Problem Texture::negative_size_problem(int32_t w, int32_t h) const {
+    // GL refuses a negative size with an error and makes nothing.
+    if (w >= 0 && h >= 0) return std::nullopt;
+    return failure("width_actual >= 0 && height_actual >= 0",
+                   "Texture `" + id + "` cannot have a negative size (width:" + std::to_string(w) +
+                       ", height:" + std::to_string(h) + ")");
+}
+
+Problem Texture::size_problem(int32_t level, int32_t w, int32_t h) const {
     if (level < 0) return failure("_level >= 0", "Texture submit level cannot be negative");
+    if (auto problem = negative_size_problem(w, h)) return problem;
     const int32_t max = max_size();
     if (w > max) {
         return failure("width_actual <= _max",

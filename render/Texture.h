@@ -128,6 +128,17 @@ protected:
 
     virtual void construct(TextureOptions& options);
 
+    using Problem = std::optional<kiln::DebugError>;
+
+    // What the size that a construction from `options` would hand GL fails with, asked before
+    // any GL object is made: a negative size, or one past the hardware's limit where it is
+    // uploaded. The id is taken already.
+    virtual Problem construction_problem(const TextureOptions& options) const;
+    // What an upload of storage w x h at `level` would fail with: the level, a negative size,
+    // then each size against the hardware.
+    Problem size_problem(int32_t level, int32_t w, int32_t h) const;
+    Problem negative_size_problem(int32_t w, int32_t h) const;
+
     // Makes a texture of kind T. A construction that fails releases the GL objects that it
     // made, so that bad options leave nothing behind.
     template <class T>
@@ -145,11 +156,8 @@ protected:
     }
 
 private:
-    using Problem = std::optional<kiln::DebugError>;
-
-    // What an upload would fail with, checked before GL reads anything: the level and the
-    // storage size against the hardware; then the target and the pixels against the storage.
-    static Problem size_problem(int32_t level, int32_t w, int32_t h);
+    // What an upload would fail with past its size (`size_problem`), checked before GL reads
+    // anything: the target and the pixels against the storage.
     Problem source_problem(const PixelsPtr& pixels, std::optional<int32_t> target, int32_t w,
                            int32_t h) const;
     // What applying a loaded image would fail with.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace loom::text {
 
@@ -18,6 +19,15 @@ int32_t to_int32(double value) {
     double wrapped = std::fmod(std::trunc(value), 4294967296.0);
     if (wrapped < 0) wrapped += 4294967296.0;
     return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
+
+int32_t to_int32_saturated(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lowest = std::numeric_limits<int32_t>::min();
+    constexpr double highest = std::numeric_limits<int32_t>::max();
+    if (value <= lowest) return std::numeric_limits<int32_t>::min();
+    if (value >= highest) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::trunc(value));
 }
 
 }  // namespace loom::text

@@ -13,4 +13,9 @@ std::string number(double value);
 // into the signed range; NaN and infinities give 0. Never undefined.
 int32_t to_int32(double value);
 
+// A double as a count or size of 32 bits: truncated toward zero and held to the signed range
+// (beyond it the nearer end); NaN gives 0. For values whose wrapping would turn a huge count
+// into a small or negative one.
+int32_t to_int32_saturated(double value);
+
 }  // namespace loom::text

@@ -27,7 +27,8 @@ bool crosses_right_of(const Point& a, const Point& b, const Vector& p) {
 }  // namespace
 
 int32_t GeometryUtils::segments_for_smooth_circle(double radius, double smooth) const {
-    return loom::text::to_int32(std::sqrt(radius) * smooth);
+    // Saturated: a wrapped count would turn a huge circle into none, or a few segments.
+    return loom::text::to_int32_saturated(std::sqrt(radius) * smooth);
 }
 
 VectorPtr GeometryUtils::random_point_in_unit_circle() const {

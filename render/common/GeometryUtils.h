@@ -14,7 +14,8 @@ class GeometryUtils {
 public:
     static constexpr double two_pi = 6.283185307179586;
 
-    // sqrt(radius) * smooth, truncated; no bounds applied.
+    // sqrt(radius) * smooth, truncated and held to the 32-bit range (NaN, a negative radius
+    // included, gives 0).
     int32_t segments_for_smooth_circle(double radius, double smooth = 5) const;
 
     // Uniform over the area of the unit disc, from the general random source;

@@ -13,7 +13,7 @@ ArcGeometryPtr ArcGeometry::create(CircleGeometryOptions&& options) {
 }
 
 void ArcGeometry::construct(CircleGeometryOptions& options) {
-    RingGeometry::construct(options);
+    construct_as(options, "arc");
     // The two vertices of the ring's closing segment.
     if (!vertices.empty()) vertices.pop_back();
     if (!vertices.empty()) vertices.pop_back();

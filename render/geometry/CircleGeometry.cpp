@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "utilities/Maths.h"
-#include "platform/text/Number.h"
 #include "render/geometry/RoundShape.h"
 
 namespace pigment::geometry {
@@ -29,8 +28,10 @@ CircleGeometryPtr CircleGeometry::create(CircleGeometryOptions&& options) {
 
 void CircleGeometry::construct(CircleGeometryOptions& options) {
     options.geometry.primitive_type = triangles;
-    Geometry::construct(options.geometry);
     const RoundShape s = round_shape(options);
+    // Refused before the geometry joins its batcher.
+    check_shape_vertices("circle", options.geometry.id.value_or(""), circle_vertices(s));
+    Geometry::construct(options.geometry);
     set(s.x, s.y, s.rx, s.ry, s.steps, s.start_angle, s.end_angle);
 }
 
@@ -40,8 +41,9 @@ void CircleGeometry::set(double x, double y, double rx, double ry, int32_t steps
     const double a0 = start_angle * degrees_to_radians - 0.5 * pi;
     const double a1 = end_angle * degrees_to_radians - 0.5 * pi;
     if (lays_out(rx, ry, steps)) {
-        const int32_t n =
-            loom::text::to_int32(std::ceil(std::abs(a1 - a0) / (2 * pi) * steps));
+        check_shape_vertices("circle", id,
+                             circle_vertices({x, y, rx, ry, steps, start_angle, end_angle}));
+        const int32_t n = circle_segments(start_angle, end_angle, steps);
         const double d = (a1 - a0) / n;
         const double t = std::tan(d), c = std::cos(d);
         double px = std::cos(a0) * rx, py = std::sin(a0) * rx;

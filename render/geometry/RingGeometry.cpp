@@ -25,15 +25,22 @@ RingGeometryPtr RingGeometry::create(CircleGeometryOptions&& options) {
 }
 
 void RingGeometry::construct(CircleGeometryOptions& options) {
+    construct_as(options, "ring");
+}
+
+void RingGeometry::construct_as(CircleGeometryOptions& options, std::string_view shape) {
     options.geometry.primitive_type = lines;
-    Geometry::construct(options.geometry);
     const RoundShape s = round_shape(options);
+    // Refused before the geometry joins its batcher.
+    check_shape_vertices(shape, options.geometry.id.value_or(""), ring_vertices(s));
+    Geometry::construct(options.geometry);
     set(s.x, s.y, s.rx, s.ry, s.steps, s.start_angle, s.end_angle);
 }
 
 void RingGeometry::set(double x, double y, double rx, double ry, int32_t steps,
                        double start_angle, double end_angle) {
     if (lays_out(rx, ry, steps)) {
+        check_shape_vertices("ring", id, ring_vertices({x, y, rx, ry, steps}));
         const double a0 = start_angle * degrees_to_radians;
         const double a1 = end_angle * degrees_to_radians;
         const double d = (a1 - a0) / steps;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "render/geometry/CircleGeometryOptions.h"
 #include "render/geometry/Geometry.h"
@@ -28,6 +29,8 @@ protected:
     RingGeometry() = default;
     using Geometry::construct;
     void construct(CircleGeometryOptions& options);
+    // The same, naming the shape in a failure "ring", or "arc" for an arc.
+    void construct_as(CircleGeometryOptions& options, std::string_view shape);
 };
 
 }  // namespace pigment::geometry

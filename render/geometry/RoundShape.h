@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "render/geometry/CircleGeometryOptions.h"
 
@@ -26,5 +27,21 @@ bool lays_out(double rx, double ry, int32_t steps);
 
 // The vertical radius over the horizontal one, as a divisor that is never 0.
 double ellipse_ratio(double rx, double ry);
+
+// The circle's segment count: the steps scaled by the share of a full turn between the angles
+// (degrees), rounded up and held to the 32-bit range (NaN gives 0).
+int32_t circle_segments(double start_angle, double end_angle, int32_t steps);
+
+// How many vertices a circle, or a ring, lays out from these values.
+int64_t circle_vertices(const RoundShape& shape);
+int64_t ring_vertices(const RoundShape& shape);
+
+// The most vertices one shape laid out from a count (a circle, ring or arc, the drawing
+// helpers' regular polygon) may have. No ordinary drawing comes near it; a count past it
+// would only exhaust memory.
+inline constexpr int64_t max_shape_vertices = 1048576;
+
+// Fails, naming the shape, its id and the count, when `vertices` passes the ceiling.
+void check_shape_vertices(std::string_view shape, std::string_view id, int64_t vertices);
 
 }  // namespace pigment::geometry

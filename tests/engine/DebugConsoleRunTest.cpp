@@ -425,6 +425,55 @@ bool pink(const std::array<int, 3>& c) {
 // short (so no scroll tween redraws it) and locked; the profiler draws each section's name
 // beside its bar; a resize leaves the statistics view with its one scroll tween (the tall
 // resource list), and hiding the console leaves no tween running.
+// A window narrower or lower than the views' margins gives them clip rectangles of negative
+// size: every view draws in it without a GL error, down to one pixel, and again once the
+// window grows back.
+TEST_F(DebugConsoleRun, EveryViewDrawsWithoutGLErrorsInAWindowSmallerThanItsMargins) {
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {{30, 400}, {400, 60}, {1, 1},
+                                                            {width, height}};
+    std::vector<std::function<bool()>> script;
+    const auto after_frames = [&](int n) {
+        auto left = std::make_shared<int>(n);
+        script.push_back([left] { return --*left <= 0; });
+    };
+    script.push_back([] {
+        push_tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
+        return true;
+    });
+    after_frames(3);
+    for (int v = 0; v < 4; ++v) {
+        if (v > 0) {
+            script.push_back([] {
+                push_tap(SDLK_1, SDL_SCANCODE_1);
+                return true;
+            });
+            after_frames(3);
+        }
+        for (const auto& [w, h] : sizes) {
+            script.push_back([w, h] {
+                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), w, h);
+                return true;
+            });
+            script.push_back([w, h] { return Kiln::screen->w() == w && Kiln::screen->h() == h; });
+            after_frames(3);
+        }
+    }
+    script.push_back([] {
+        Kiln::shutdown();
+        return true;
+    });
+    size_t at = 0;
+    run([&](int k) {
+        if (k > 2000) {
+            ADD_FAILURE() << "the script stopped at its entry " << at;
+            Kiln::shutdown();
+            return;
+        }
+        if (at < script.size() && script[at]()) ++at;
+    });
+    EXPECT_EQ(at, script.size());
+}
+
 TEST_F(DebugConsoleRun, AfterRealResizesEveryViewDrawsForTheNewWindow) {
     struct Size {
         int32_t w;

@@ -15,7 +15,11 @@
 #include "render/Rectangle.h"
 #include "render/Texture.h"
 #include "render/Vector.h"
+#include "render/common/GeometryUtils.h"
+#include "render/common/Utils.h"
+#include "render/geometry/RoundShape.h"
 #include "render/geometry/TextGeometry.h"
+#include "render/Services.h"
 #include "tests/engine/VisualHarness.h"
 #include "tests/render/geometry/ShapeTables.h"
 #include "tests/support/Thrown.h"
@@ -192,6 +196,52 @@ TEST_F(DrawTest, AnNgonWithoutSidesLaysOutNothing) {
             EXPECT_TRUE(g->vertices.empty()) << sides << (solid ? " solid" : "");
         }
     }
+}
+
+// Counts never wrap: a circle far too large for 32 bits of segments, or a side count at the
+// 32-bit limit, asks for more vertices than one shape may have, and is refused, naming the
+// shape and the count, before anything is built or joins the batcher.
+TEST_F(DrawTest, CountsPastTheVertexCeilingAreRefusedNamingTheShape) {
+    const auto& utils = *pigment::Services::utils->geometry;
+    EXPECT_EQ(utils.segments_for_smooth_circle(1e20), 2147483647);
+    EXPECT_EQ(utils.segments_for_smooth_circle(1e20, -1), -2147483647 - 1);
+    EXPECT_EQ(utils.segments_for_smooth_circle(-4), 0);
+
+    constexpr int32_t largest = 2147483647;
+    struct Case {
+        const char* shape;
+        std::function<void()> make;
+        int64_t vertices;
+    };
+    const Case cases[] = {
+        // 5 000 000 segments from sqrt(1e12) * 5.
+        {"circle", [&] { draw.circle({.r = 1e12}); }, 15000003},
+        // sqrt(1e20) * 5 held to the largest count, not wrapped below 0.
+        {"circle", [&] { draw.circle({.r = 1e20}); }, 3 * (int64_t{largest} + 1)},
+        {"circle", [&] { draw.circle({.r = 10, .end_angle = 1e30, .steps = 10}); },
+         3 * (int64_t{largest} + 1)},
+        {"ring", [&] { draw.ring({.r = 10, .steps = largest}); }, 2 * int64_t{largest}},
+        {"arc", [&] { draw.arc({.r = 10, .steps = 600000}); }, 1200000},
+        {"ngon", [&] { draw.ngon({.sides = largest, .solid = true}); }, int64_t{largest} + 2},
+        {"ngon", [&] { draw.ngon({.sides = largest}); }, 2 * int64_t{largest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shape << " " << c.vertices);
+        const size_t held = order(*renderer->batcher).size();
+        EXPECT_EQ(thrown_text<kiln::DebugError>(c.make),
+                  "assertion(_vertices <= max_shape_vertices ( " + std::string(c.shape) + " `" +
+                      c.shape + ".geometry` would have " + std::to_string(c.vertices) +
+                      " vertices, more than the 1048576 one shape may have ))");
+        EXPECT_EQ(order(*renderer->batcher).size(), held);
+    }
+
+    // The ceiling itself passes.
+    using pigment::geometry::check_shape_vertices;
+    check_shape_vertices("ring", "r", pigment::geometry::max_shape_vertices);
+    EXPECT_NE(thrown_text<kiln::DebugError>([] {
+                  check_shape_vertices("ring", "r", pigment::geometry::max_shape_vertices + 1);
+              }),
+              "");
 }
 
 TEST_F(DrawTest, ASolidPolyIsAFanOfThePointsInOneSharedColour) {

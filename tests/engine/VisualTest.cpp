@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,42 @@ TEST_F(VisualTest, RotationZUsesTheEnginesDegreeFactors) {
     EXPECT_NEAR(visual->rotation_euler->z(), 0.5, 1e-12);
     EXPECT_NEAR(visual->rotation_quat->z(), q->z(), 1e-15);
     EXPECT_NEAR(visual->rotation_quat->w(), q->w(), 1e-15);
+}
+
+// After a rotation that is no number, set in degrees, in radians or as the entity's rotation,
+// an ordinary angle turns the visual as it turns one that was never given the bad rotation.
+TEST_F(VisualTest, AnOrdinaryAngleAfterOneThatIsNoNumberTurnsAsUsual) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto fresh = Visual::create({});
+    fresh->set_rotation_z(30);
+    const auto expected = fresh->get_rotation();
+    struct Case {
+        const char* how;
+        std::function<void(Visual&, double)> spoil;
+    };
+    const Case cases[] = {
+        {"degrees", [](Visual& v, double bad) { v.set_rotation_z(bad); }},
+        {"radians", [](Visual& v, double bad) { v.set_radians(bad); }},
+        {"entity rotation",
+         [](Visual& v, double bad) { v.set_rotation(pigment::Quaternion::create(bad, 0, 0, 1)); }},
+    };
+    for (const Case& c : cases) {
+        for (double bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << c.how << " " << bad);
+            auto visual = Visual::create({});
+            c.spoil(*visual, bad);
+            visual->set_rotation_z(30);
+            const auto rotation = visual->get_rotation();
+            EXPECT_NEAR(rotation->x(), expected->x(), 1e-15);
+            EXPECT_NEAR(rotation->y(), expected->y(), 1e-15);
+            EXPECT_NEAR(rotation->z(), expected->z(), 1e-15);
+            EXPECT_NEAR(rotation->w(), expected->w(), 1e-15);
+            EXPECT_EQ(visual->get_rotation_z(), fresh->get_rotation_z());
+            const auto& world = visual->get_transform()->world_matrix()->elements;
+            for (size_t i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(world.get(i))) << i;
+        }
+    }
 }
 
 TEST_F(VisualTest, ColourReachesTheGeometryButNeverAsNothing) {

@@ -183,6 +183,10 @@ TEST_P(RenderStateTest, ViewportIsFlippedAgainstTheTargetHeight) {
         // NaN never equals what was remembered, so it always reaches GL (as 0).
         {100, nan, 0, 10, 10, 1, {0, 90, 10, 10}},
         {100, nan, 0, 10, 10, 1, {0, 90, 10, 10}},
+        // GL refuses a negative size: an empty box goes instead.
+        {100, 10, 20, -5, 30, 1, {10, 50, 0, 30}},
+        {100, 0, 0, 10, -10, 1, {0, 110, 10, 0}},
+        {100, 0, 0, nan, 10, 1, {0, 90, 0, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "target " << c.target_h << ", " << c.x << " " << c.y

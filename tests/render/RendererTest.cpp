@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -126,6 +127,45 @@ TEST_P(Renderer, DrawsPlainTexturedClippedAndBlendedGeometryIntoATarget) {
     };
     for (const Case& c : cases) EXPECT_TRUE(near(at(rt, c.x, c.y), c.expected, 2)) << c.what;
     EXPECT_EQ(renderer().stats->draw_calls, 5);
+}
+
+// A clip rectangle or a viewport of no size (negative, NaN) reaches GL as an empty box: no GL
+// error, nothing drawn. A clip far larger than GL's integers still covers the screen.
+TEST_P(Renderer, ClipsAndViewportsOfNoSizeDrawNothing) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto cover = quad(0, 0, size, size, Color::create(1, 1, 0, 1), renderer().batcher);
+    const RGBA yellow{255, 255, 0, 255};
+    struct Case {
+        double x, y, w, h;
+        bool drawn;
+    };
+    const Case clips[] = {
+        {4, 4, -8, 20, false}, {4, 4, 20, -8, false}, {4, 4, -30, -30, false},
+        {4, 4, nan, 20, false}, {nan, nan, nan, nan, false}, {4, 4, 0, 0, false},
+        {0, 0, 1e30, 1e30, true}, {-1e30, -1e30, inf, inf, true},
+        {0, 0, 64, 64, true},
+    };
+    for (const Case& c : clips) {
+        SCOPED_TRACE(testing::Message() << "clip " << c.x << " " << c.y << " " << c.w << " " << c.h);
+        cover->set_clip_rect(pigment::Rectangle::create(c.x, c.y, c.w, c.h));
+        renderer().process();
+        for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {63, 63}}) {
+            EXPECT_TRUE(near(at(rt, x, y), c.drawn ? yellow : clear_grey)) << x << ", " << y;
+        }
+    }
+    cover->set_clip_rect(nullptr);
+
+    const auto& viewport = renderer().camera->get_viewport();
+    for (auto [w, h] : {std::pair{-64.0, 64.0}, {64.0, -64.0}, {nan, 64.0}, {64.0, 64.0}}) {
+        SCOPED_TRACE(testing::Message() << "viewport " << w << " x " << h);
+        viewport->set_w(w);
+        viewport->set_h(h);
+        renderer().process();
+        EXPECT_TRUE(near(at(rt, 10, 10), w > 0 && h > 0 ? yellow : clear_grey));
+    }
 }
 
 TEST_P(Renderer, DrawsBatchersByLayerThenByAge) {

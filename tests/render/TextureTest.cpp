@@ -6,6 +6,7 @@
 
 #include "engine/Kiln.h"
 #include "engine/Resources.h"
+#include "engine/Screen.h"
 #include "render/RenderTexture.h"
 #include "render/Texture.h"
 #include "render/opengl/GLCalls.h"
@@ -124,6 +125,71 @@ TEST_P(TextureTest, BadSizeOptionsFailAndLeaveNoGLTexture) {
             EXPECT_EQ(GLTexture::toInt(*options.texture), 0);
         }
     }
+}
+
+// A size GL would refuse (negative, or past the hardware's limit where it is uploaded) is
+// refused, naming the texture, before any GL texture, framebuffer or renderbuffer is made or
+// anything is uploaded, and nothing is cached.
+TEST_P(TextureTest, SizesGLWouldRefuseAreRefusedBeforeAnyGLObjectIsMade) {
+    const int32_t max = Texture::max_size();
+    ASSERT_GT(max, 0);
+    auto negative = [](const std::string& id, int32_t w, int32_t h) {
+        return "assertion(width_actual >= 0 && height_actual >= 0 ( Texture `" + id +
+               "` cannot have a negative size (width:" + std::to_string(w) +
+               ", height:" + std::to_string(h) + ") ))";
+    };
+    const std::string too_wide = "assertion(width_actual <= _max ( Texture actual width bigger "
+                                 "than maximum hardware size (width:" +
+                                 std::to_string(max + 1) + ", max:" + std::to_string(max) + ") ))";
+    struct Case {
+        const char* kind;
+        TextureOptions options;
+        std::string error;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"texture", {.id = "a", .width = -1, .height = 4}, negative("a", -1, 4)});
+    cases.push_back({"texture",
+                     {.id = "b", .pixels = bytes({1, 2, 3, 4}), .width = 1, .height = -1},
+                     negative("b", 1, -1)});
+    cases.push_back({"texture",
+                     {.id = "c", .pixels = bytes({1, 2, 3, 4}), .width = max + 1, .height = 1},
+                     too_wide});
+    cases.push_back({"render texture", {.id = "d", .width = 8, .height = -8}, negative("d", 8, -8)});
+    cases.push_back(
+        {"render texture", {.id = "e", .width = -2147483647 - 1, .height = 1},
+         negative("e", -2147483647 - 1, 1)});
+    cases.push_back({"render texture", {.id = "f", .width = max + 1, .height = 1}, too_wide});
+    // Without a size a render texture takes the screen's.
+    cases.push_back({"render texture", {.id = "g"}, negative("g", -5, 64)});
+    kiln::Kiln::screen->width = -5;
+    kiln::Kiln::screen->height = 64;
+    for (auto& [kind, options, error] : cases) {
+        SCOPED_TRACE(*options.id);
+        const uint64_t calls = GLCalls::calls(Entry::GenTextures) +
+                               GLCalls::calls(Entry::GenFramebuffers) +
+                               GLCalls::calls(Entry::GenRenderbuffers) +
+                               GLCalls::calls(Entry::TexImage2D);
+        EXPECT_EQ(thrown_text([&] {
+                      if (std::string(kind) == "texture") {
+                          Texture::create(options);
+                      } else {
+                          RenderTexture::create(options);
+                      }
+                  }),
+                  error);
+        EXPECT_EQ(GLCalls::calls(Entry::GenTextures) + GLCalls::calls(Entry::GenFramebuffers) +
+                      GLCalls::calls(Entry::GenRenderbuffers) + GLCalls::calls(Entry::TexImage2D),
+                  calls);
+        EXPECT_FALSE(options.texture);
+        EXPECT_FALSE(kiln::Kiln::resources->has(*options.id));
+    }
+
+    // A texture made without a size has none to upload.
+    auto unsized = Texture::create(TextureOptions{.id = "unsized"});
+    const uint64_t uploads = GLCalls::calls(Entry::TexImage2D);
+    EXPECT_EQ(thrown_text([&] { unsized->submit(bytes({1, 2, 3, 4})); }),
+              negative("unsized", -1, -1));
+    EXPECT_EQ(GLCalls::calls(Entry::TexImage2D), uploads);
 }
 
 TEST_P(TextureTest, UploadsRowsOfAnyWidthAndReadsThemBack) {
