@@ -943,7 +943,8 @@ private:
             attempt(tick);
         }
         if (camera_ && !camera_->ending()) attempt([&] { camera_->update(1.0 / 30); });
-        attempt([&] { renderer_->process(); });
+        // The frame documents no error: one escaping it is a fault.
+        renderer_->process();
         checks();
     }
 
