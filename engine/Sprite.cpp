@@ -51,9 +51,9 @@ void Sprite::on_geometry_created() {
     }
     set_centered(centered);
     // Flips given in the options reach the new quad even when they did not change.
-    if (geometry_quad) {
-        geometry_quad->set_flipx(flipx);
-        geometry_quad->set_flipy(flipy);
+    if (const auto quad = live_quad()) {
+        quad->set_flipx(flipx);
+        quad->set_flipy(flipy);
     }
 }
 
@@ -62,7 +62,7 @@ RectanglePtr Sprite::set_uv(RectanglePtr value) {
         uv = nullptr;
         return uv;
     }
-    if (geometry_quad) geometry_quad->uv(*value);
+    if (const auto quad = live_quad()) quad->uv(*value);
     uv = std::move(value);
     std::weak_ptr<Entity> weak = weak_from_this();
     Rectangle::listen(*uv, [weak](double changed) {
@@ -78,14 +78,14 @@ void Sprite::uv_change(double /*changed*/) {
 
 bool Sprite::set_flipx(bool value) {
     if (value == flipx) return flipx;
-    if (geometry_quad) geometry_quad->set_flipx(value);
+    if (const auto quad = live_quad()) quad->set_flipx(value);
     flipx = value;
     return flipx;
 }
 
 bool Sprite::set_flipy(bool value) {
     if (value == flipy) return flipy;
-    if (geometry_quad) geometry_quad->set_flipy(value);
+    if (const auto quad = live_quad()) quad->set_flipy(value);
     flipy = value;
     return flipy;
 }
@@ -103,7 +103,7 @@ bool Sprite::set_centered(bool value) {
 }
 
 VectorPtr Sprite::set_size(VectorPtr value) {
-    if (const std::shared_ptr<QuadGeometry> quad = geometry_quad) {
+    if (const std::shared_ptr<QuadGeometry> quad = live_quad()) {
         DebugError::assert_not_null(value, "size", "a sprite's quad needs a size");
         const EntityPtr self = shared_from_this();
         quad->resize_xy(value->x(), value->y());

@@ -51,6 +51,11 @@ protected:
     void construct(SpriteOptions& options);
 
 private:
+    // The quad while it can still be drawn: null once it was dropped (its batcher destroyed,
+    // say), since a dropped geometry has no state left to change.
+    pigment::geometry::QuadGeometryPtr live_quad() const {
+        return live() ? geometry_quad : nullptr;
+    }
     // The record, while construction runs.
     SpriteOptions* construct_options_ = nullptr;
 };

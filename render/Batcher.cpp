@@ -193,7 +193,12 @@ void Batcher::empty(bool drop) {
 
 void Batcher::destroy(bool drop) {
     empty(drop);
-    if (renderer) renderer->remove_batch(shared_from_this());
+    if (renderer) {
+        // Added more than once, it leaves every place it had in the frame's list.
+        const BatcherPtr self = shared_from_this();
+        const auto& list = renderer->batchers;
+        while (std::find(list.begin(), list.end(), self) != list.end()) renderer->remove_batch(self);
+    }
     emitter = nullptr;
     geometry = nullptr;
     forget_order();

@@ -104,8 +104,8 @@ public:
     // Drops every geometry of the tree, or with `drop` false only takes each
     // out of the tree, leaving the geometry's list and flag alone.
     void empty(bool drop = true);
-    // Empties the batcher and leaves the renderer. A destroyed batcher adds
-    // nothing; a removal from it only detaches it from the geometry.
+    // Empties the batcher and leaves the renderer (every place it had in its list). A
+    // destroyed batcher adds nothing; a removal from it only detaches it from the geometry.
     void destroy(bool drop = true);
     // Drops the geometry queued in `dropped`.
     void prune();

@@ -49,6 +49,17 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-16
 export CELLARNIX_NO_ERROR_BOX=1
 
+# Targets that draw open a GL context on an X display: a virtual one unless one is set. The
+# software rasterizer draws on the target's own thread, as in the test suite; the leak checker
+# does not track the GL driver's dynamic TLS blocks (intercept_tls_get_addr=0, as the suite).
+if [ -z "${DISPLAY:-}" ]; then
+  source tools/xvfb.sh
+  start_xvfb 1280x1024x24
+  trap stop_xvfb EXIT
+fi
+export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
+export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0"
+
 names=()
 if [ ${#chosen[@]} -gt 0 ]; then
   names=("${chosen[@]}")
@@ -60,6 +71,7 @@ fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
 
 cores=$(nproc)
+runs=()
 for name in "${names[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
   mkdir -p "$out/$name/corpus" "$out/$name/crashes"
@@ -73,8 +85,10 @@ for name in "${names[@]}"; do
       >"$out/$name/log" 2>&1 || status=$?
     echo "$status" >"$out/$name/status"
   ) &
+  runs+=($!)
 done
-wait
+# Only the runs: a virtual display started above is a job of this shell too.
+for run in "${runs[@]}"; do wait "$run" || true; done
 
 failed=0
 printf '%-16s %-6s %12s %8s %8s  %s\n' target result executions cov ft crashes

@@ -19,6 +19,7 @@ std::span<const Target> targets() {
         {"ogg_pages", fuzz_ogg_pages},
         {"pcm_dispatch", fuzz_pcm_dispatch},
         {"object_graph", fuzz_object_graph},
+        {"visual_graph", fuzz_visual_graph},
     };
     return all;
 }

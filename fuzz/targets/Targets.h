@@ -50,6 +50,10 @@ int fuzz_pcm_dispatch(const uint8_t* data, size_t size);
 // a scene or a parent, and the scenes' and the cache's counts.
 int fuzz_object_graph(const uint8_t* data, size_t size);
 
+// A script of actions on visuals, geometry, cameras and batchers on a live renderer, whose
+// listeners act too; the GL context is opened once per process, on the display in DISPLAY.
+int fuzz_visual_graph(const uint8_t* data, size_t size);
+
 struct Target {
     // Also the folder of its inputs and, after "fuzz_", its executable's name.
     const char* name;
