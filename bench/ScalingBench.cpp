@@ -4,10 +4,12 @@
 // between neighbouring sizes. A linear operation keeps its time per item: ratios near 1. A
 // ratio near 10 means every item pays for all the others.
 //
-// Each size keeps the best of its runs, so that a busy machine disturbs the figures less. A size
-// whose run would take too long (judged from the smaller sizes, assuming the worst growth seen)
-// is left out and reported as capped (its counters read -1).
+// Each size keeps the best of its runs, in processor time of the running thread, so that a busy
+// machine disturbs the figures less. A size whose run would take too long (judged from the
+// smaller sizes, assuming the worst growth seen) is left out and reported as capped (its
+// counters read -1).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <any>
@@ -31,6 +33,7 @@
 #include "engine/Parcel.h"
 #include "engine/Scene.h"
 #include "engine/Timer.h"
+#include "engine/debug/Inspector.h"
 #include "engine/debug/SceneDebugView.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
@@ -38,6 +41,7 @@
 #include "platform/api/Timer.h"
 #include "render/Services.h"
 #include "render/Transform.h"
+#include "render/Vector.h"
 #include "render/common/Utils.h"
 #include "tests/support/ManualClock.h"
 #include "utilities/tween/Animate.h"
@@ -57,15 +61,22 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time of this thread, so that other programs on a busy machine count less.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Times the part of a run between `start` and `stop`; the rest is set-up and tear-down.
 class Span {
 public:
-    void start() { began_ = Clock::now(); }
-    void stop() { seconds += seconds_since(began_); }
+    void start() { began_ = thread_seconds(); }
+    void stop() { seconds += thread_seconds() - began_; }
     double seconds = 0;
 
 private:
-    Clock::time_point began_;
+    double began_ = 0;
 };
 
 // N in the order a game would hit them: shuffled, the same every run.
@@ -337,15 +348,21 @@ void BM_UnlistenListenersOfOneName(benchmark::State& state) {
 }
 
 // One frame of the console's Scenes view, shown, with N entities in a scene: a frame where
-// one entity was renamed (the list changed), and one where nothing changed. Per item here is
-// the frame's time over N; a view that builds only what it shows stays the same per frame,
-// so its time per item falls tenfold per tenfold.
+// one entity was renamed (the list changed), and one where nothing changed. The view has its
+// list text and the inspector of a console drawn at 1920 x 1080, but no font (no GL here), so
+// the figure is what the view builds, not what drawing it costs. Per item here is the frame's
+// time over N: a view that builds only what it shows costs the same per frame, so its time per
+// item falls tenfold per tenfold.
 void BM_ScenesViewFrame(benchmark::State& state) {
     scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
         auto console = std::make_shared<kiln::Debug>(&world.engine);
         kiln::Kiln::debug = console;
         console->init();
-        auto view = console->get_view("Scenes");
+        console->padding = pigment::Vector::create(96, 54);
+        console->inspector = std::make_shared<kiln::debug::Inspector>(kiln::debug::InspectorOptions{
+            .pos = pigment::Vector::create(96, 54), .size = pigment::Vector::create(1728, 972)});
+        auto view = std::dynamic_pointer_cast<kiln::debug::SceneDebugView>(console->get_view("Scenes"));
+        view->create();
         view->show();
         auto scene = kiln::Scene::create("level");
         auto made = roots(scene, n);
