@@ -31,6 +31,7 @@
 #include "engine/Events.h"
 #include "engine/Kiln.h"
 #include "engine/Parcel.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Timer.h"
 #include "engine/debug/Inspector.h"
@@ -325,7 +326,9 @@ void BM_UnloadAParcel(benchmark::State& state) {
     scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
         auto items = std::make_shared<std::vector<kiln::ParcelItem>>();
         for (int64_t k = 0; k < n; ++k) items->push_back(kiln::ParcelItem{.id = name_of(k)});
-        auto parcel = kiln::Parcel::create(kiln::ParcelOptions{.id = "level", .texts = items});
+        auto cache = std::make_shared<kiln::Resources>();
+        auto parcel =
+            kiln::Parcel::create(kiln::ParcelOptions{.system = cache, .id = "level", .texts = items});
         for (const auto& item : *items) parcel->loaded.push_back(*item.id);
         span.start();
         parcel->unload();
