@@ -8,12 +8,15 @@
 // machine disturbs the figures less. A size whose run would take too long (judged from the
 // smaller sizes, assuming the worst growth seen) is left out and reported as capped (its
 // counters read -1).
+#include <GL/glew.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <any>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/Draw.h"
 #include "engine/Emitter.h"
 #include "engine/Engine.h"
 #include "engine/EngineEvent.h"
@@ -33,17 +37,19 @@
 #include "engine/Parcel.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Timer.h"
-#include "engine/debug/Inspector.h"
 #include "engine/debug/SceneDebugView.h"
 #include "platform/ProcessState.h"
 #include "platform/api/Debug.h"
 #include "platform/api/Emitter.h"
 #include "platform/api/Timer.h"
+#include "platform/types/StartupSettings.h"
+#include "render/Renderer.h"
 #include "render/Services.h"
 #include "render/Transform.h"
-#include "render/Vector.h"
 #include "render/common/Utils.h"
+#include "tests/support/DefaultFontPage.h"
 #include "tests/support/ManualClock.h"
 #include "utilities/tween/Animate.h"
 #include "utilities/tween/Record.h"
@@ -350,22 +356,63 @@ void BM_UnlistenListenersOfOneName(benchmark::State& state) {
     });
 }
 
-// One frame of the console's Scenes view, shown, with N entities in a scene: a frame where
-// one entity was renamed (the list changed), and one where nothing changed. The view has its
-// list text and the inspector of a console drawn at 1920 x 1080, but no font (no GL here), so
-// the figure is what the view builds, not what drawing it costs. Per item here is the frame's
-// time over N: a view that builds only what it shows costs the same per frame, so its time per
-// item falls tenfold per tenfold.
+// A hidden window with a GL context, the renderer with its default font, and a screen of
+// 1920 x 1080, so that the console can be made as a game has it. Without a display it says why.
+struct Drawn {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string failure;
+
+    Drawn() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            failure = std::string("SDL: ") + SDL_GetError();
+            return;
+        }
+        window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context || glewInit() != GLEW_OK) {
+            failure = std::string("no GL context: ") + SDL_GetError();
+            return;
+        }
+        kiln::Kiln::resources = std::make_shared<kiln::Resources>();
+        pigment::Services::resources = kiln::Kiln::resources;
+        kiln::Kiln::screen = std::make_shared<kiln::Screen>();
+        pigment::Services::screen = kiln::Kiln::screen;
+        kiln::Kiln::screen->width = 1920;
+        kiln::Kiln::screen->height = 1080;
+        auto config = std::make_shared<loom::types::StartupSettings>();
+        kiln::Kiln::renderer =
+            pigment::Renderer::create({config, {}}, cellarnix::test::default_font_page());
+        pigment::Services::renderer = kiln::Kiln::renderer;
+        kiln::Kiln::renderer->init();
+    }
+    ~Drawn() {
+        pigment::Services::renderer = nullptr;
+        kiln::Kiln::renderer = nullptr;
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// One frame of the console's Scenes view, shown, with N entities in a scene: a frame where one
+// entity was renamed (the list changed, the view lays out its text again), and one where
+// nothing changed. The drawing itself is left out. Per item here is the frame's time over N: a
+// view that builds only what it shows costs the same per frame, so its time per item falls
+// tenfold per tenfold.
 void BM_ScenesViewFrame(benchmark::State& state) {
     scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        Drawn drawn;
+        if (!drawn.failure.empty()) {
+            std::fprintf(stderr, "%s\n", drawn.failure.c_str());
+            return;
+        }
+        kiln::Kiln::draw = std::make_shared<kiln::Draw>(&world.engine);
         auto console = std::make_shared<kiln::Debug>(&world.engine);
         kiln::Kiln::debug = console;
         console->init();
-        console->padding = pigment::Vector::create(96, 54);
-        console->inspector = std::make_shared<kiln::debug::Inspector>(kiln::debug::InspectorOptions{
-            .pos = pigment::Vector::create(96, 54), .size = pigment::Vector::create(1728, 972)});
-        auto view = std::dynamic_pointer_cast<kiln::debug::SceneDebugView>(console->get_view("Scenes"));
-        view->create();
+        console->create_debug_console();
+        auto view = console->get_view("Scenes");
         view->show();
         auto scene = kiln::Scene::create("level");
         auto made = roots(scene, n);
@@ -377,6 +424,7 @@ void BM_ScenesViewFrame(benchmark::State& state) {
         span.stop();
         scene->destroy();
         console->destroy();
+        kiln::Kiln::draw = nullptr;
     });
 }
 
