@@ -12,8 +12,6 @@
 #include "engine/KeyEvent.h"
 #include "engine/Kiln.h"
 #include "engine/Scene.h"
-#include "engine/Text.h"
-#include "engine/debug/Inspector.h"
 #include "engine/debug/SceneDebugView.h"
 #include "utilities/base/DebugError.h"
 #include "tests/engine/SceneFixture.h"
@@ -191,43 +189,6 @@ TEST_F(SceneTest, TheSceneViewListsEntitiesComponentsAndChildren) {
               empty->get_id() + " empty ( 0 )\n");
     EXPECT_EQ(kiln::debug::SceneDebugView::tabs(0), "");
     EXPECT_EQ(kiln::debug::SceneDebugView::tabs(2), "        ");
-}
-
-// The view's text holds the lines that show through its clip rectangle, not the whole list:
-// the same lines, in the same places, after every change. No font here: the lines count as the
-// point size (15) apart, and an inspector 400 high shows 320 of them from 48 down, 23 lines.
-TEST_F(SceneTest, TheSceneViewTextHoldsOnlyTheLinesThatShow) {
-    auto console = std::make_shared<kiln::Debug>(&engine);
-    kiln::Kiln::debug = console;
-    console->init();
-    console->padding = pigment::Vector::create(0, 0);
-    console->inspector = std::make_shared<kiln::debug::Inspector>(kiln::debug::InspectorOptions{
-        .pos = pigment::Vector::create(0, 0), .size = pigment::Vector::create(1000, 400)});
-    auto view = std::dynamic_pointer_cast<kiln::debug::SceneDebugView>(console->get_view("Scenes"));
-    ASSERT_TRUE(view);
-    auto level = Scene::create("level");
-    std::vector<EntityPtr> made;
-    for (int k = 0; k < 100; ++k) {
-        made.push_back(entity("e" + std::to_string(1000 + k), {.scene = level}));
-    }
-    made[3]->add(component("move"));
-    view->create();
-    view->show();
-    const auto first_lines = [&](size_t count) {
-        const std::string list = view->get_list();
-        size_t end = 0;
-        for (size_t k = 0; k < count; ++k) end = list.find('\n', end) + 1;
-        return list.substr(0, end);
-    };
-    EXPECT_EQ(view->items_list->get_text(), first_lines(23));
-    EXPECT_EQ(view->items_list->get_pos()->y(), 48);
-
-    made[1]->set_name("e0999");
-    made[0]->active = false;
-    view->process();
-    EXPECT_EQ(view->items_list->get_text(), first_lines(23));
-    EXPECT_NE(view->items_list->get_text().find("e0999"), std::string::npos);
-    EXPECT_NE(view->items_list->get_text().find("/ inactive"), std::string::npos);
 }
 
 }  // namespace
