@@ -62,7 +62,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t sizes[] = {1000, 10000, 100000};
 constexpr int size_count = 3;
 // A size whose whole run (set-up included) is expected to take longer than this is capped.
-constexpr double cap_seconds = 8.0;
+constexpr double cap_seconds = 30.0;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
