@@ -26,14 +26,16 @@ public:
     // Removes the first equal entry; false when there was none.
     bool unlisten(const Handler& handler) { return list_ && list_->erase_first(handler); }
 
-    // Entries appended meanwhile are called too, and an entry removed before
-    // the walk reaches it is not. The walk keeps the list it started with even
-    // when this one is dropped, and calls a copy of each entry, since an entry
-    // may change the list it came from.
+    // Walks as by index over a list that closes up at once: entries appended
+    // meanwhile are called too, an entry removed before the walk reaches it is
+    // not, and each entry removed behind the walk makes it pass over the next
+    // one. The walk keeps the list it started with even when this one is
+    // dropped, and calls a copy of each entry, since an entry may change the
+    // list it came from.
     void walk(const Arg& value) const {
         std::shared_ptr<List> list = list_;
         if (!list) return;
-        list->walk([&](const Handler& handler) {
+        list->walk_shifting([&](const Handler& handler) {
             if (handler) handler(value);
         });
     }

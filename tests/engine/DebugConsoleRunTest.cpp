@@ -32,6 +32,7 @@
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/systems/io/IO.h"
+#include "render/BitmapFont.h"
 #include "render/Rectangle.h"
 #include "render/Texture.h"
 #include "render/TextureOptions.h"
