@@ -209,10 +209,7 @@ void Entity::each_component(Call&& call) {
 
 template <class Call>
 void Entity::each_child(Call&& call) {
-    child_walks_.walk(children, [&call](const EntityPtr& child) {
-        call(*child);
-        return true;
-    });
+    children.walk([&call](const EntityPtr& child) { call(*child); });
 }
 
 // Components
@@ -519,11 +516,7 @@ void Entity::add_child(const EntityPtr& child) {
 }
 
 void Entity::remove_child(const EntityPtr& child) {
-    auto found = std::find(children.begin(), children.end(), child);
-    if (found == children.end()) return;
-    const auto index = static_cast<size_t>(found - children.begin());
-    children.erase(found);
-    child_walks_.removed(index);
+    children.erase_first(child);
 }
 
 std::shared_ptr<Scene> Entity::set_scene(const std::shared_ptr<Scene>& scene) {

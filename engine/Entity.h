@@ -9,7 +9,7 @@
 
 #include "engine/InputHooks.h"
 #include "engine/Objects.h"
-#include "platform/api/Walks.h"
+#include "platform/api/DispatchList.h"
 #include "utilities/structural/OrderedMap.h"
 #include "platform/types/Json.h"
 #include "render/Quaternion.h"
@@ -72,8 +72,9 @@ public:
 
     // Processed in every update; dropped by destroy.
     std::shared_ptr<Events> events;
-    // In the order in which they were attached; emptied by destroy.
-    std::vector<EntityPtr> children;
+    // In the order in which they were attached; emptied by destroy. A child leaves without a
+    // search, and the walks over the children keep their place when one leaves.
+    loom::api::DispatchList<EntityPtr> children;
     bool destroyed = false;
     // Whether a destroy has begun (`destroyed` is set late in it). A step that calls out stops
     // once its callee ended the entity.
@@ -224,7 +225,6 @@ private:
     // The step walk running now (0: none), and the last one numbered.
     static inline uint64_t step_walk_ = 0;
     static inline uint64_t step_walks_ = 0;
-    loom::api::Walks child_walks_;
 };
 
 }  // namespace kiln

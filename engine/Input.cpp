@@ -24,14 +24,13 @@ bool accepts(const Codes& codes, int32_t code, Accept accept) {
     return found != codes.end() && accept(found->second);
 }
 
-// The names bound to `code` whose binding `accept`s the event, each once, in
-// the order of the bindings.
+// The names bound to `code` whose binding `accept`s the event, in the order of
+// the bindings; each name is a key of its own, so each comes once.
 template <class Bindings, class Accept>
 std::vector<std::string> bound_names(const Bindings& bindings, int32_t code, Accept accept) {
     std::vector<std::string> names;
     for (const auto& [name, codes] : bindings) {
-        if (!accepts(codes, code, accept)) continue;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (accepts(codes, code, accept)) names.push_back(name);
     }
     return names;
 }

@@ -1,6 +1,8 @@
 #include "engine/Parcel.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/Kiln.h"
@@ -191,10 +193,20 @@ void Parcel::run_loader(const std::optional<std::string>& load_id) {
         return;
     }
     auto self = shared_from_this();
+    // The loaded ids as a set, made again only when a handler changed `loaded` meanwhile.
+    std::unordered_set<std::string> had;
+    size_t had_size = 0;
+    const auto loaded_now = [&](const std::string& item_id) {
+        if (had.empty() || had_size != loaded.size()) {
+            had = {loaded.begin(), loaded.end()};
+            had_size = loaded.size();
+        }
+        return had.contains(item_id);
+    };
     int32_t ordinal = 0;
     for (const auto& [kind, item] : items) {
         ++ordinal;
-        if (item.id && is_loaded(*item.id)) {
+        if (item.id && loaded_now(*item.id)) {
             loom::api::Debug::log("Parcel", "parcel",
                                   id + " / already had " + *item.id + " loaded, skipped");
             auto cache = system.lock();
@@ -203,7 +215,13 @@ void Parcel::run_loader(const std::optional<std::string>& load_id) {
                        progress->total);
             continue;
         }
-        if (item.id) loaded.push_back(*item.id);
+        if (item.id) {
+            loaded.push_back(*item.id);
+            if (had_size + 1 == loaded.size()) {
+                had.insert(*item.id);
+                ++had_size;
+            }
+        }
         Kiln::timer->schedule(ordinal * load_time_spacing,
                               [self, kind = kind, item = item, name, progress] {
                                   self->start_item(kind, item, name, progress);
@@ -293,15 +311,23 @@ void Parcel::unload(bool clear) {
     auto self = shared_from_this();
     emit(ParcelEvent::unloaded, this);
     auto cache = system.lock();
+    // Each listed id takes its first remaining entry out of `loaded`: counted here, taken out in
+    // one pass after.
+    std::unordered_map<std::string, size_t> leaving;
     for (const auto& [kind, items] : lists()) {
         for (size_t k = 0; k < items->size(); ++k) {
             const auto item_id = (*items)[k].id;
             if (!item_id) continue;
             if (cache) cache->destroy(*item_id);
-            auto found = std::find(loaded.begin(), loaded.end(), *item_id);
-            if (found != loaded.end()) loaded.erase(found);
+            ++leaving[*item_id];
         }
     }
+    std::erase_if(loaded, [&](const std::string& item_id) {
+        auto found = leaving.find(item_id);
+        if (found == leaving.end() || found->second == 0) return false;
+        --found->second;
+        return true;
+    });
     if (clear) list = empty_list();
     state = ParcelState::idle;
 }

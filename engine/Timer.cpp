@@ -1,18 +1,22 @@
 #include "engine/Timer.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "utilities/base/DebugError.h"
 
 namespace kiln {
 
 void Timer::reset() {
-    for (const auto& timer : timers) timer->stop();
+    for (const auto& timer : timers.items()) timer->stop();
     timers.clear();
 }
 
 void Timer::process() {
-    std::erase_if(timers, [](const auto& timer) { return !timer->running; });
+    std::vector<std::shared_ptr<loom::api::Timer>> stopped;
+    for (const auto& timer : timers) {
+        if (!timer->running) stopped.push_back(timer);
+    }
+    for (const auto& timer : stopped) timers.erase_first(timer);
 }
 
 std::shared_ptr<loom::api::Timer> Timer::schedule(double delay, std::function<void()> fn,
@@ -25,8 +29,7 @@ std::shared_ptr<loom::api::Timer> Timer::schedule(double delay, std::function<vo
         if (!repeat) {
             if (auto self = weak.lock()) {
                 self->stop();
-                auto it = std::find(timers.begin(), timers.end(), self);
-                if (it != timers.end()) timers.erase(it);
+                timers.erase_first(self);
             }
         }
         auto call = fn;  // the service may be reset (and this closure's timer dropped) inside

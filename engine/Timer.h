@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/api/DispatchList.h"
 #include "platform/api/Timer.h"
 
 namespace kiln {
@@ -24,7 +25,7 @@ public:
     // Every timer made by `schedule` and still registered, in scheduling order. A timer
     // stopped from outside (through the object `schedule` returned) stays until the next
     // `process`.
-    std::vector<std::shared_ptr<loom::api::Timer>> timers;
+    loom::api::DispatchList<std::shared_ptr<loom::api::Timer>> timers;
 
     void init() {}
     // Once per engine update: lets go of the timers stopped since, with their functions, so a

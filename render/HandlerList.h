@@ -1,10 +1,9 @@
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <utility>
-#include <vector>
 
+#include "platform/api/DispatchList.h"
 #include "platform/api/Handler.h"
 
 namespace pigment {
@@ -20,37 +19,33 @@ public:
     bool empty() const { return !list_ || list_->empty(); }
 
     void listen(Handler handler) {
-        if (!list_) list_ = std::make_shared<std::vector<Handler>>();
+        if (!list_) list_ = std::make_shared<List>();
         list_->push_back(std::move(handler));
     }
 
     // Removes the first equal entry; false when there was none.
-    bool unlisten(const Handler& handler) {
-        if (!list_) return false;
-        auto found = std::find(list_->begin(), list_->end(), handler);
-        if (found == list_->end()) return false;
-        list_->erase(found);
-        return true;
-    }
+    bool unlisten(const Handler& handler) { return list_ && list_->erase_first(handler); }
 
-    // Walks by index, re-reading the length at every step, so that entries
-    // appended meanwhile are called too. The walk keeps the list it started
-    // with even when this one is dropped, and calls a copy of each entry,
-    // since an entry may change the list it came from.
+    // Walks as by index over a list that closes up at once: entries appended
+    // meanwhile are called too, an entry removed before the walk reaches it is
+    // not, and each entry removed behind the walk makes it pass over the next
+    // one. The walk keeps the list it started with even when this one is
+    // dropped, and calls a copy of each entry, since an entry may change the
+    // list it came from.
     void walk(const Arg& value) const {
-        std::shared_ptr<std::vector<Handler>> list = list_;
+        std::shared_ptr<List> list = list_;
         if (!list) return;
-        for (size_t i = 0; i < list->size();) {
-            Handler handler = (*list)[i];
-            ++i;
+        list->walk_shifting([&](const Handler& handler) {
             if (handler) handler(value);
-        }
+        });
     }
 
     void clear() { list_ = nullptr; }
 
 private:
-    std::shared_ptr<std::vector<Handler>> list_;
+    using List = loom::api::DispatchList<Handler>;
+
+    std::shared_ptr<List> list_;
 };
 
 }  // namespace pigment

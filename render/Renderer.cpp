@@ -120,8 +120,13 @@ void Renderer::sort_batchers() {
 
 void Renderer::add_batch(const std::shared_ptr<Batcher>& b) {
     DebugError::assert_not_null(b, "batcher");
-    batchers.push_back(b);
-    sort_batchers();
+    // The list is kept in order: the new batcher goes after every one that does not sort after
+    // it, where a stable sort would have put it.
+    auto at = std::upper_bound(batchers.begin(), batchers.end(), b,
+                               [](const std::shared_ptr<Batcher>& a, const std::shared_ptr<Batcher>& c) {
+                                   return sort_batchers(*a, *c) < 0;
+                               });
+    batchers.insert(at, b);
 }
 
 void Renderer::remove_batch(const std::shared_ptr<Batcher>& b) {

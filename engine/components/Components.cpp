@@ -94,8 +94,7 @@ bool Components::remove(const std::string& name) {
 Components::ComponentPtr Components::get(const std::string& name, bool include_children) const {
     ComponentPtr found = components->get(name);
     if (found || !include_children) return found;
-    for (size_t i = 0; i < entity->children.size(); ++i) {
-        auto child = entity->children[i];
+    for (const auto& child : entity->children) {
         if (!child->components_store()) continue;
         if (auto match = child->components_store()->get(name, true)) return match;
     }
@@ -111,8 +110,7 @@ std::vector<Components::ComponentPtr> Components::get_any(const std::string& nam
         if (first_match_only) return {own};
         result.push_back(own);
     }
-    for (size_t i = 0; i < entity->children.size(); ++i) {
-        auto child = entity->children[i];
+    for (const auto& child : entity->children) {
         if (!child->components_store()) continue;
         auto found = child->components_store()->get_any(name, true, first_match_only);
         if (first_match_only && !found.empty()) return {found.front()};

@@ -51,16 +51,19 @@ pigment::geometry::QuadGeometryPtr console_box(int32_t hex, double depth, double
     return Kiln::draw->box(options);
 }
 
-void scroll_by_wheel(Text& text, double top, double available, double margin, double amount) {
-    const double excess = text.text_bounds->h() - available;
+double scrolled(double y, double height, double top, double available, double margin,
+                double amount) {
+    const double excess = height - available;
     const double lowest = excess > 0 ? top - (excess + 2 * margin) : top;
-    double y = text.get_pos()->y() - 0.5 * margin * amount;
-    if (y < lowest) {
-        y = lowest;
-    } else if (y > top) {
-        y = top;
-    }
-    text.get_pos()->set_y(y);
+    y -= 0.5 * margin * amount;
+    if (y < lowest) return lowest;
+    if (y > top) return top;
+    return y;
+}
+
+void scroll_by_wheel(Text& text, double top, double available, double margin, double amount) {
+    text.get_pos()->set_y(
+        scrolled(text.get_pos()->y(), text.text_bounds->h(), top, available, margin, amount));
 }
 
 double screen_w() {

@@ -73,6 +73,9 @@ pigment::geometry::QuadGeometryPtr console_box(int32_t hex, double depth, double
 // Moves `text` by half a margin per wheel step, between its resting place `top` and the place
 // where its last line stands 1.5 margins above the window's bottom (`available` high).
 void scroll_by_wheel(Text& text, double top, double available, double margin, double amount);
+// Where a text `height` high whose top stands at `y` stands after that move.
+double scrolled(double y, double height, double top, double available, double margin,
+                double amount);
 
 // The screen's whole width and height (0 without a screen).
 double screen_w();

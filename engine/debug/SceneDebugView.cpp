@@ -1,6 +1,8 @@
 #include "engine/debug/SceneDebugView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/Component.h"
 #include "engine/Debug.h"
@@ -11,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/debug/Inspector.h"
+#include "render/BitmapFont.h"
 #include "render/Rectangle.h"
 #include "render/Renderer.h"
 #include "utilities/base/DebugError.h"
@@ -67,34 +70,55 @@ std::string SceneDebugView::tabs(int32_t n) {
     return out;
 }
 
-std::string SceneDebugView::list_entity(std::string list, const Entity& e, int32_t d) const {
-    const std::string prefix = d == 1 ? tabs(d) : tabs(d) + "> ";
-    list += prefix + (hide_ids ? std::string() : e.get_id()) + " " + e.get_name() + " " + "> " +
-            std::to_string(e.children.size()) + " " + "• " +
-            std::to_string(e.get_components().keys().size()) + " " +
-            (e.active ? "" : "/ inactive") + "\n";
+void SceneDebugView::entity_lines(Lines& lines, const Entity& e, int32_t d) const {
+    lines.add([&] {
+        const std::string prefix = d == 1 ? tabs(d) : tabs(d) + "> ";
+        return prefix + (hide_ids ? std::string() : e.get_id()) + " " + e.get_name() + " " + "> " +
+               std::to_string(e.children.size()) + " " + "• " +
+               std::to_string(e.get_components().keys().size()) + " " +
+               (e.active ? "" : "/ inactive") + "\n";
+    });
+    if (lines.done()) return;
     const auto& components = e.get_components();
     for (const auto& key : components.keys()) {
         auto c = components.get(key);
         if (!c) continue;
-        list += tabs(d + 1) + "•" + (hide_ids ? std::string() : " " + c->id) + " " + c->name + "\n";
+        lines.add([&] {
+            return tabs(d + 1) + "•" + (hide_ids ? std::string() : " " + c->id) + " " + c->name +
+                   "\n";
+        });
+        if (lines.done()) return;
     }
     for (const auto& child : e.children) {
-        if (child) list = list_entity(std::move(list), *child, d + 2);
+        if (child) entity_lines(lines, *child, d + 2);
+        if (lines.done()) return;
     }
-    return list;
+}
+
+void SceneDebugView::list_lines(Lines& lines) const {
+    for (const auto& s : listed()) {
+        lines.add([&] {
+            return (hide_ids ? std::string() : s->get_id() + " ") + s->get_name() + " " + "( " +
+                   std::to_string(s->get_length()) + " )\n";
+        });
+        if (lines.done()) return;
+        for (const auto& [name, e] : s->entities) {
+            if (e) entity_lines(lines, *e, 1);
+            if (lines.done()) return;
+        }
+    }
+}
+
+std::string SceneDebugView::list_entity(std::string list, const Entity& e, int32_t d) const {
+    Lines lines(0, std::numeric_limits<int64_t>::max(), std::move(list));
+    entity_lines(lines, e, d);
+    return std::move(lines.text);
 }
 
 std::string SceneDebugView::get_list() const {
-    std::string list;
-    for (const auto& s : listed()) {
-        if (!hide_ids) list += s->get_id() + " ";
-        list += s->get_name() + " " + "( " + std::to_string(s->get_length()) + " )\n";
-        for (const auto& [name, e] : s->entities) {
-            if (e) list = list_entity(std::move(list), *e, 1);
-        }
-    }
-    return list;
+    Lines lines(0, std::numeric_limits<int64_t>::max());
+    list_lines(lines);
+    return std::move(lines.text);
 }
 
 void SceneDebugView::process() {
@@ -109,8 +133,35 @@ void SceneDebugView::process() {
     if (changed) refresh();
 }
 
+double SceneDebugView::line_height() const {
+    const auto font = items_list ? items_list->get_font() : nullptr;
+    if (font && font->info) {
+        return font->height_of("", items_list->get_point_size(), items_list->get_line_spacing());
+    }
+    return 0;
+}
+
+double SceneDebugView::shown_top() const {
+    return debug->inspector->get_pos()->y() + 1.5 * margin;
+}
+
+double SceneDebugView::shown_height() const {
+    return debug->inspector->get_size()->y() - 2.5 * margin;
+}
+
+// The text holds the lines that show through the clip rectangle and stands where they stand in
+// the whole list, so a list of any length costs one screen of lines.
 void SceneDebugView::refresh() {
-    if (items_list) items_list->set_text(get_list());
+    if (!items_list) return;
+    // Nothing is drawn without a font; its lines are then taken as their point size apart.
+    const double line = line_height() > 0 ? line_height() : font_size;
+    const double above = std::max(0.0, shown_top() - list_y_);
+    const auto first = static_cast<int64_t>(std::floor(above / line));
+    const auto count = static_cast<int64_t>(std::ceil(std::max(0.0, shown_height()) / line)) + 1;
+    Lines lines(first, first + count);
+    list_lines(lines);
+    items_list->get_pos()->set_y(list_y_ + static_cast<double>(first) * line);
+    items_list->set_text(lines.text);
 }
 
 void SceneDebugView::create() {
@@ -128,9 +179,11 @@ void SceneDebugView::resize() {
     const pigment::Vector& at = *debug->inspector->get_pos();
     const pigment::Vector& size = *debug->inspector->get_size();
     const double m = margin;
-    items_list->set_pos(pigment::Vector::create(padding.x() + m, padding.y() + 1.5 * m));
+    list_y_ = padding.y() + 1.5 * m;
+    items_list->set_pos(pigment::Vector::create(padding.x() + m, list_y_));
     items_list->set_clip_rect(pigment::Rectangle::create(at.x() + 0.5 * m, at.y() + 1.5 * m,
                                                          size.x() - m, size.y() - 2.5 * m));
+    refresh();
 }
 
 void SceneDebugView::onwindowsized(const loom::types::WindowEvent& /*e*/) {
@@ -144,8 +197,14 @@ void SceneDebugView::onkeydown(const KeyEvent& e) {
 void SceneDebugView::onmousewheel(const MouseEvent& e) {
     if (!items_list) return;
     const double m = margin;
-    scroll_by_wheel(*items_list, debug->padding->y() + 1.5 * m,
-                    debug->inspector->get_size()->y() - m, m, e.y);
+    // As far as the whole list reaches, though the text holds only what shows.
+    const int64_t all = std::numeric_limits<int64_t>::max();
+    Lines counted(all, all);
+    list_lines(counted);
+    const double height = static_cast<double>(counted.at + 1) * line_height();
+    list_y_ = scrolled(list_y_, height, debug->padding->y() + 1.5 * m,
+                       debug->inspector->get_size()->y() - m, m, e.y);
+    refresh();
 }
 
 void SceneDebugView::show() {

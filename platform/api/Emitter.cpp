@@ -1,5 +1,6 @@
 #include "platform/api/Emitter.h"
 
+#include <functional>
 #include <utility>
 
 namespace loom::api {
@@ -35,17 +36,29 @@ void Emitter::on(int32_t event, EventHandler handler) {
         list->push_back(handler);
         bindings_.emplace(event, std::move(list));
     }
-    connected_.push_front(std::make_shared<Binding>(Binding{event, std::move(handler)}));
+    connected_.push_back(std::make_shared<Binding>(Binding{event, std::move(handler)}));
 }
 
 bool Emitter::off(int32_t event, const EventHandler& handler) {
     check();
     if (!bindings_.contains(event)) return false;
     to_remove_.push_front(Binding{event, handler});
-    std::erase_if(connected_, [&](const std::shared_ptr<Binding>& b) {
-        return b->event == event && b->handler == handler;
-    });
+    connected_.erase_first_if(BindingHash::of(event, handler),
+                              [&](const std::shared_ptr<Binding>& b) {
+                                  return b->event == event && b->handler == handler;
+                              });
     return true;
+}
+
+std::vector<std::shared_ptr<Emitter::Binding>> Emitter::connected() const {
+    std::vector<std::shared_ptr<Binding>> records = connected_.items();
+    return {records.rbegin(), records.rend()};
+}
+
+std::optional<std::size_t> Emitter::BindingHash::of(int32_t event, const EventHandler& handler) {
+    const auto hash = handler.identity_hash();
+    if (!hash) return std::nullopt;
+    return *hash ^ (std::hash<int32_t>{}(event) * 0x9e3779b97f4a7c15ULL);
 }
 
 std::vector<Emitter::EventHandler> Emitter::handlers(int32_t event) const {

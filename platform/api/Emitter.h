@@ -1,10 +1,12 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/api/DispatchList.h"
@@ -46,10 +48,18 @@ public:
 
     // One record per binding, newest first. Dropped at once by `off`. The
     // records are shared, so that an owner can void those it handed out.
-    const std::deque<std::shared_ptr<Binding>>& connected() const { return connected_; }
+    std::vector<std::shared_ptr<Binding>> connected() const;
 
 private:
     using List = DispatchList<EventHandler>;
+
+    // A record is found by its event and handler.
+    struct BindingHash {
+        static std::optional<std::size_t> of(int32_t event, const EventHandler& handler);
+        std::optional<std::size_t> operator()(const std::shared_ptr<Binding>& record) const {
+            return of(record->event, record->handler);
+        }
+    };
 
     // Applies the recorded removals.
     void check();
@@ -58,7 +68,8 @@ private:
     // so that a dispatch keeps walking the list it started with, even when its
     // entry goes away meanwhile.
     std::map<int32_t, std::shared_ptr<List>> bindings_;
-    std::deque<std::shared_ptr<Binding>> connected_;
+    // Oldest first.
+    DispatchList<std::shared_ptr<Binding>, BindingHash> connected_;
     std::deque<Binding> to_remove_;  // newest first
     bool checking_ = false;
     Lifetime lifetime_;

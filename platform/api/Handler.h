@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/api/SameOwner.h"
@@ -36,21 +39,25 @@ public:
     // The operation `op` of `owner`, named by its address: the owner unbinds it
     // before it is freed.
     Handler(const void* owner, std::string op, Function fn)
-        : fn_(std::move(fn)), owner_(owner), op_(std::move(op)) {}
+        : fn_(std::move(fn)), owner_(owner), key_(owner), op_(std::move(op)) {}
 
     // The operation `op` of an owner held by shared_ptr (`weak_from_this()`).
     template <class T>
     Handler(const std::weak_ptr<T>& owner, std::string op, Function fn)
-        : fn_(std::move(fn)), life_(owner), op_(std::move(op)) {}
+        : fn_(std::move(fn)), life_(owner), key_(address_of(owner.lock())), op_(std::move(op)) {}
     template <class T>
     Handler(const std::shared_ptr<T>& owner, std::string op, Function fn)
-        : fn_(std::move(fn)), life_(owner), op_(std::move(op)) {}
+        : fn_(std::move(fn)), life_(owner), key_(address_of(owner)), op_(std::move(op)) {}
 
     // A handler of this signature with the identity of `other`, so that the two
     // unbind each other.
     template <class Other>
     Handler(const Handler<Other>& other, Function fn)
-        : fn_(std::move(fn)), owner_(other.owner_), life_(other.life_), op_(other.op_) {}
+        : fn_(std::move(fn)),
+          owner_(other.owner_),
+          life_(other.life_),
+          key_(other.key_),
+          op_(other.op_) {}
 
     template <class T>
     static Handler member(T* owner, R (T::*method)(Args...), std::string op) {
@@ -71,6 +78,15 @@ public:
         return life_.expired() && !same_owner(life_, std::weak_ptr<const void>{});
     }
 
+    // Equal handlers hash alike, so that lists find a handler without a scan. None for a handler
+    // made after its owner had gone (a destructor naming its own handler): it can no longer tell
+    // its owner's address, and is found by comparing.
+    std::optional<std::size_t> identity_hash() const {
+        if (!key_ && !same_owner(life_, std::weak_ptr<const void>{})) return std::nullopt;
+        const std::size_t op = std::hash<std::string>{}(op_);
+        return op ^ (std::hash<const void*>{}(key_) + 0x9e3779b97f4a7c15ULL + (op << 6) + (op >> 2));
+    }
+
     friend bool operator==(const Handler& a, const Handler& b) {
         return a.owner_ == b.owner_ && same_owner(a.life_, b.life_) && a.op_ == b.op_;
     }
@@ -78,6 +94,16 @@ public:
 private:
     template <class Other>
     friend class Handler;
+
+    // The owner's own address, the same through whichever base or derived class it was named.
+    template <class T>
+    static const void* address_of(const std::shared_ptr<T>& owner) {
+        if constexpr (std::is_polymorphic_v<T>) {
+            return dynamic_cast<const void*>(owner.get());
+        } else {
+            return static_cast<const void*>(owner.get());
+        }
+    }
 
     static uint64_t next_serial() {
         static std::atomic<uint64_t> serial{0};
@@ -87,6 +113,9 @@ private:
     Function fn_;
     const void* owner_ = nullptr;
     std::weak_ptr<const void> life_;
+    // The owner's address while it lived when the handler was made, for hashing only: identity
+    // stays with `owner_` and `life_`.
+    const void* key_ = nullptr;
     std::string op_;
 };
 

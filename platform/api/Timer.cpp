@@ -1,7 +1,5 @@
 #include "platform/api/Timer.h"
 
-#include <algorithm>
-
 #include "platform/Clock.h"
 #include "platform/ProcessState.h"
 #include "platform/text/Number.h"
@@ -36,23 +34,20 @@ std::shared_ptr<Timer> Timer::create(double time) {
 void Timer::stop() {
     if (!running) return;
     running = false;
-    auto self = shared_from_this();
-    auto at = std::find(running_timers.begin(), running_timers.end(), self);
-    if (at != running_timers.end()) running_timers.erase(at);
+    running_timers.erase_first(shared_from_this());
 }
 
 void Timer::update() {
     double now = timestamp();
-    // The list may change under the walk: re-read its size at every step.
-    for (size_t i = 0; i < running_timers.size();) {
-        std::shared_ptr<Timer> timer = running_timers[i];
-        ++i;
+    // Timers made meanwhile are reached too. A timer that stops itself, or any timer already
+    // passed, makes the walk pass over the next one, which then waits for the next update.
+    running_timers.walk_shifting([now](const std::shared_ptr<Timer>& timer) {
         if (timer->running && now > timer->fire_at) {
             timer->fire_at += timer->time;
             auto run = timer->run;  // `run` may replace itself
             run();
         }
-    }
+    });
 }
 
 std::shared_ptr<Timer> Timer::delay(double time, std::function<void()> f) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/api/Debug.h"
+#include "platform/api/DispatchList.h"
 
 namespace loom::api {
 
@@ -31,8 +32,9 @@ public:
     // Out of `running_timers` for good; a stopped timer never fires again.
     virtual void stop();
 
-    // In creation order; a timer is listed exactly while it runs.
-    static inline std::vector<std::shared_ptr<Timer>> running_timers;
+    // In creation order; a timer is listed exactly while it runs. A stopped timer leaves
+    // without a search.
+    static inline DispatchList<std::shared_ptr<Timer>> running_timers;
 
     // Fires every running timer whose due time `timestamp()` has passed.
     static void update();

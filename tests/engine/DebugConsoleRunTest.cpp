@@ -16,9 +16,12 @@
 #include "engine/Draw.h"
 #include "engine/Engine.h"
 #include "engine/EngineEvent.h"
+#include "engine/Entity.h"
 #include "engine/Game.h"
 #include "engine/Kiln.h"
+#include "engine/MouseEvent.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/debug/Inspector.h"
@@ -29,6 +32,7 @@
 #include "platform/Loom.h"
 #include "platform/api/Debug.h"
 #include "platform/systems/io/IO.h"
+#include "render/BitmapFont.h"
 #include "render/Rectangle.h"
 #include "render/Texture.h"
 #include "render/TextureOptions.h"
@@ -669,6 +673,83 @@ TEST_F(DebugConsoleRun, AfterRealResizesEveryViewDrawsForTheNewWindow) {
     EXPECT_EQ(checked, 8);
     EXPECT_EQ(scrolling, before + 1);
     EXPECT_EQ(after_hide, before);
+}
+
+// The Scenes view's text holds only the lines that show through the inspector window, each
+// where it stands in the whole list: at the start, after the wheel turned, and after the list
+// changed. 300 entities make a list far taller than the window.
+TEST_F(DebugConsoleRun, TheScenesViewTextHoldsOnlyTheLinesThatShow) {
+    struct Shown {
+        std::string text;
+        std::string list;
+        double y = 0;
+    };
+    std::vector<Shown> shown;
+    std::shared_ptr<kiln::Scene> level;
+    std::vector<kiln::EntityPtr> made;
+    double line = 0;
+    double shown_height = 0;
+    double top = 0;
+    run([&](int k) {
+        auto& scenes = view<kiln::debug::SceneDebugView>("Scenes");
+        const auto record = [&] {
+            shown.push_back({scenes.items_list->get_text(), scenes.get_list(),
+                             scenes.items_list->get_pos()->y()});
+        };
+        switch (k) {
+            case 0:
+                level = kiln::Scene::create("level");
+                for (int i = 0; i < 300; ++i) {
+                    made.push_back(kiln::Entity::create(
+                        kiln::EntityOptions{.name = "e" + std::to_string(1000 + i), .scene = level}));
+                }
+                console().set_visible(true);
+                for (int v = 0; v < 3; ++v) console().switch_view();
+                break;
+            case 2: {
+                ASSERT_TRUE(scenes.visible);
+                const auto& text = *scenes.items_list;
+                line = text.get_font()->height_of("", text.get_point_size(), text.get_line_spacing());
+                shown_height = console().inspector->get_size()->y() - 2.5 * scenes.margin;
+                top = console().padding->y() + 1.5 * scenes.margin;
+                record();
+                kiln::MouseEvent wheel;
+                wheel.y = 5;  // the list moves up by 5 half margins, 80
+                scenes.onmousewheel(wheel);
+                record();
+                made[1]->set_name("e0999");
+                break;
+            }
+            case 4:
+                record();
+                Kiln::shutdown();
+                break;
+            default:
+                break;
+        }
+    });
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_GT(line, 0);
+    const auto count = static_cast<size_t>(std::ceil(shown_height / line)) + 1;
+    // Lines `first` to `first + count` of `list`, each with its line end.
+    const auto lines = [](const std::string& list, size_t first, size_t count) {
+        size_t from = 0;
+        for (size_t k = 0; k < first; ++k) from = list.find('\n', from) + 1;
+        size_t to = from;
+        for (size_t k = 0; k < count; ++k) to = list.find('\n', to) + 1;
+        return list.substr(from, to - from);
+    };
+    const auto first_after_wheel = static_cast<size_t>(std::floor(80 / line));
+    const struct {
+        size_t first;
+        double list_top;
+    } expected[] = {{0, top}, {first_after_wheel, top - 80}, {first_after_wheel, top - 80}};
+    for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(shown[k].text, lines(shown[k].list, expected[k].first, count)) << k;
+        EXPECT_DOUBLE_EQ(shown[k].y, expected[k].list_top + expected[k].first * line) << k;
+    }
+    EXPECT_GT(shown[0].list.size(), 5 * shown[0].text.size());
+    EXPECT_NE(shown[2].list, shown[1].list) << "the rename changed the list";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/api/DispatchList.h"
+
 namespace {
 
 using IntHandler = loom::api::Handler<void(int)>;
@@ -62,6 +64,39 @@ TEST(Handler, AnOwnerMadeWhereAFreedOneLayIsAnotherOwner) {
     // A handler of another signature made with its identity unbinds it.
     const loom::api::Handler<void(double)> wide(fresh, [](double) {});
     EXPECT_EQ(IntHandler(wide, {}), fresh);
+}
+
+// A list finds a handler by its hash, so equal handlers must hash alike: an owner named through
+// another of its classes (at another address within it), or copied into a handler of another
+// signature. A handler its owner names in its own destructor has no address to hash by any
+// more; it is still found, by comparing.
+TEST(Handler, AListFindsAHandlerHoweverItsOwnerIsNamed) {
+    struct Left {
+        virtual ~Left() = default;
+        int left = 0;
+    };
+    struct Right {
+        virtual ~Right() = default;
+        int right = 0;
+    };
+    struct Both : Left, Right, std::enable_shared_from_this<Both> {
+        explicit Both(loom::api::DispatchList<IntHandler>& list) : list(list) {}
+        ~Both() override { list.erase_first(IntHandler(weak_from_this(), "add", {})); }
+        loom::api::DispatchList<IntHandler>& list;
+    };
+    loom::api::DispatchList<IntHandler> list;
+    {
+        auto owner = std::make_shared<Both>(list);
+        const std::shared_ptr<Right> as_right = owner;
+        ASSERT_NE(static_cast<const void*>(as_right.get()), static_cast<const void*>(owner.get()));
+        list.push_back(IntHandler(as_right, "add", [](int) {}));
+        list.push_back(IntHandler(owner, "other", [](int) {}));
+        EXPECT_TRUE(list.contains(IntHandler(std::weak_ptr<Both>(owner), "add", {})));
+        const loom::api::Handler<void(double)> wide(IntHandler(owner, "other", {}), {});
+        EXPECT_TRUE(list.erase_first(IntHandler(wide, {})));
+        EXPECT_EQ(list.size(), 1u);
+    }
+    EXPECT_TRUE(list.empty()) << "unbound by the owner's destructor";
 }
 
 }  // namespace

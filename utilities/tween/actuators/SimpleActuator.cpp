@@ -1,5 +1,6 @@
 #include "utilities/tween/actuators/SimpleActuator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,13 +82,16 @@ void SimpleActuator::on_internal_update() {
     const TickSource& source = TickSource::current();
     if (source.frame_delta) update_timer += source.frame_delta();
     current_time = loom::Loom::get_timestamp();
-    const int32_t n = actuatorsLength;
-    size_t i = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        SimpleActuatorPtr actuator = i < actuators.size() ? actuators[i] : nullptr;
-        if (!actuator || !actuator->active) {
-            if (i < actuators.size()) actuators.erase(actuators.begin() + static_cast<long>(i));
-            actuatorsLength = static_cast<int32_t>(actuators.size());
+    // The actuators listed when the tick began. An ended one leaves an empty place, and the
+    // list closes up once after the walk, however many ended.
+    const size_t n = static_cast<size_t>(std::max(actuatorsLength, 0));
+    bool emptied = false;
+    for (size_t i = 0; i < n && i < actuators.size(); ++i) {
+        SimpleActuatorPtr actuator = actuators[i];
+        if (!actuator) continue;
+        if (!actuator->active) {
+            actuators[i] = nullptr;
+            emptied = true;
             continue;
         }
         const double time = actuator->timescaled ? update_timer : current_time;
@@ -97,8 +101,11 @@ void SimpleActuator::on_internal_update() {
             // A delay set before this first tick still holds.
             actuator->timeOffset = update_timer + actuator->delay_;
         }
-        ++i;
         if (time > actuator->timeOffset) actuator->update(time);
+    }
+    if (emptied) {
+        std::erase_if(actuators, [](const SimpleActuatorPtr& actuator) { return !actuator; });
+        actuatorsLength = static_cast<int32_t>(actuators.size());
     }
 }
 
