@@ -435,11 +435,11 @@ private:
                     return live(own->get_parent());
                 case 2:
                     if (own->children.empty()) return nullptr;
-                    return live(own->children[which % own->children.size()]);
+                    return live(*std::next(own->children.begin(), which % own->children.size()));
                 case 3:
                     if (auto parent = own->get_parent()) {
                         if (parent->children.empty()) return nullptr;
-                        return live(parent->children[which % parent->children.size()]);
+                        return live(*std::next(parent->children.begin(), which % parent->children.size()));
                     }
                     if (auto scene = own->get_scene(); scene && !scene->entities.empty()) {
                         auto at = scene->entities.begin();

@@ -135,6 +135,21 @@ protected:
         game->app->run();
     }
 
+    // Runs the game through `script`, one entry at a time: an entry that answers false is
+    // asked again at the next frame. Fails when the script stops short.
+    void run_script(const std::vector<std::function<bool()>>& script) {
+        size_t at = 0;
+        run([&](int k) {
+            if (k > 2000) {
+                ADD_FAILURE() << "the script stopped at its entry " << at;
+                Kiln::shutdown();
+                return;
+            }
+            if (at < script.size() && script[at]()) ++at;
+        });
+        EXPECT_EQ(at, script.size());
+    }
+
     kiln::Debug& console() { return *Kiln::debug; }
     template <class View>
     View& view(const std::string& name) {
@@ -466,16 +481,7 @@ TEST_F(DebugConsoleRun, EveryViewDrawsWithoutGLErrorsInAWindowSmallerThanItsMarg
         Kiln::shutdown();
         return true;
     });
-    size_t at = 0;
-    run([&](int k) {
-        if (k > 2000) {
-            ADD_FAILURE() << "the script stopped at its entry " << at;
-            Kiln::shutdown();
-            return;
-        }
-        if (at < script.size() && script[at]()) ++at;
-    });
-    EXPECT_EQ(at, script.size());
+    run_script(script);
 }
 
 TEST_F(DebugConsoleRun, AfterRealResizesEveryViewDrawsForTheNewWindow) {
@@ -660,16 +666,7 @@ TEST_F(DebugConsoleRun, AfterRealResizesEveryViewDrawsForTheNewWindow) {
         return true;
     });
 
-    size_t at = 0;
-    run([&](int k) {
-        if (k > 2000) {
-            ADD_FAILURE() << "the script stopped at its entry " << at;
-            Kiln::shutdown();
-            return;
-        }
-        if (at < script.size() && script[at]()) ++at;
-    });
-    EXPECT_EQ(at, script.size());
+    run_script(script);
     EXPECT_EQ(checked, 8);
     EXPECT_EQ(scrolling, before + 1);
     EXPECT_EQ(after_hide, before);
