@@ -180,7 +180,8 @@ struct ComponentRecord {
 
 struct ParcelRecord {
     std::weak_ptr<kiln::Parcel> parcel;
-    // Made, but `create` has not returned yet: its tracked event comes from inside it.
+    // Set until `make_parcel` returns. Before `create` returns, `parcel` is empty and the
+    // parcel's tracked event comes from inside `create`.
     bool making = true;
 };
 
@@ -774,15 +775,18 @@ private:
         if (in.byte() % 2) parcel->load();
     }
 
-    // A parcel's serial: one made already, else the newest one whose `create` runs now.
+    // A parcel's serial: one whose `create` returned, found by its address while it lives, else
+    // the newest one whose `create` runs now (its tracked event comes from inside `create`).
     int parcel_serial(const kiln::Parcel* parcel) const {
         for (size_t k = 0; k < parcels.size(); ++k) {
-            if (!parcels[k].making && parcels[k].parcel.lock().get() == parcel) {
+            if (auto held = parcels[k].parcel.lock(); held && held.get() == parcel) {
                 return static_cast<int>(k);
             }
         }
         for (size_t k = parcels.size(); k > 0; --k) {
-            if (parcels[k - 1].making) return static_cast<int>(k - 1);
+            if (parcels[k - 1].making && parcels[k - 1].parcel.expired()) {
+                return static_cast<int>(k - 1);
+            }
         }
         return -1;
     }
