@@ -970,6 +970,9 @@ private:
             if (t && t->wild) return true;
             if (!t) return true;
             auto parent = e->get_parent();
+            // A parent the game let go of while keeping this entity: its transform still
+            // places this one, with values no longer on record.
+            if (!parent && e->get_transform() && e->get_transform()->get_parent()) return true;
             e = parent.get();
         }
         return false;
