@@ -191,7 +191,8 @@ void Entity::each_component(Call&& call) {
     } leave{store->running, &walk};
     const auto call_at = [&](const std::string& name) {
         walk.calling = &name;
-        if (ComponentPtr component = map->get(name)) call(*component);
+        ComponentPtr component = map->get(name);
+        if (component && !store->ended(*component)) call(*component);
         walk.calling = nullptr;
     };
     store->walks.walk(map->keys(), [&](const std::string& name) {
@@ -355,10 +356,13 @@ void Entity::destroy(bool parent_destroying) {
         if (!child.ending()) child.destroy(true);
     });
     // A component whose removal is under way (its `onremoved` ended the entity) is left to it.
+    // Nothing reaches a component after its `ondestroy`, also when a later one's hook moves
+    // the entity.
     each_component([store = components_](Component& c) {
         if (store->removing(c)) return;
         c.onremoved();
         c.ondestroy();
+        store->end(c.shared_from_this());
     });
     end_children();
     if (components_) components_->destroy();

@@ -124,6 +124,10 @@ bool Components::removing(const Component& component) const {
                        [&](const ComponentPtr& c) { return c.get() == &component; });
 }
 
+void Components::end(const ComponentPtr& component) {
+    if (ended_addresses_.insert(component.get()).second) ended_.push_back(component);
+}
+
 bool Components::has(const std::string& name) const {
     return components->exists(name);
 }

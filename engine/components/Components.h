@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/api/Walks.h"
@@ -58,6 +59,12 @@ public:
     void revisit(const std::string& name);
     // Whether `remove` is taking `component` out now.
     bool removing(const Component& component) const;
+    // The entity's destroy has run `component`'s `ondestroy`: the entity's walks pass over it
+    // from then on, though it stays in the map until the destroy drops the map.
+    void end(const ComponentPtr& component);
+    bool ended(const Component& component) const {
+        return !ended_.empty() && ended_addresses_.count(&component) > 0;
+    }
     ComponentPtr get(const std::string& name, bool include_children = false) const;
     std::vector<ComponentPtr> get_any(const std::string& name, bool include_children = false,
                                       bool first_match_only = true) const;
@@ -66,6 +73,9 @@ public:
 private:
     // Held while their `onremoved` runs.
     std::vector<ComponentPtr> removing_;
+    // Held, so that no other component takes an ended one's address.
+    std::vector<ComponentPtr> ended_;
+    std::unordered_set<const Component*> ended_addresses_;
 };
 
 }  // namespace kiln::components

@@ -9,6 +9,8 @@
 #include "engine/EngineEvent.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
+#include "render/Quaternion.h"
+#include "render/Vector.h"
 #include "tests/engine/SceneFixture.h"
 
 // Faults that the object graph's fuzz target found beyond those it was built for, each row with
@@ -50,6 +52,11 @@ public:
     void update(double) override { write("update", nullptr); }
     void onremoved() override { write("onremoved", on_removed); }
     void ondestroy() override { write("ondestroy", on_destroy); }
+    void entity_pos_change(const pigment::VectorPtr&) override { write("pos", nullptr); }
+    void entity_rotation_change(const pigment::QuaternionPtr&) override {
+        write("rotation", nullptr);
+    }
+    void entity_parent_change(const pigment::TransformPtr&) override { write("parent", nullptr); }
 
     cellarnix::test::Log& log;
     const std::string label;
@@ -198,6 +205,68 @@ const LateComponentRow late_component_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateComponent,
                          testing::ValuesIn(late_component_rows),
                          [](const testing::TestParamInfo<LateComponentRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// During its entity's destroy, a component that has had its `ondestroy` hears nothing more,
+// though a later component's hook, or the entity's own, moves the entity.
+struct EndedComponentRow {
+    const char* name;
+    // Arranges for `move` to run where the row says; `second` is the component added after
+    // the one watched.
+    void (*arrange)(DestroyStepEntity& e, StepComponent& second, const Step& move);
+    Step move;
+};
+
+void PrintTo(const EndedComponentRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphEndedComponent : public cellarnix::test::SceneFixture,
+                                  public testing::WithParamInterface<EndedComponentRow> {};
+
+TEST_P(ObjectGraphEndedComponent, HearsNothingAfterItsOndestroy) {
+    auto scene = running_scene();
+    auto e = DestroyStepEntity::make(scene);
+    auto first = std::make_shared<StepComponent>(log, "first", "a");
+    auto second = std::make_shared<StepComponent>(log, "second", "b");
+    e->add(first);
+    e->add(second);
+    GetParam().arrange(*e, *second, GetParam().move);
+
+    e->destroy();
+
+    cellarnix::test::Log seen;
+    for (const auto& line : take()) {
+        if (line.rfind("first ", 0) == 0) seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (cellarnix::test::Log{"first onadded", "first onremoved", "first ondestroy"}));
+}
+
+const Step move_pos = [](Entity& e) { e.set_pos(pigment::Vector::create(3, 4)); };
+const Step turn = [](Entity& e) { e.set_rotation(pigment::Quaternion::create(0, 0, 1, 1)); };
+const Step reparent = [](Entity& e) {
+    e.set_parent(Entity::create(EntityOptions{.name = "other", .no_scene = true}));
+};
+
+const EndedComponentRow ended_component_rows[] = {
+    {"LaterOnremovedMoves", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
+         c.on_removed = move;
+     }, move_pos},
+    {"LaterOndestroyTurns", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
+         c.on_destroy = move;
+     }, turn},
+    {"LaterOnremovedReparents", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
+         c.on_removed = move;
+     }, reparent},
+    {"EntityOndestroyMoves", [](DestroyStepEntity& e, StepComponent&, const Step& move) {
+         e.on_destroy = move;
+     }, move_pos},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphEndedComponent,
+                         testing::ValuesIn(ended_component_rows),
+                         [](const testing::TestParamInfo<EndedComponentRow>& info) {
                              return std::string(info.param.name);
                          });
 
