@@ -59,7 +59,12 @@ void Components::revisit(const std::string& name) {
     for (Walk* walk : running) {
         if (!walk->calling) continue;
         const auto at = std::find(keys.begin(), keys.end(), *walk->calling) - keys.begin();
-        if (index <= at) walk->again.push_back(name);
+        // Replaced again before the walk came back to it: the name is called once, and it finds
+        // whichever component holds the name by then.
+        if (index <= at && std::find(walk->again.begin(), walk->again.end(), name) ==
+                               walk->again.end()) {
+            walk->again.push_back(name);
+        }
     }
 }
 

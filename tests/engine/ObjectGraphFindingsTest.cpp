@@ -49,7 +49,7 @@ public:
     void onadded() override { write("onadded", nullptr); }
     void init() override { write("init", on_init); }
     void onreset() override { write("onreset", on_reset); }
-    void update(double) override { write("update", nullptr); }
+    void update(double) override { write("update", on_update); }
     void onremoved() override { write("onremoved", on_removed); }
     void ondestroy() override { write("ondestroy", on_destroy); }
     void entity_pos_change(const pigment::VectorPtr&) override { write("pos", nullptr); }
@@ -60,7 +60,7 @@ public:
 
     cellarnix::test::Log& log;
     const std::string label;
-    Step on_init, on_reset, on_removed, on_destroy;
+    Step on_init, on_reset, on_update, on_removed, on_destroy;
 
 private:
     void write(const char* what, const Step& step) {
@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateChild,
 
 // A component that joins an entity after the entity's own initialisation or reset walked its
 // components, but before the step ends: it replaces one the walk had reached, or a child's hook
-// adds it. It still gets `init`, then `onreset`, before its first update.
+// adds it. It still gets `init`, then `onreset`, before its first update, and one update in the
+// frame, also when the name was replaced twice behind the update walk.
 struct LateComponentRow {
     const char* name;
     // Arranges for the step `join` to run where the row says, on the scene's root `e`.
@@ -186,6 +187,16 @@ const LateComponentRow late_component_rows[] = {
      [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
          auto first = std::make_shared<StepComponent>(log, "first", "c");
          first->on_reset = join;
+         e.add(first);
+     }},
+    {"ReplacedTwiceBehindTheUpdateWalk",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         auto first = std::make_shared<StepComponent>(log, "first", "c");
+         first->on_update = [join, &log](Entity& entity) {
+             auto middle = std::make_shared<StepComponent>(log, "middle", "c");
+             middle->on_reset = join;
+             entity.add(middle);
+         };
          e.add(first);
      }},
     {"AddedByAChildsInit",
