@@ -590,8 +590,16 @@ private:
                 if (!v) break;
                 Tracked* t = tracked(v.get());
                 double x = number(t, slot_size), y = edge_number(in_);
-                if (t) t->mark(slot_size, tame(x) && tame(y));
                 uint8_t how = in_.byte() % 3;
+                const bool keeps_x = how == 2 && v->size;
+                // A size the visual keeps only in part is as tame as the part it keeps.
+                const bool size_tame = tame(y) && (keeps_x ? tame(v->size->x()) : tame(x));
+                if (t) {
+                    t->mark(slot_size, size_tame);
+                    // A centred sprite takes its origin from its size, and keeps that origin
+                    // after the size is tame again when the game had placed it before.
+                    if (!size_tame) t->wild |= slot_origin;
+                }
                 if (how == 0 || !v->size) v->set_size(Vector::create(x, y));
                 else if (how == 1) v->size->set_xy(x, y);
                 else v->size->set_y(y);
@@ -761,7 +769,13 @@ private:
             case 0: s->set_uv(rectangle(nullptr, slot_other)); break;
             case 1: s->set_flipx(in_.byte() & 1); break;
             case 2: s->set_flipy(in_.byte() & 1); break;
-            default: s->set_centered(in_.byte() & 1); break;
+            default: {
+                // Centring takes the origin from the size, wild or not.
+                Tracked* t = tracked(s.get());
+                if (t && (t->wild & slot_size)) t->wild |= slot_origin;
+                s->set_centered(in_.byte() & 1);
+                break;
+            }
         }
     }
 
