@@ -190,22 +190,23 @@ void Entity::each_component(Call&& call) {
         ~Leave() { running.erase(std::find(running.begin(), running.end(), walk)); }
     } leave{store->running, &walk};
     const auto call_at = [&](const std::string& name) {
-        walk.calling = &name;
         ComponentPtr component = map->get(name);
         if (component && !store->ended(*component)) call(*component);
-        walk.calling = nullptr;
     };
-    store->walks.walk(map->keys(), [&](const std::string& name) {
-        if (!map->map) return false;
-        call_at(name);
-        // A component that took the place of one this walk had reached gets its call too.
-        while (!walk.again.empty() && map->map) {
-            const std::string again = walk.again.front();
-            walk.again.erase(walk.again.begin());
-            call_at(again);
-        }
-        return true;
-    });
+    store->walks.walk(
+        map->keys(),
+        [&](const std::string& name) {
+            if (!map->map) return false;
+            call_at(name);
+            // A component that took the place of one this walk had reached gets its call too.
+            while (!walk.again.empty() && map->map) {
+                const std::string again = walk.again.front();
+                walk.again.erase(walk.again.begin());
+                call_at(again);
+            }
+            return true;
+        },
+        &walk.position);
 }
 
 template <class Call>

@@ -57,12 +57,12 @@ void Components::revisit(const std::string& name) {
     const auto& keys = components->keys();
     const auto index = std::find(keys.begin(), keys.end(), name) - keys.begin();
     for (Walk* walk : running) {
-        if (!walk->calling) continue;
-        const auto at = std::find(keys.begin(), keys.end(), *walk->calling) - keys.begin();
-        // Replaced again before the walk came back to it: the name is called once, and it finds
-        // whichever component holds the name by then.
-        if (index <= at && std::find(walk->again.begin(), walk->again.end(), name) ==
-                               walk->again.end()) {
+        // Passed by the walk: at or before the entry it is calling, also while it calls the
+        // replacements it found there. Replaced again before the walk came back to it: the
+        // name is called once, and it finds whichever component holds the name by then.
+        const auto passed = walk->position ? *walk->position : 0;
+        if (static_cast<std::size_t>(index) < passed &&
+            std::find(walk->again.begin(), walk->again.end(), name) == walk->again.end()) {
             walk->again.push_back(name);
         }
     }

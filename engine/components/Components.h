@@ -32,10 +32,10 @@ public:
     Entity* entity = nullptr;
     // The entity's walks over `components` in their order; `remove` keeps them in step.
     loom::api::Walks walks;
-    // Each of those walks running now: the name it is calling, and the names whose components
+    // Each of those walks running now: its position in `walks`, and the names whose components
     // `add` replaced after the walk had reached them, which it calls before going on.
     struct Walk {
-        const std::string* calling = nullptr;
+        const std::size_t* position = nullptr;
         std::vector<std::string> again;
     };
     std::vector<Walk*> running;

@@ -17,10 +17,13 @@ public:
     Walks& operator=(const Walks&) = delete;
 
     // Calls `call` with a copy of every entry of `list` in order, while it answers true. The
-    // caller keeps the list and this object alive until the walk returns.
+    // caller keeps the list and this object alive until the walk returns. `position`, when
+    // given, points at the walk's position while it runs: the index of the entry after the one
+    // being called, so the entries before it are the ones the walk has passed.
     template <class List, class Call>
-    void walk(const List& list, Call&& call) {
+    void walk(const List& list, Call&& call, const std::size_t** position = nullptr) {
         std::size_t next = 0;
+        if (position) *position = &next;
         cursors_.push_back(&next);
         struct Leave {
             std::vector<std::size_t*>& cursors;

@@ -189,6 +189,22 @@ const LateComponentRow late_component_rows[] = {
          first->on_reset = join;
          e.add(first);
      }},
+    {"ReplacesOneWhileTheInitWalkCallsAReplacement",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         // "a" adds "c"; "c" replaces "a", whose replacement the walk calls after "c" and which
+         // replaces "c" in its turn.
+         auto first = std::make_shared<StepComponent>(log, "first", "a");
+         first->on_init = [join, &log](Entity& entity) {
+             auto second = std::make_shared<StepComponent>(log, "second", "c");
+             second->on_init = [join, &log](Entity& entity) {
+                 auto again = std::make_shared<StepComponent>(log, "again", "a");
+                 again->on_init = join;
+                 entity.add(again);
+             };
+             entity.add(second);
+         };
+         e.add(first);
+     }},
     {"ReplacedTwiceBehindTheUpdateWalk",
      [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
          auto first = std::make_shared<StepComponent>(log, "first", "c");
