@@ -71,6 +71,11 @@ void Components::revisit(const std::string& name) {
 bool Components::remove(const std::string& name) {
     if (components->exists(name)) {
         ComponentPtr component = components->get(name);
+        // Its entity's destroy has run its `onremoved` and `ondestroy` already.
+        if (ended(*component)) {
+            take_out(name);
+            return true;
+        }
         removing_.push_back(component);
         struct Done {
             std::vector<ComponentPtr>& removing;
@@ -83,17 +88,20 @@ bool Components::remove(const std::string& name) {
         if (!components) return true;
         // Only this component's own entry goes: one the hooks put under the name stays.
         if (components->get(name) != component) return true;
-        const auto& keys = components->keys();
-        const auto at =
-            static_cast<size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
-        components->remove(name);
-        walks.removed(at);
+        take_out(name);
         return true;
     }
     trace("attempt to remove " + name + " from " + entity->get_name() +
               " failed because that component was not attached to this entity",
           "remove");
     return false;
+}
+
+void Components::take_out(const std::string& name) {
+    const auto& keys = components->keys();
+    const auto at = static_cast<size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+    components->remove(name);
+    walks.removed(at);
 }
 
 Components::ComponentPtr Components::get(const std::string& name, bool include_children) const {

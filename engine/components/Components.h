@@ -71,6 +71,8 @@ public:
     bool has(const std::string& name) const;
 
 private:
+    // Drops the entry of `name`, keeping the running walks in step.
+    void take_out(const std::string& name);
     // Held while their `onremoved` runs.
     std::vector<ComponentPtr> removing_;
     // Held, so that no other component takes an ended one's address.

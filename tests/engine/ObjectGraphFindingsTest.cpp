@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateComponent,
                          });
 
 // During its entity's destroy, a component that has had its `ondestroy` hears nothing more,
-// though a later component's hook, or the entity's own, moves the entity.
+// though a later component's hook, or the entity's own, moves the entity or removes it.
 struct EndedComponentRow {
     const char* name;
     // Arranges for `move` to run where the row says; `second` is the component added after
@@ -276,6 +276,8 @@ const Step reparent = [](Entity& e) {
     e.set_parent(Entity::create(EntityOptions{.name = "other", .no_scene = true}));
 };
 
+const Step remove_first = [](Entity& e) { e.remove("a"); };
+
 const EndedComponentRow ended_component_rows[] = {
     {"LaterOnremovedMoves", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
          c.on_removed = move;
@@ -286,6 +288,9 @@ const EndedComponentRow ended_component_rows[] = {
     {"LaterOnremovedReparents", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
          c.on_removed = move;
      }, reparent},
+    {"LaterOndestroyRemovesIt", [](DestroyStepEntity&, StepComponent& c, const Step& move) {
+         c.on_destroy = move;
+     }, remove_first},
     {"EntityOndestroyMoves", [](DestroyStepEntity& e, StepComponent&, const Step& move) {
          e.on_destroy = move;
      }, move_pos},
