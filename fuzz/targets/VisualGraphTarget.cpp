@@ -970,12 +970,22 @@ private:
         return true;
     }
 
-    // Whether the geometry's own transform was once placed by a value that is not tame.
+    // Whether the geometry's own transform was once placed by a value that is not tame, or
+    // holds one now: a geometry taken over from another visual keeps what that visual's origin
+    // or size put there.
     bool placed_wild(const GeometryPtr& g) const {
         for (const auto& weak : wild_geometry_) {
             if (weak.lock() == g) return true;
         }
-        return false;
+        const auto& tr = g->transform;
+        const auto tame_vector = [](const pigment::VectorPtr& v) {
+            return !v || (tame(v->x()) && tame(v->y()) && tame(v->z()));
+        };
+        const auto r = tr->get_rotation();
+        return !tame_vector(tr->get_pos()) || !tame_vector(tr->get_scale()) ||
+               !tame_vector(tr->get_origin()) ||
+               (r && !(std::isfinite(r->x()) && std::isfinite(r->y()) && std::isfinite(r->z()) &&
+                       std::isfinite(r->w())));
     }
 
     static bool wild(Entity* e) {
