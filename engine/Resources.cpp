@@ -106,14 +106,19 @@ void Resources::emit(ResourceEvent event, const std::any& payload) {
 template <class Kind, class Make>
 std::shared_ptr<Promise> Resources::load(const std::optional<std::string>& id, Make make) {
     DebugError::assert_not_null(id.has_value(), "_id");
-    if (auto found = get(*id)) {
+    // A load of a cached id takes another reference and settles with that resource's load.
+    const auto join = [](const std::shared_ptr<resource::Resource>& found) {
         auto typed = std::dynamic_pointer_cast<Kind>(found);
-        // Checked before anything is made, so a clash builds nothing and reports nothing.
         DebugError::assert_that(typed != nullptr, "!cache.exists(resource.id)");
         typed->set_ref(typed->ref + 1);
         return typed->when_settled(typed);
-    }
+    };
+    // Checked before anything is made, so a clash builds nothing and reports nothing.
+    if (auto found = get(*id)) return join(found);
     std::shared_ptr<Kind> made = make();
+    // Making it reports its first count to the cache's listeners, one of which may have loaded
+    // the same id meanwhile: this load joins that one, and the resource made here goes unused.
+    if (auto found = get(*id)) return join(found);
     add(made);
     // A listener of `added` may have destroyed it: the load is dropped, as by a later destroy.
     if (made->state == resource::ResourceState::destroyed) return made->when_settled(made);

@@ -93,6 +93,27 @@ TEST_F(ResourceCache, AFirstLoadCachesLoadsAndReportsEachStep) {
     EXPECT_EQ(failure([&] { cache->load_text(std::nullopt); }), "_id was null");
 }
 
+// A listener of the count a new resource reports while it is made, before the cache holds it,
+// loads the same id: both loads share the resource that listener's load cached.
+TEST_F(ResourceCache, ALoadOfTheSameIdWhileTheResourceIsMadeSharesOneResource) {
+    folder.write("a.txt", "hello");
+    bool loading_again = false;
+    std::shared_ptr<loom::api::Promise> inner;
+    cache->on(kiln::ResourceEvent::ref_up, kiln::Resources::Handler([&](const std::any&) {
+                  if (loading_again || cache->text("a.txt")) return;
+                  loading_again = true;
+                  inner = cache->load_text("a.txt");
+              }));
+    auto outer = cache->load_text("a.txt");
+    auto text = cache->text("a.txt");
+    ASSERT_TRUE(text && inner);
+    EXPECT_EQ(text->ref, 2);
+    EXPECT_EQ(cache->stats.texts, 1);
+    EXPECT_EQ(fulfilled<std::shared_ptr<TextResource>>(inner), text);
+    EXPECT_EQ(fulfilled<std::shared_ptr<TextResource>>(outer), text);
+    EXPECT_EQ(text->asset->text, "hello");
+}
+
 // A second load of an id whose load is under way shares the resource and settles with that load.
 TEST_F(ResourceCache, AHitOnALoadingResourceWaitsForItsLoad) {
     folder.write("a.txt", "hello");
