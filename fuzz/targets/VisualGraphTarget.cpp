@@ -181,9 +181,11 @@ struct Tracked {
     // Bit k set: hook k acts.
     uint32_t hooks = 0;
     bool armed = false;
+    // The other setters share one mark: a tame value for one of them says nothing of what
+    // another was given, so that mark is only ever set.
     void mark(Slot slot, bool is_tame) {
-        if (is_tame) wild &= static_cast<uint8_t>(~slot);
-        else wild |= slot;
+        if (is_tame && slot != slot_other) wild &= static_cast<uint8_t>(~slot);
+        else if (!is_tame) wild |= slot;
     }
 };
 
@@ -447,6 +449,13 @@ private:
         return options;
     }
 
+    // A number from the input; `all_tame` turns false unless it is tame.
+    double tame_number(bool& all_tame) {
+        const double v = edge_number(in_);
+        all_tame = all_tame && tame(v);
+        return v;
+    }
+
     // Whether every number given while making it was tame.
     static bool tame_options(const kiln::VisualOptions& o) {
         auto ok = [](const VectorPtr& v) { return !v || (tame(v->x()) && tame(v->y())); };
@@ -474,14 +483,14 @@ private:
                 if (text.size() > 24) text.resize(24);
                 options->text = text;
                 uint8_t flags = in_.byte();
-                if (flags & 1) options->point_size = edge_number(in_);
-                if (flags & 2) options->bounds = Rectangle::create(0, 0, edge_number(in_),
-                                                                   edge_number(in_));
+                bool ok = tame_options(options->visual);
+                const auto num = [&] { return tame_number(ok); };
+                if (flags & 1) options->point_size = num();
+                if (flags & 2) options->bounds = Rectangle::create(0, 0, num(), num());
                 if (flags & 4) options->bounds_wrap = true;
                 if (flags & 8) options->align = in_.byte() % 4;
-                if (flags & 16) options->letter_spacing = edge_number(in_);
+                if (flags & 16) options->letter_spacing = num();
                 if (flags & 32) options->sdf = true;
-                bool ok = tame_options(options->visual);
                 auto made = track(HookedText::make(options));
                 made->mark(slot_other, ok);
                 break;
@@ -489,16 +498,19 @@ private:
             case 2: {  // a nine-slice
                 kiln::NineSliceOptions options{.visual = visual_options()};
                 uint8_t flags = in_.byte();
-                if (flags & 1) options.top = edge_number(in_);
-                if (flags & 2) options.left = edge_number(in_);
-                if (flags & 4) options.right = edge_number(in_);
-                if (flags & 8) options.bottom = edge_number(in_);
                 bool ok = tame_options(options.visual);
+                const auto num = [&] { return tame_number(ok); };
+                if (flags & 1) options.top = num();
+                if (flags & 2) options.left = num();
+                if (flags & 4) options.right = num();
+                if (flags & 8) options.bottom = num();
                 auto made = track(HookedNineSlice::make(options));
                 made->mark(slot_other, ok);
-                if (flags & 16)
-                    made->create(Vector::create(edge_number(in_), edge_number(in_)),
-                                 edge_number(in_), edge_number(in_));
+                if (flags & 16) {
+                    const double x = num(), y = num(), w = num(), h = num();
+                    made->mark(slot_other, ok);
+                    made->create(Vector::create(x, y), w, h);
+                }
                 break;
             }
             case 3: {  // a plain entity, to be a parent
@@ -542,7 +554,11 @@ private:
                 Tracked* t = tracked(e.get());
                 uint8_t how = in_.byte() % 3;
                 double x = number(t, slot_pos), y = edge_number(in_);
-                if (t) t->mark(slot_pos, tame(x) && tame(y));
+                // Setting x alone keeps the y the position had.
+                const bool keeps_y = how == 2 || (how == 1 && !e->get_pos());
+                const bool pos_tame =
+                    tame(x) && (keeps_y ? !e->get_pos() || tame(e->get_pos()->y()) : tame(y));
+                if (t) t->mark(slot_pos, pos_tame);
                 if (how == 0) e->set_pos(Vector::create(x, y));
                 else if (how == 1 && e->get_pos()) e->get_pos()->set_xy(x, y);
                 else if (e->get_pos()) e->get_pos()->set_x(x);
@@ -552,9 +568,13 @@ private:
                 auto e = entity();
                 if (!e) break;
                 Tracked* t = tracked(e.get());
+                // An entity that is no visual takes no angle: its mark stays as it was.
+                const uint8_t before = t ? t->wild : 0;
                 double angle = number(t, slot_rotation);
                 auto v = std::dynamic_pointer_cast<kiln::Visual>(e);
-                switch (in_.byte() % 3) {
+                const uint8_t how = in_.byte() % 3;
+                if (how < 2 && !v && t) t->wild = before;
+                switch (how) {
                     case 0: if (v) v->set_rotation_z(angle); break;
                     case 1: if (v) v->set_radians(angle); break;
                     default: {
@@ -1038,8 +1058,10 @@ private:
             if (wild(e.get()) || !e->get_transform()) continue;
             check(finite(e->get_transform()->world_matrix()),
                   "tame values give a finite world matrix");
+            // A geometry two visuals took in turn may follow the other one's transform.
             if (auto v = std::dynamic_pointer_cast<kiln::Visual>(e);
                 v && v->geometry && !v->geometry->dropped && v->geometry->transform &&
+                v->geometry->transform->get_parent() == v->get_transform() &&
                 !placed_wild(v->geometry)) {
                 check(finite(v->geometry->transform->world_matrix()),
                       "tame values give a finite geometry matrix");
