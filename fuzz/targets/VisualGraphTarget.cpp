@@ -621,8 +621,10 @@ private:
                     if (!size_tame) t->wild |= slot_origin;
                 }
                 if (how == 0 || !v->size) v->set_size(Vector::create(x, y));
-                else if (how == 1) v->size->set_xy(x, y);
-                else v->size->set_y(y);
+                // Held, as a game keeps what it calls: a vector's setter does not keep the
+                // vector, and a listener may give the visual another size.
+                else if (const VectorPtr size = v->size; how == 1) size->set_xy(x, y);
+                else size->set_y(y);
                 break;
             }
             case 11: {  // colour, visibility, depth, lock
@@ -697,7 +699,9 @@ private:
                 auto g = geometry();
                 if (!g || g->vertices.empty()) break;
                 auto vertex = g->vertices[in_.byte() % g->vertices.size()];
-                if (vertex && vertex->pos) vertex->pos->set_xy(edge_number(in_), edge_number(in_));
+                if (const VectorPtr pos = vertex ? vertex->pos : nullptr) {
+                    pos->set_xy(edge_number(in_), edge_number(in_));
+                }
                 break;
             }
             case 27: {  // the transform of some geometry, or the listener's owner's
