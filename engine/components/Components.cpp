@@ -54,18 +54,17 @@ Components::ComponentPtr Components::add(ComponentPtr component) {
 }
 
 void Components::revisit(const std::string& name) {
-    const auto& keys = components->keys();
-    const auto index = std::find(keys.begin(), keys.end(), name) - keys.begin();
+    const auto index = components->position(name);
+    if (!index) return;
     for (Walk* walk : running) {
         if (!walk->calling) continue;
-        const auto at = std::find(keys.begin(), keys.end(), *walk->calling) - keys.begin();
-        if (index <= at) walk->again.push_back(name);
+        const auto at = components->position(*walk->calling);
+        if (!at || *index <= *at) walk->again.push_back(name);
     }
 }
 
 bool Components::remove(const std::string& name) {
-    if (components->exists(name)) {
-        ComponentPtr component = components->get(name);
+    if (ComponentPtr component = components->get(name)) {
         removing_.push_back(component);
         struct Done {
             std::vector<ComponentPtr>& removing;
@@ -78,11 +77,9 @@ bool Components::remove(const std::string& name) {
         if (!components) return true;
         // Only this component's own entry goes: one the hooks put under the name stays.
         if (components->get(name) != component) return true;
-        const auto& keys = components->keys();
-        const auto at =
-            static_cast<size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+        const auto at = walks.running() ? components->position(name) : std::nullopt;
         components->remove(name);
-        walks.removed(at);
+        if (at) walks.removed(*at);
         return true;
     }
     trace("attempt to remove " + name + " from " + entity->get_name() +
