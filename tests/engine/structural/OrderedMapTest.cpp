@@ -169,6 +169,13 @@ TEST(OrderedMap, EntriesOfTheBackingMapBeforeConstructionAreOutsideTheOrder) {
     EXPECT_FALSE(map.exists("old"));
     // The map writes through to the backing map it was given.
     EXPECT_EQ(backing->size(), 1u);
+
+    // A key erased behind the map's back and set again keeps its one place.
+    map.set("last", val(2));
+    backing->erase("new");
+    map.set("new", val(3));
+    EXPECT_EQ(map.keys(), (std::vector<std::string>{"new", "last"}));
+    EXPECT_EQ(walk(map), (std::vector<int>{3, 2}));
 }
 
 TEST(OrderedMap, NeedsABackingMap) {
