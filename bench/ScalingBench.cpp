@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <any>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/Draw.h"
 #include "engine/Emitter.h"
@@ -176,7 +177,8 @@ std::vector<kiln::EntityPtr> roots(const std::shared_ptr<kiln::Scene>& scene, in
     std::vector<kiln::EntityPtr> made;
     made.reserve(static_cast<size_t>(n));
     for (int64_t k = 0; k < n; ++k) {
-        made.push_back(kiln::Entity::create(kiln::EntityOptions{.name = name_of(k), .scene = scene}));
+        made.push_back(
+            kiln::Entity::create(kiln::EntityOptions{.name = name_of(k), .scene = scene}));
     }
     return made;
 }
@@ -333,8 +335,8 @@ void BM_UnloadAParcel(benchmark::State& state) {
         auto items = std::make_shared<std::vector<kiln::ParcelItem>>();
         for (int64_t k = 0; k < n; ++k) items->push_back(kiln::ParcelItem{.id = name_of(k)});
         auto cache = std::make_shared<kiln::Resources>();
-        auto parcel =
-            kiln::Parcel::create(kiln::ParcelOptions{.system = cache, .id = "level", .texts = items});
+        auto parcel = kiln::Parcel::create(
+            kiln::ParcelOptions{.system = cache, .id = "level", .texts = items});
         for (const auto& item : *items) parcel->loaded.push_back(*item.id);
         span.start();
         parcel->unload();
@@ -353,6 +355,56 @@ void BM_UnlistenListenersOfOneName(benchmark::State& state) {
         span.start();
         for (int64_t k : order) events.unlisten(ids[static_cast<size_t>(k)]);
         span.stop();
+    });
+}
+
+// One entity with N components, removed in shuffled order: each removal finds its name in the
+// order without a scan.
+void BM_AddAndRemoveComponents(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        auto scene = kiln::Scene::create("level");
+        auto entity = kiln::Entity::create(kiln::EntityOptions{.name = "holder", .scene = scene});
+        const auto order = shuffled(n);
+        span.start();
+        for (int64_t k = 0; k < n; ++k) {
+            entity->add(
+                std::make_shared<kiln::Component>(kiln::ComponentOptions{.name = name_of(k)}));
+        }
+        for (int64_t k : order) entity->remove(name_of(k));
+        span.stop();
+        scene->destroy();
+    });
+}
+
+// Not an operation of the engine but the floor its rows stand on: per item, in shuffled order,
+// three reads that each need the one before, at scattered places of N heap objects, a table of
+// 2N cells and a vector of N entries, which is what finding an entry through a hash index costs
+// at the least. It does the same work per item at every size, so its ratios are what the
+// machine's caches alone make of a constant-time step as the working set grows.
+void BM_CacheFloorOfAScatteredLookup(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        struct Object {
+            std::size_t cell = 0;
+            int64_t padding[15] = {};
+        };
+        std::size_t cell_count = 1;
+        while (cell_count < static_cast<std::size_t>(2 * n)) cell_count *= 2;
+        std::vector<std::unique_ptr<Object>> objects;
+        std::vector<std::size_t> cells(cell_count);
+        std::vector<int64_t> entries(static_cast<std::size_t>(n));
+        std::mt19937_64 random(47);
+        for (int64_t k = 0; k < n; ++k) {
+            objects.push_back(std::make_unique<Object>());
+            objects.back()->cell = random() % cell_count;
+            cells[objects.back()->cell] = static_cast<std::size_t>(k);
+            entries[static_cast<std::size_t>(k)] = k;
+        }
+        const auto order = shuffled(n);
+        int64_t sum = 0;
+        span.start();
+        for (int64_t k : order) sum += entries[cells[objects[static_cast<std::size_t>(k)]->cell]];
+        span.stop();
+        benchmark::DoNotOptimize(sum);
     });
 }
 
@@ -444,6 +496,8 @@ SCALING(BM_OneShotsDueTogether);
 SCALING(BM_TweensEndingTogether);
 SCALING(BM_UnloadAParcel);
 SCALING(BM_UnlistenListenersOfOneName);
+SCALING(BM_AddAndRemoveComponents);
+SCALING(BM_CacheFloorOfAScatteredLookup);
 SCALING(BM_ScenesViewFrame);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/api/DispatchList.h"
 #include "platform/api/Lifetime.h"
@@ -53,7 +54,7 @@ public:
     Events& operator=(const Events&) = delete;
 
     std::deque<EventObject> event_queue;
-    std::map<std::string, std::shared_ptr<EventConnection>> event_connections;
+    std::unordered_map<std::string, std::shared_ptr<EventConnection>> event_connections;
     std::map<std::string, std::shared_ptr<Connections>> event_slots;
     // A filter whose last listener left is forgotten, with its pattern: at once, or, when a
     // fire was walking its list then, by the fire that finds it empty. An exact name's emptied

@@ -54,14 +54,14 @@ Components::ComponentPtr Components::add(ComponentPtr component) {
 }
 
 void Components::revisit(const std::string& name) {
-    const auto& keys = components->keys();
-    const auto index = std::find(keys.begin(), keys.end(), name) - keys.begin();
+    const auto index = components->position(name);
+    if (!index) return;
     for (Walk* walk : running) {
         // Passed by the walk: at or before the entry it is calling, also while it calls the
         // replacements it found there. Replaced again before the walk came back to it: the
         // name is called once, and it finds whichever component holds the name by then.
-        const auto passed = walk->position ? *walk->position : 0;
-        if (static_cast<std::size_t>(index) < passed &&
+        const std::size_t passed = walk->position ? *walk->position : 0;
+        if (*index < passed &&
             std::find(walk->again.begin(), walk->again.end(), name) == walk->again.end()) {
             walk->again.push_back(name);
         }
@@ -69,8 +69,7 @@ void Components::revisit(const std::string& name) {
 }
 
 bool Components::remove(const std::string& name) {
-    if (components->exists(name)) {
-        ComponentPtr component = components->get(name);
+    if (ComponentPtr component = components->get(name)) {
         // Its entity's destroy has run its `onremoved` and `ondestroy` already.
         if (ended(*component)) {
             take_out(name);
@@ -98,10 +97,9 @@ bool Components::remove(const std::string& name) {
 }
 
 void Components::take_out(const std::string& name) {
-    const auto& keys = components->keys();
-    const auto at = static_cast<size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+    const auto at = walks.running() ? components->position(name) : std::nullopt;
     components->remove(name);
-    walks.removed(at);
+    if (at) walks.removed(*at);
 }
 
 Components::ComponentPtr Components::get(const std::string& name, bool include_children) const {

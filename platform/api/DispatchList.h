@@ -2,15 +2,123 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/api/SlotIterator.h"
+
 namespace loom::api {
+
+namespace detail {
+
+// Hash to slot number, for a DispatchList: open addressing in one flat table, so that finding an
+// entry reads one run of neighbouring cells rather than a chain of nodes allocated one by one.
+// Several slots may share a hash. Half the cells at most are taken.
+class SlotIndex {
+public:
+    void clear() {
+        cells_.clear();
+        count_ = 0;
+    }
+
+    void insert(std::size_t hash, std::size_t slot) {
+        if ((count_ + 1) * 2 > cells_.size()) grow(std::max<std::size_t>(16, cells_.size() * 2));
+        place(hash, slot);
+    }
+
+    // Calls `call` with every slot listed under `hash`.
+    template <class Call>
+    void each(std::size_t hash, Call&& call) const {
+        if (cells_.empty()) return;
+        for (std::size_t at = home(hash);; at = next(at)) {
+            const Cell& cell = cells_[at];
+            if (cell.slot == none) return;
+            if (cell.hash == hash) call(cell.slot);
+        }
+    }
+
+    // Takes out the cell of `slot` under `hash`, moving back the cells after it that would
+    // otherwise no longer be reached from their home.
+    void erase(std::size_t hash, std::size_t slot) {
+        if (cells_.empty()) return;
+        std::size_t hole = home(hash);
+        for (;; hole = next(hole)) {
+            if (cells_[hole].slot == none) return;
+            if (cells_[hole].hash == hash && cells_[hole].slot == slot) break;
+        }
+        for (std::size_t at = next(hole); cells_[at].slot != none; at = next(at)) {
+            // A cell may fill the hole when its home does not lie after the hole, up to it.
+            const std::size_t from_home = (at - home(cells_[at].hash)) & mask();
+            const std::size_t from_hole = (at - hole) & mask();
+            if (from_home >= from_hole) {
+                cells_[hole] = cells_[at];
+                hole = at;
+            }
+        }
+        cells_[hole].slot = none;
+        --count_;
+    }
+
+    // Lists again every slot that has a hash, under its new number.
+    void rebuild(const std::vector<std::optional<std::size_t>>& hashes) {
+        std::size_t cells = 16;
+        while (hashes.size() * 2 > cells) cells *= 2;
+        resize(cells);
+        for (std::size_t k = 0; k < hashes.size(); ++k) {
+            if (hashes[k]) place(*hashes[k], k);
+        }
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    struct Cell {
+        std::size_t hash = 0;
+        std::size_t slot = none;
+    };
+
+    std::size_t mask() const { return cells_.size() - 1; }
+    std::size_t next(std::size_t at) const { return (at + 1) & mask(); }
+    // The top bits of the hash times the golden ratio: hashes of addresses share their low bits
+    // and step evenly, which the top bits spread best.
+    std::size_t home(std::size_t hash) const {
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(hash) * 0x9e3779b97f4a7c15ULL) >> shift_);
+    }
+
+    void resize(std::size_t cells) {
+        cells_.assign(cells, Cell{});
+        count_ = 0;
+        shift_ = 64;
+        for (std::size_t size = cells; size > 1; size /= 2) --shift_;
+    }
+
+    void place(std::size_t hash, std::size_t slot) {
+        std::size_t at = home(hash);
+        while (cells_[at].slot != none) at = next(at);
+        cells_[at] = Cell{hash, slot};
+        ++count_;
+    }
+
+    void grow(std::size_t cells) {
+        std::vector<Cell> old = std::move(cells_);
+        resize(cells);
+        for (const Cell& cell : old) {
+            if (cell.slot != none) place(cell.hash, cell.slot);
+        }
+    }
+
+    std::vector<Cell> cells_;
+    std::size_t count_ = 0;
+    // 64 less the bits of a cell's number.
+    unsigned shift_ = 64;
+};
+
+}  // namespace detail
 
 // The hash an entry is found by: an entry's own `identity_hash()` when it has one (a handler:
 // none when it cannot name its owner, and is then found by a scan), else std::hash.
@@ -55,42 +163,10 @@ public:
     bool empty() const { return live_ == 0; }
 
     // Reads the entries in order, passing over the empty slots.
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        const_iterator() = default;
-        const_iterator(const DispatchList* list, std::size_t at) : list_(list), at_(at) { settle(); }
-        reference operator*() const { return *list_->slots_[at_]; }
-        pointer operator->() const { return &**this; }
-        const_iterator& operator++() {
-            ++at_;
-            settle();
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator was = *this;
-            ++*this;
-            return was;
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) {
-            return a.at_ == b.at_;
-        }
-
-    private:
-        void settle() {
-            while (at_ < list_->slots_.size() && !list_->slots_[at_]) ++at_;
-        }
-        const DispatchList* list_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using const_iterator = SlotIterator<T>;
     using iterator = const_iterator;
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, slots_.size()}; }
+    const_iterator begin() const { return {&slots_, 0}; }
+    const_iterator end() const { return {&slots_, slots_.size()}; }
 
     friend bool operator==(const DispatchList& list, const std::vector<T>& items) {
         return list.size() == items.size() && std::equal(items.begin(), items.end(), list.begin());
@@ -99,13 +175,16 @@ public:
     // Drops every entry; the running walks end.
     void clear() {
         slots_.clear();
+        hashes_.clear();
         index_.clear();
         live_ = 0;
     }
 
     void push_back(T item) {
-        if (const auto hash = Hash{}(item)) index_.emplace(*hash, slots_.size());
+        const auto hash = Hash{}(item);
+        if (hash) index_.insert(*hash, slots_.size());
         slots_.emplace_back(std::move(item));
+        hashes_.push_back(hash);
         ++live_;
     }
 
@@ -183,14 +262,12 @@ private:
 
     template <class Match>
     std::optional<std::size_t> find(std::optional<std::size_t> hash, const Match& match) const {
-        std::optional<std::size_t> first;
         if (hash) {
             // Equal entries share a hash; the earliest of them is the first.
-            const auto [from, to] = index_.equal_range(*hash);
-            for (auto at = from; at != to; ++at) {
-                const auto& slot = slots_[at->second];
-                if (slot && match(*slot) && (!first || at->second < *first)) first = at->second;
-            }
+            std::optional<std::size_t> first;
+            index_.each(*hash, [&](std::size_t at) {
+                if (slots_[at] && match(*slots_[at]) && (!first || at < *first)) first = at;
+            });
             return first;
         }
         for (std::size_t k = 0; k < slots_.size(); ++k) {
@@ -200,17 +277,10 @@ private:
     }
 
     void remove_slot(std::size_t at, std::optional<std::size_t> hash) {
-        if (!hash) hash = Hash{}(*slots_[at]);
-        if (hash) {
-            const auto [from, to] = index_.equal_range(*hash);
-            for (auto entry = from; entry != to; ++entry) {
-                if (entry->second == at) {
-                    index_.erase(entry);
-                    break;
-                }
-            }
-        }
+        if (!hash) hash = hashes_[at];
+        if (hash) index_.erase(*hash, at);
         slots_[at].reset();
+        hashes_[at].reset();
         --live_;
         for (Cursor* cursor : cursors_) {
             if (cursor->shifting && at < cursor->next) ++cursor->pass;
@@ -218,24 +288,28 @@ private:
         if (cursors_.empty() && live_ * 2 < slots_.size()) compact();
     }
 
-    // Closes up the empty slots; only while no walk runs.
+    // Closes up the empty slots; only while no walk runs. The index is made again for the
+    // entries kept, at their size, so that a list that once was long walks no larger table.
     void compact() {
-        std::vector<std::size_t> moved_to(slots_.size());
         std::size_t kept = 0;
         for (std::size_t k = 0; k < slots_.size(); ++k) {
-            moved_to[k] = kept;
-            if (slots_[k]) {
-                if (kept != k) slots_[kept] = std::move(slots_[k]);
-                ++kept;
+            if (!slots_[k]) continue;
+            if (kept != k) {
+                slots_[kept] = std::move(slots_[k]);
+                hashes_[kept] = hashes_[k];
             }
+            ++kept;
         }
         slots_.resize(kept);
-        for (auto& entry : index_) entry.second = moved_to[entry.second];
+        hashes_.resize(kept);
+        index_.rebuild(hashes_);
     }
 
     std::vector<std::optional<T>> slots_;
+    // Each slot's hash, none for an entry without one and for an empty slot.
+    std::vector<std::optional<std::size_t>> hashes_;
     // Hash to slot, for every entry that has a hash.
-    std::unordered_multimap<std::size_t, std::size_t> index_;
+    detail::SlotIndex index_;
     std::size_t live_ = 0;
     std::vector<Cursor*> cursors_;
 };

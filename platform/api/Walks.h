@@ -37,6 +37,9 @@ public:
         }
     }
 
+    // Whether a walk runs, so that an owner need not find the position of what it takes out.
+    bool running() const { return !cursors_.empty(); }
+
     // The entry at `index` was taken out of the list.
     void removed(std::size_t index) {
         for (std::size_t* next : cursors_) {

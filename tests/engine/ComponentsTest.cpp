@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -81,6 +83,87 @@ TEST_F(ComponentsTest, RemovingDetachesAfterOnRemovedAndAMissingNameIsReported) 
     EXPECT_EQ(owner->add(nullptr), nullptr);
     EXPECT_EQ(traces, (std::vector<std::string>{"attempt to add null component to owner"}));
     EXPECT_EQ(owner->component_count, 1);
+}
+
+// A component's update that takes most of the store away, passed and ahead, or replaces one the
+// walk has passed: every component still there is updated once in its place, one removed before
+// its turn is not, one added or put in a passed one's place meanwhile is, and the next update
+// walks the order as it now stands.
+TEST_F(ComponentsTest, AnUpdateThatChangesMostOfTheStoreKeepsTheWalkInItsPlace) {
+    struct Case {
+        const char* name;
+        int at;
+        std::vector<int> remove;
+        std::vector<int> replace;
+        Log expected;
+        Log next;
+    };
+    const Case cases[] = {
+        {"most, passed and ahead",
+         5,
+         {0, 1, 2, 3, 6, 8},
+         {},
+         {"c0", "c1", "c2", "c3", "c4", "c5", "c7", "c9", "late"},
+         {"c4", "c5", "c7", "c9", "late"}},
+        {"itself and all before it",
+         4,
+         {0, 1, 2, 3, 4},
+         {},
+         {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "late"},
+         {"c5", "c6", "c7", "c8", "c9", "late"}},
+        {"all but the first, then replaces it",
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {0},
+         {"c0", "c0", "late"},
+         {"c0", "late"}},
+        {"replaces passed ones after removing most",
+         7,
+         {1, 2, 3, 5, 8, 9},
+         {0, 6},
+         {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c0", "c6", "late"},
+         {"c0", "c4", "c6", "c7", "late"}},
+    };
+    struct Named : Component {
+        Named(Log& log, const std::string& name, std::function<void()> hook)
+            : Component(kiln::ComponentOptions{.name = name}), log(log), hook(std::move(hook)) {}
+        void update(double) override {
+            log.push_back(name);
+            if (auto run = std::exchange(hook, nullptr)) run();
+        }
+        Log& log;
+        std::function<void()> hook;
+    };
+    for (const Case& c : cases) {
+        auto holder = entity(std::string("holder ") + c.name, {.scene = scene});
+        for (int k = 0; k < 10; ++k) {
+            std::function<void()> hook;
+            if (k == c.at) {
+                hook = [&, holder = holder.get()] {
+                    for (int gone : c.remove) holder->remove("c" + std::to_string(gone));
+                    for (int again : c.replace) {
+                        holder->add(
+                            std::make_shared<Named>(log, "c" + std::to_string(again), nullptr));
+                    }
+                    holder->add(std::make_shared<Named>(log, "late", nullptr));
+                };
+            }
+            holder->add(std::make_shared<Named>(log, "c" + std::to_string(k), hook));
+        }
+        // The entities' own steps are logged with their names; the components' without a space.
+        const auto updated = [&] {
+            engine.emit(kiln::EngineEvent::update, 0.0);
+            Log names;
+            for (const std::string& entry : take()) {
+                if (entry.find(' ') == std::string::npos) names.push_back(entry);
+            }
+            return names;
+        };
+        EXPECT_EQ(updated(), c.expected) << c.name;
+        EXPECT_EQ(updated(), c.next) << c.name;
+        holder->destroy();
+        take();
+    }
 }
 
 // Lookups through the children, depth first: the entity's own component wins.

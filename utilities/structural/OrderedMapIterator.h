@@ -17,13 +17,13 @@ class OrderedMapIterator {
 public:
     explicit OrderedMapIterator(const OrderedMap<K, V, Map>* map) : map(map) {}
 
-    bool hasNext() const { return index < 0 || static_cast<size_t>(index) < map->_keys.size(); }
+    bool hasNext() const { return index < 0 || static_cast<size_t>(index) < map->size(); }
 
     // The value under the next key; null past the end.
     V next() {
         int32_t at = index++;
-        if (at < 0 || static_cast<size_t>(at) >= map->_keys.size()) return V{};
-        return map->get(map->_keys[static_cast<size_t>(at)]);
+        if (at < 0 || static_cast<size_t>(at) >= map->size()) return V{};
+        return map->get(map->keys()[static_cast<size_t>(at)]);
     }
 
     const OrderedMap<K, V, Map>* map;

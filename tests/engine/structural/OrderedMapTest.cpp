@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,56 @@ TEST(OrderedMap, RemovalDuringAWalk) {
     EXPECT_EQ(seen, (std::vector<int>{1, 4, 5}));
 }
 
+// Walks by position read the order as a vector of keys that closes up at once, however many keys
+// go and whenever their places are reused: each case removes, while the walk returns the key
+// `at`, the keys named, and may add one; it is checked against such a walk over a vector.
+TEST(OrderedMap, WalksReadTheOrderAsAClosingVectorWould) {
+    struct Case {
+        const char* name;
+        int at;
+        std::vector<int> remove;
+        bool add = false;
+    };
+    const Case cases[] = {
+        {"most of them, passed and ahead", 9, {0, 1, 2, 3, 4, 5, 6, 10, 12, 13, 14, 15}, true},
+        {"all before it and itself", 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"all after it", 3, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, true},
+        {"every other one", 8, {0, 2, 4, 6, 8, 10, 12, 14}},
+        {"the first, from the last", 15, {0}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> vector;
+        Map map = fresh();
+        for (int i = 0; i < 16; ++i) {
+            vector.push_back("k" + std::to_string(i));
+            map.set(vector.back(), val(i));
+        }
+        std::vector<int> expected;
+        for (std::size_t i = 0; i < vector.size();) {
+            const int item = std::stoi(vector[i].substr(1));
+            ++i;
+            expected.push_back(item);
+            if (item != c.at) continue;
+            for (int gone : c.remove) std::erase(vector, "k" + std::to_string(gone));
+            if (c.add) vector.push_back("k99");
+        }
+        std::vector<int> seen;
+        for (auto it = map.iterator(); it.hasNext();) {
+            Value v = it.next();
+            seen.push_back(*v);
+            if (*v != c.at) continue;
+            for (int gone : c.remove) EXPECT_TRUE(map.remove("k" + std::to_string(gone)));
+            if (c.add) map.set("k99", val(99));
+        }
+        EXPECT_EQ(seen, expected) << c.name;
+        EXPECT_EQ(map.keys(), vector) << c.name;
+        for (std::size_t i = 0; i < vector.size(); ++i) {
+            EXPECT_EQ(map.position(vector[i]), i) << c.name;
+        }
+        EXPECT_EQ(map.position("k" + std::to_string(c.remove.front())), std::nullopt) << c.name;
+    }
+}
+
 TEST(OrderedMap, EntriesOfTheBackingMapBeforeConstructionAreOutsideTheOrder) {
     auto backing = std::make_shared<Backing>();
     (*backing)["old"] = val(9);
@@ -118,6 +169,13 @@ TEST(OrderedMap, EntriesOfTheBackingMapBeforeConstructionAreOutsideTheOrder) {
     EXPECT_FALSE(map.exists("old"));
     // The map writes through to the backing map it was given.
     EXPECT_EQ(backing->size(), 1u);
+
+    // A key erased behind the map's back and set again keeps its one place.
+    map.set("last", val(2));
+    backing->erase("new");
+    map.set("new", val(3));
+    EXPECT_EQ(map.keys(), (std::vector<std::string>{"new", "last"}));
+    EXPECT_EQ(walk(map), (std::vector<int>{3, 2}));
 }
 
 TEST(OrderedMap, NeedsABackingMap) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -110,6 +111,48 @@ TEST(DispatchListTest, EntriesLeaveInAnyOrderAndTheOthersKeepTheirs) {
     EXPECT_EQ(twice.items(), (std::vector<int>{6, 5, 7, 5}));
     EXPECT_TRUE(twice.erase_first(5));
     EXPECT_EQ(twice.items(), (std::vector<int>{6, 7, 5}));
+}
+
+// The hash the next case's list uses.
+std::size_t (*meeting_hash)(int) = nullptr;
+struct MeetingHash {
+    std::optional<std::size_t> operator()(int item) const { return meeting_hash(item); }
+};
+
+// Entries whose hashes meet in the index, or are all one, are found and leave like any others,
+// in any order, also where their run of cells wraps round the index's end.
+TEST(DispatchListTest, EntriesWithMeetingHashesLeaveInAnyOrder) {
+    struct Case {
+        const char* name;
+        std::size_t (*hash)(int);
+    };
+    const Case cases[] = {
+        // One run of 40 cells from near the end of a table of 128, so that it wraps round.
+        {"all one", [](int) -> std::size_t { return 21; }},
+        {"three", [](int item) -> std::size_t { return static_cast<std::size_t>(item % 3); }},
+        {"apart", [](int item) -> std::size_t { return static_cast<std::size_t>(item) * 4096; }},
+    };
+    for (const Case& c : cases) {
+        meeting_hash = c.hash;
+        loom::api::DispatchList<int, MeetingHash> list;
+        std::vector<int> model(40);
+        std::iota(model.begin(), model.end(), 0);
+        for (int item : model) list.push_back(item);
+        std::vector<int> leaving = model;
+        std::shuffle(leaving.begin(), leaving.end(), std::mt19937(11));
+        leaving.resize(30);
+        for (int item : leaving) {
+            EXPECT_TRUE(list.erase_first(item)) << c.name << " " << item;
+            EXPECT_FALSE(list.contains(item)) << c.name << " " << item;
+            std::erase(model, item);
+            for (int kept : model) ASSERT_TRUE(list.contains(kept)) << c.name << " " << kept;
+        }
+        EXPECT_EQ(list.items(), model) << c.name;
+        // Added again after the slots closed up, the entries are found where they are now.
+        for (int item : leaving) list.push_back(item);
+        for (int item : model) EXPECT_TRUE(list.erase_first(item)) << c.name << " " << item;
+        EXPECT_EQ(list.items(), leaving) << c.name;
+    }
 }
 
 // A shifting walk goes on as a walk by position over a vector that closes up at once: each entry
