@@ -599,10 +599,18 @@ private:
                 auto e = entity();
                 if (!e) break;
                 Tracked* t = tracked(e.get());
+                const uint8_t before = t ? t->wild : 0;
                 double x = number(t, slot_origin), y = edge_number(in_);
-                if (t) t->mark(slot_origin, tame(x) && tame(y));
-                if (in_.byte() & 1 || !e->get_origin()) e->set_origin(Vector::create(x, y));
-                else e->get_origin()->set_xy(x, y);
+                if (in_.byte() & 1 || !e->get_origin()) {
+                    if (t) t->mark(slot_origin, tame(x) && tame(y));
+                    e->set_origin(Vector::create(x, y));
+                } else {
+                    // Changed in place, the origin marks nothing dirty: the world keeps the
+                    // pivot it had until something else does, and takes this one then.
+                    if (t) t->wild = before;
+                    if (t && !(tame(x) && tame(y))) t->wild |= slot_origin;
+                    e->get_origin()->set_xy(x, y);
+                }
                 break;
             }
             case 10: {  // size
