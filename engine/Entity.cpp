@@ -371,7 +371,10 @@ void Entity::destroy(bool parent_destroying) {
     emit(EngineEvent::destroy);
     ondestroy();
     end_children();
-    if (EntityPtr parent = get_parent(); parent && !parent_destroying) parent->remove_child(self);
+    // A parent whose own destroy destroys this one empties its children itself; a hook of this
+    // destroy may have moved it under another parent, which it leaves.
+    if (EntityPtr parent = get_parent(); parent && (!parent_destroying || !parent->ending()))
+        parent->remove_child(self);
     stop_fixed_rate_timer();
     destroyed = true;
     inited = false;

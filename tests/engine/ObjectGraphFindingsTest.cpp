@@ -24,8 +24,10 @@ using Step = std::function<void(Entity&)>;
 class DestroyStepEntity : public Entity {
 public:
     static std::shared_ptr<DestroyStepEntity> make(const std::shared_ptr<kiln::Scene>& scene) {
+        return make(EntityOptions{.name = "parent", .scene = scene});
+    }
+    static std::shared_ptr<DestroyStepEntity> make(EntityOptions options) {
         std::shared_ptr<DestroyStepEntity> entity(new DestroyStepEntity());
-        EntityOptions options{.name = "parent", .scene = scene};
         entity->construct(options);
         return entity;
     }
@@ -299,6 +301,58 @@ const EndedComponentRow ended_component_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphEndedComponent,
                          testing::ValuesIn(ended_component_rows),
                          [](const testing::TestParamInfo<EndedComponentRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A child whose parent's destroy destroys it moves, from a hook of its own destroy, under an
+// entity that stays: once destroyed it is none of that entity's children.
+struct MovedChildRow {
+    const char* name;
+    // The entity the child moves under: a root of the scene, or a sibling the parent's walk
+    // destroys after it.
+    std::shared_ptr<Entity> (*target)(const std::shared_ptr<kiln::Scene>& scene,
+                                      const std::shared_ptr<Entity>& parent);
+    bool stays;
+};
+
+void PrintTo(const MovedChildRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphMovedChild : public cellarnix::test::SceneFixture,
+                              public testing::WithParamInterface<MovedChildRow> {};
+
+TEST_P(ObjectGraphMovedChild, LeavesTheParentItMovedUnder) {
+    auto scene = running_scene();
+    auto parent = DestroyStepEntity::make(scene);
+    auto child = DestroyStepEntity::make(EntityOptions{.name = "child", .parent = parent});
+    auto target = GetParam().target(scene, parent);
+    child->on_destroy = [target](Entity& self) { self.set_parent(target); };
+
+    parent->destroy();
+
+    EXPECT_TRUE(child->destroyed);
+    EXPECT_EQ(target->destroyed, !GetParam().stays);
+    for (const auto& c : target->children) EXPECT_NE(c, child) << "still a child of its target";
+    EXPECT_TRUE(parent->children.empty());
+}
+
+const MovedChildRow moved_child_rows[] = {
+    {"UnderARoot",
+     [](const std::shared_ptr<kiln::Scene>& scene, const std::shared_ptr<Entity>&) {
+         return Entity::create(EntityOptions{.name = "root", .scene = scene});
+     },
+     true},
+    {"UnderASiblingDestroyedLater",
+     [](const std::shared_ptr<kiln::Scene>&, const std::shared_ptr<Entity>& parent) {
+         return Entity::create(EntityOptions{.name = "sibling", .parent = parent});
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedChild,
+                         testing::ValuesIn(moved_child_rows),
+                         [](const testing::TestParamInfo<MovedChildRow>& info) {
                              return std::string(info.param.name);
                          });
 
