@@ -7,6 +7,7 @@
 #include "engine/Debug.h"
 #include "engine/Draw.h"
 #include "engine/EngineEvent.h"
+#include "engine/Entity.h"
 #include "engine/Events.h"
 #include "engine/Game.h"
 #include "engine/IO.h"
@@ -281,7 +282,12 @@ void Engine::update(double dt) {
     physics->process();
     if (has_shutdown) return;
     debug->start(Tag::updates);
-    emit(EngineEvent::update, dt);
+    {
+        // One walk for every scene of the frame: an entity that moves into a scene updated
+        // later in it is not updated again there.
+        const Entity::StepWalk walk;
+        emit(EngineEvent::update, dt);
+    }
     if (has_shutdown) return;
     debug->end(Tag::updates);
     debug->start(Tag::game_update);

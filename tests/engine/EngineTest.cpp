@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/Camera.h"
+#include "engine/Entity.h"
 #include "utilities/base/DebugError.h"
 #include "engine/Events.h"
 #include "engine/IO.h"
@@ -169,6 +170,46 @@ TEST_F(EngineTest, AFrameRunsTimersAndQueuesThenUpdateThenRenderInOrder) {
                                     "next", "event 4", "bus event", "event 6", "game update",
                                     "event 9", "game onprerender", "event 10", "game onrender",
                                     "event 11", "game onpostrender", "event 5"}));
+}
+
+// An entity whose update moves it under a root of a scene the frame updates later is updated
+// once in that frame, and once in the next, through its new parent.
+TEST_F(EngineTest, AnEntityMovedIntoALaterSceneIsUpdatedOnceAFrame) {
+    class Counted : public kiln::Entity {
+    public:
+        static std::shared_ptr<Counted> make(kiln::EntityOptions options) {
+            std::shared_ptr<Counted> made(new Counted());
+            made->construct(options);
+            return made;
+        }
+        void update(double) override {
+            ++updates;
+            if (auto to = std::exchange(move_to, nullptr)) set_parent(to);
+        }
+        int updates = 0;
+        std::shared_ptr<kiln::Entity> move_to;
+    };
+    std::vector<int> seen;
+    script = [&](loom::Loom& core) {
+        frames_until_inited(core);
+        ASSERT_TRUE(game->app->inited);
+        auto first = kiln::Scene::create("first");
+        auto second = kiln::Scene::create("second");
+        auto mover = Counted::make({.name = "mover", .scene = first});
+        auto root = kiln::Entity::create({.name = "root", .scene = second});
+        frame(core, clock);
+        mover->updates = 0;
+        mover->move_to = root;
+        frame(core, clock);
+        seen.push_back(mover->updates);
+        frame(core, clock);
+        seen.push_back(mover->updates);
+        ASSERT_EQ(mover->get_parent(), root);
+        first->destroy();
+        second->destroy();
+    };
+    run();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
 TEST_F(EngineTest, AShutdownAskedInsideUpdateSkipsThatFramesRenderButNotItsTickEnd) {
