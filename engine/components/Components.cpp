@@ -136,7 +136,7 @@ bool Components::removing(const Component& component) const {
 }
 
 void Components::end(const ComponentPtr& component) {
-    if (ended_addresses_.insert(component.get()).second) ended_.push_back(component);
+    ended_.emplace(component.get(), component);
 }
 
 bool Components::has(const std::string& name) const {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/api/Walks.h"
@@ -63,7 +62,7 @@ public:
     // from then on, though it stays in the map until the destroy drops the map.
     void end(const ComponentPtr& component);
     bool ended(const Component& component) const {
-        return !ended_.empty() && ended_addresses_.count(&component) > 0;
+        return !ended_.empty() && ended_.count(&component) > 0;
     }
     ComponentPtr get(const std::string& name, bool include_children = false) const;
     std::vector<ComponentPtr> get_any(const std::string& name, bool include_children = false,
@@ -75,9 +74,8 @@ private:
     void take_out(const std::string& name);
     // Held while their `onremoved` runs.
     std::vector<ComponentPtr> removing_;
-    // Held, so that no other component takes an ended one's address.
-    std::vector<ComponentPtr> ended_;
-    std::unordered_set<const Component*> ended_addresses_;
+    // By address, each held so that no other component takes an ended one's address.
+    std::unordered_map<const Component*, ComponentPtr> ended_;
 };
 
 }  // namespace kiln::components
