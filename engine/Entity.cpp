@@ -229,8 +229,11 @@ bool Entity::remove(const std::string& name) {
     DebugError::assert_not_null(components_, "components", "the entity is destroyed");
     EntityPtr self = shared_from_this();
     std::shared_ptr<components::Components> store = components_;
+    // Asked for again by a hook of the component's removal under way: that removal counts it.
+    const ComponentPtr current = store->get(name);
+    const bool again = current && store->removing(*current);
     bool removed = store->remove(name);
-    if (removed) --component_count;
+    if (removed && !again) --component_count;
     return removed;
 }
 

@@ -75,6 +75,8 @@ bool Components::remove(const std::string& name) {
             take_out(name);
             return true;
         }
+        // Asked for again by a hook of its own removal: that removal takes it out, once.
+        if (removing(*component)) return true;
         removing_.push_back(component);
         struct Done {
             std::vector<ComponentPtr>& removing;

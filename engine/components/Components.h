@@ -52,7 +52,8 @@ public:
     // caller holds the store and its entity.
     ComponentPtr add(ComponentPtr component);
     // True also when `onremoved` destroyed the entity, which removed everything; that destroy
-    // leaves the component being removed alone, so its hooks run once.
+    // leaves the component being removed alone, so its hooks run once. True, and nothing more,
+    // for a component whose removal is under way: its `onremoved` asked again.
     bool remove(const std::string& name);
     // Has the running walks that passed `name` call its new component.
     void revisit(const std::string& name);

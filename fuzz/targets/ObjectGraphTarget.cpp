@@ -351,6 +351,7 @@ public:
                 check(r.reset, "a component is reset before its fixed updates");
                 break;
             case Hook::removed:
+                check(!r.removed, "a component's onremoved runs once");
                 r.removed = true;
                 break;
             case Hook::destroy:

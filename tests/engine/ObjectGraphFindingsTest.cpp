@@ -356,4 +356,61 @@ INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedChild,
                              return std::string(info.param.name);
                          });
 
+// A component's removal is asked for again from its own `onremoved`, through the component or
+// by its name. It is removed once: one `onremoved`, and the entity's count of components falls
+// by one, so the components that stay keep their walks.
+struct RemovedAgainRow {
+    const char* name;
+    Step again;
+};
+
+void PrintTo(const RemovedAgainRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphRemovedAgain : public cellarnix::test::SceneFixture,
+                                public testing::WithParamInterface<RemovedAgainRow> {};
+
+TEST_P(ObjectGraphRemovedAgain, IsRemovedOnceAndTheOthersKeepTheirWalks) {
+    auto scene = running_scene();
+    auto e = entity("e", {.scene = scene});
+    auto stays = std::make_shared<StepComponent>(log, "stays", "a");
+    auto going = std::make_shared<StepComponent>(log, "going", "b");
+    e->add(stays);
+    e->add(going);
+    // Once: a removal that went round again would call it forever.
+    going->on_removed = [&going, again = GetParam().again](Entity& entity) {
+        going->on_removed = nullptr;
+        again(entity);
+    };
+
+    EXPECT_TRUE(e->remove("b"));
+    engine.emit(kiln::EngineEvent::update, 0.5);
+
+    EXPECT_FALSE(e->has("b"));
+    EXPECT_EQ(e->component_count, 1);
+    cellarnix::test::Log seen;
+    for (const auto& line : take()) {
+        if (line.rfind("e ", 0) != 0) seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (cellarnix::test::Log{"stays onadded", "going onadded", "going onremoved",
+                                          "stays init", "stays onreset", "stays update"}));
+}
+
+const RemovedAgainRow removed_again_rows[] = {
+    {"ByItsName", [](Entity& e) { e.remove("b"); }},
+    {"ThroughTheComponent", [](Entity& e) { e.get("b")->remove("b"); }},
+    {"TwiceOver",
+     [](Entity& e) {
+         e.remove("b");
+         e.remove("b");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedAgain,
+                         testing::ValuesIn(removed_again_rows),
+                         [](const testing::TestParamInfo<RemovedAgainRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
