@@ -363,10 +363,7 @@ void Entity::destroy(bool parent_destroying) {
     // Nothing reaches a component after its `ondestroy`, also when a later one's hook moves
     // the entity.
     each_component([store = components_](Component& c) {
-        if (store->removing(c)) return;
-        c.onremoved();
-        c.ondestroy();
-        store->end(c.shared_from_this());
+        if (!store->removing(c)) store->end(c.shared_from_this());
     });
     end_children();
     if (components_) components_->destroy();

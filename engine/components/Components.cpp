@@ -77,11 +77,7 @@ bool Components::remove(const std::string& name) {
         }
         // Asked for again by a hook of its own removal: that removal takes it out, once.
         if (removing(*component)) return true;
-        removing_.push_back(component);
-        struct Done {
-            std::vector<ComponentPtr>& removing;
-            ~Done() { removing.pop_back(); }
-        } done{removing_};
+        const Removing under_way(*this, component);
         component->onremoved();
         // Destroyed with the entity by the hook: the store has nothing left to remove from.
         if (!components) return true;
@@ -138,6 +134,11 @@ bool Components::removing(const Component& component) const {
 }
 
 void Components::end(const ComponentPtr& component) {
+    {
+        const Removing under_way(*this, component);
+        component->onremoved();
+        component->ondestroy();
+    }
     ended_.emplace(component.get(), component);
 }
 

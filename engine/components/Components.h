@@ -59,8 +59,9 @@ public:
     void revisit(const std::string& name);
     // Whether `remove` is taking `component` out now.
     bool removing(const Component& component) const;
-    // The entity's destroy has run `component`'s `ondestroy`: the entity's walks pass over it
-    // from then on, though it stays in the map until the destroy drops the map.
+    // The entity's destroy ends `component`: its `onremoved`, then its `ondestroy`, as a removal
+    // under way. The entity's walks pass over it from then on, though it stays in the map until
+    // the destroy drops the map.
     void end(const ComponentPtr& component);
     bool ended(const Component& component) const {
         return !ended_.empty() && ended_.count(&component) > 0;
@@ -73,8 +74,15 @@ public:
 private:
     // Drops the entry of `name`, keeping the running walks in step.
     void take_out(const std::string& name);
-    // Held while their `onremoved` runs.
+    // Held while their `onremoved` (and, in the entity's destroy, `ondestroy`) runs.
     std::vector<ComponentPtr> removing_;
+    struct Removing {
+        Removing(Components& store, const ComponentPtr& component) : removing(store.removing_) {
+            removing.push_back(component);
+        }
+        ~Removing() { removing.pop_back(); }
+        std::vector<ComponentPtr>& removing;
+    };
     // By address, each held so that no other component takes an ended one's address.
     std::unordered_map<const Component*, ComponentPtr> ended_;
 };

@@ -413,4 +413,49 @@ INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedAgain,
                              return std::string(info.param.name);
                          });
 
+// So too while its entity's destroy ends it: a removal asked for from its `onremoved` or its
+// `ondestroy` there does nothing more.
+struct RemovedInDestroyRow {
+    const char* name;
+    Step StepComponent::*hook;
+    Step again;
+};
+
+void PrintTo(const RemovedInDestroyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphRemovedInDestroy : public cellarnix::test::SceneFixture,
+                                    public testing::WithParamInterface<RemovedInDestroyRow> {};
+
+TEST_P(ObjectGraphRemovedInDestroy, HearsOnremovedOnce) {
+    auto scene = running_scene();
+    auto e = entity("e", {.scene = scene});
+    auto going = std::make_shared<StepComponent>(log, "going", "b");
+    e->add(going);
+    (*going).*GetParam().hook = GetParam().again;
+
+    e->destroy();
+
+    cellarnix::test::Log seen;
+    for (const auto& line : take()) {
+        if (line.rfind("going ", 0) == 0) seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (cellarnix::test::Log{"going onadded", "going onremoved", "going ondestroy"}));
+    EXPECT_TRUE(e->destroyed);
+}
+
+const RemovedInDestroyRow removed_in_destroy_rows[] = {
+    {"OnremovedByName", &StepComponent::on_removed, [](Entity& e) { e.remove("b"); }},
+    {"OndestroyByName", &StepComponent::on_destroy, [](Entity& e) { e.remove("b"); }},
+    {"OndestroyThroughTheComponent", &StepComponent::on_destroy,
+     [](Entity& e) { e.get("b")->remove("b"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedInDestroy,
+                         testing::ValuesIn(removed_in_destroy_rows),
+                         [](const testing::TestParamInfo<RemovedInDestroyRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
