@@ -5,11 +5,48 @@
 #include <functional>
 #include <utility>
 
+#include "platform/api/Lifetime.h"
+
 namespace pigment {
 
 // The change callback of one field of a watched value (vector, quaternion,
 // rectangle): it receives the field's new value.
 using Listener = std::function<void(double)>;
+
+namespace detail {
+
+// A vector or quaternion whose callbacks run now, kept on the stack of the setter that calls
+// them. A callback may drop the value's last owner, and the value has no room for a
+// `loom::api::Lifetime` of its own (most values are never watched): its `ListenerId` marks
+// every such record of the value as it goes, and the setter reads nothing of it afterwards.
+// The renderer runs on one thread.
+class ValueWatch {
+  public:
+    // `value` is the address of the value's `ListenerId`.
+    explicit ValueWatch(const void* value) : value_(value), outer_(innermost_) {
+        innermost_ = this;
+    }
+    ~ValueWatch() { innermost_ = outer_; }
+    ValueWatch(const ValueWatch&) = delete;
+    ValueWatch& operator=(const ValueWatch&) = delete;
+
+    bool ended() const { return ended_; }
+
+    // A value goes: the setters whose callbacks are running on it stop there.
+    static void end(const void* value) {
+        for (ValueWatch* w = innermost_; w; w = w->outer_)
+            if (w->value_ == value) w->ended_ = true;
+    }
+    static bool any() { return innermost_ != nullptr; }
+
+  private:
+    const void* value_;
+    ValueWatch* outer_;
+    bool ended_ = false;
+    static inline ValueWatch* innermost_ = nullptr;
+};
+
+}  // namespace detail
 
 // Calls `listener` with `value` unless it is empty or `ignored`. The call runs
 // on a copy, since a callback may replace the listener it runs from.
@@ -21,12 +58,15 @@ void notify(const Callback& listener, bool ignored, const Value& value) {
 }
 
 // Stores `value` in `field`, notifies, and returns the field's value after the
-// callback (which may have changed it).
+// callback (which may have changed it), or `value` once the callback dropped
+// the value that `owner` is part of.
 inline double store_and_notify(double& field, const Listener& listener, bool ignored,
-                               double value) {
+                               double value, const loom::api::Lifetime& owner) {
     field = value;
+    if (!listener || ignored) return field;
+    const auto watch = owner.watch();
     notify(listener, ignored, field);
-    return field;
+    return watch.ended() ? value : field;
 }
 
 namespace detail {
@@ -80,7 +120,10 @@ class ListenerId {
     ListenerId() = default;
     ListenerId(const ListenerId&) = delete;
     ListenerId& operator=(const ListenerId&) = delete;
-    ~ListenerId() { ListenerTable::release(id_); }
+    ~ListenerId() {
+        if (ValueWatch::any()) ValueWatch::end(this);
+        ListenerTable::release(id_);
+    }
 
     uint32_t get() const { return id_; }
     void set(int field, Listener callback) {
@@ -127,6 +170,8 @@ class ListenerSlot {
     // Calls the callback through a copy; std::bad_function_call when there is none.
     void operator()(double value) const { get()(value); }
     uint32_t id() const { return owner().listeners_.get(); }
+    // Its value's entry number, which goes when the value goes.
+    const detail::ListenerId& listeners() const { return owner().listeners_; }
 
   private:
     const Owner& owner() const {
@@ -138,32 +183,38 @@ class ListenerSlot {
 
 // Calls a slot's callback with `value` unless there is none or `ignored`; the
 // call runs on a copy, since a callback may replace the one it runs from.
+// False once the callback dropped the slot's value: the caller reads nothing of it then.
 template <class Owner, int Field>
-void notify(const ListenerSlot<Owner, Field>& slot, bool ignored, double value) {
-    if (ignored || slot.id() == detail::ListenerTable::none) return;
+bool notify(const ListenerSlot<Owner, Field>& slot, bool ignored, double value) {
+    if (ignored || slot.id() == detail::ListenerTable::none) return true;
+    const detail::ValueWatch watch(&slot.listeners());
     detail::ListenerTable::call(slot.id(), Field, value);
+    return !watch.ended();
 }
 
 // The reports of a group write of the owner's first `fields` fields, each read as its report is
 // made: `field(i)` gives the value of field i. Fields that share the engine's hook may be
 // reported at once (see detail::Hook); the rest go one by one, as `notify` would.
+// They stop once a callback dropped the owner.
 template <class Owner, class Field>
 void notify_group(const Owner& owner, int fields, Field field) {
+    if (owner.listeners_.get() == detail::ListenerTable::none) return;
+    const detail::ValueWatch watch(&owner.listeners_);
     int done = 0;
     if (!owner.ignore_listeners)
         done = detail::ListenerTable::call_hooked(owner.listeners_.get(), fields, field(0));
     for (int i = done; i < fields; ++i) {
-        if (owner.ignore_listeners) return;
+        if (watch.ended() || owner.ignore_listeners) return;
         detail::ListenerTable::call(owner.listeners_.get(), i, field(i));
     }
 }
 
+// As the other `store_and_notify`, for a slot's value.
 template <class Owner, int Field>
 double store_and_notify(double& field, const ListenerSlot<Owner, Field>& slot, bool ignored,
                         double value) {
     field = value;
-    notify(slot, ignored, field);
-    return field;
+    return notify(slot, ignored, field) ? field : value;
 }
 
 }  // namespace pigment

@@ -49,8 +49,7 @@ template <class Slot>
 double Quaternion::set_component(double& component, const Slot& listener, double value) {
     component = value;
     update_euler();
-    notify(listener, ignore_listeners, component);
-    return component;
+    return notify(listener, ignore_listeners, component) ? component : value;
 }
 
 double Quaternion::set_x(double value) {
@@ -68,11 +67,17 @@ double Quaternion::set_w(double value) {
 
 template <class Value>
 void Quaternion::grouped_write(int count, Value value) {
+    // Each setter may call out; one whose callback dropped this quaternion ends the write.
+    const detail::ValueWatch watch(&listeners_);
     ignore_euler = true;
     set_x(value(0));
+    if (watch.ended()) return;
     set_y(value(1));
+    if (watch.ended()) return;
     set_z(value(2));
+    if (watch.ended()) return;
     if (count == 4) set_w(value(3));
+    if (watch.ended()) return;
     ignore_euler = false;
     update_euler();
     notify_group(*this, count, [this](int i) { return component(i); });

@@ -9,33 +9,42 @@ RectanglePtr Rectangle::create(double x, double y, double w, double h) {
 }
 
 double Rectangle::set_x(double value) {
-    return store_and_notify(x_, listen_x, ignore_listeners, value);
+    return store_and_notify(x_, listen_x, ignore_listeners, value, lifetime_);
 }
 double Rectangle::set_y(double value) {
-    return store_and_notify(y_, listen_y, ignore_listeners, value);
+    return store_and_notify(y_, listen_y, ignore_listeners, value, lifetime_);
 }
 double Rectangle::set_w(double value) {
-    return store_and_notify(w_, listen_w, ignore_listeners, value);
+    return store_and_notify(w_, listen_w, ignore_listeners, value, lifetime_);
 }
 double Rectangle::set_h(double value) {
-    return store_and_notify(h_, listen_h, ignore_listeners, value);
+    return store_and_notify(h_, listen_h, ignore_listeners, value, lifetime_);
 }
 
 Rectangle& Rectangle::set(std::optional<double> x, std::optional<double> y, std::optional<double> w,
                           std::optional<double> h) {
     // Every missing value is taken before the first setter runs.
     double nx = x.value_or(x_), ny = y.value_or(y_), nw = w.value_or(w_), nh = h.value_or(h_);
+    // Each setter may call out; one whose callback dropped this rectangle ends the write.
+    const auto watch = lifetime_.watch();
     set_x(nx);
+    if (watch.ended()) return *this;
     set_y(ny);
+    if (watch.ended()) return *this;
     set_w(nw);
+    if (watch.ended()) return *this;
     set_h(nh);
     return *this;
 }
 
 void Rectangle::copy_from(const Rectangle& other) {
+    const auto watch = lifetime_.watch();
     set_x(other.x_);
+    if (watch.ended()) return;
     set_y(other.y_);
+    if (watch.ended()) return;
     set_w(other.w_);
+    if (watch.ended()) return;
     set_h(other.h_);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/api/Lifetime.h"
 #include "render/Listener.h"
 #include "render/Vector.h"
 
@@ -63,6 +64,8 @@ class Rectangle {
     double y_;
     double w_;
     double h_;
+    // Lets a setter whose callback dropped this rectangle stop there.
+    loom::api::Lifetime lifetime_;
 };
 
 }  // namespace pigment
