@@ -499,7 +499,8 @@ EntityPtr Entity::set_parent(const EntityPtr& parent) {
     if (!parent) {
         // Held: the transform's parent listeners (components' hooks) may destroy the entity.
         if (TransformPtr transform = transform_) transform->set_parent(nullptr);
-        if (ending()) return parent;
+        // Or given another parent by them: it stays where they put it.
+        if (ending() || get_parent()) return parent;
         if (auto root = get_scene_root()) root->add(self);
     } else {
         // Only a root's timer drives fixed updates: a child gets them through its root.

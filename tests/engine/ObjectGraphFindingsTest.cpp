@@ -58,11 +58,13 @@ public:
     void entity_rotation_change(const pigment::QuaternionPtr&) override {
         write("rotation", nullptr);
     }
-    void entity_parent_change(const pigment::TransformPtr&) override { write("parent", nullptr); }
+    void entity_parent_change(const pigment::TransformPtr&) override {
+        write("parent", on_parent);
+    }
 
     cellarnix::test::Log& log;
     const std::string label;
-    Step on_init, on_reset, on_update, on_removed, on_destroy;
+    Step on_init, on_reset, on_update, on_removed, on_destroy, on_parent;
 
 private:
     void write(const char* what, const Step& step) {
@@ -455,6 +457,57 @@ const RemovedInDestroyRow removed_in_destroy_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedInDestroy,
                          testing::ValuesIn(removed_in_destroy_rows),
                          [](const testing::TestParamInfo<RemovedInDestroyRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An entity given a parent (or none) whose components' parent hook moves it under another
+// entity: it ends where the hook put it, a child of that entity only and in no scene's map.
+struct MovedByItsHookRow {
+    const char* name;
+    // The parent the entity is given: none, or another root of the scene.
+    bool to_another;
+};
+
+void PrintTo(const MovedByItsHookRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphMovedByItsHook : public cellarnix::test::SceneFixture,
+                                  public testing::WithParamInterface<MovedByItsHookRow> {};
+
+TEST_P(ObjectGraphMovedByItsHook, EndsWhereTheHookPutIt) {
+    auto scene = running_scene();
+    auto first = Entity::create(EntityOptions{.name = "first", .scene = scene});
+    auto other = Entity::create(EntityOptions{.name = "other", .scene = scene});
+    auto target = Entity::create(EntityOptions{.name = "target", .scene = scene});
+    auto e = Entity::create(EntityOptions{.name = "e", .parent = first});
+    auto c = std::make_shared<StepComponent>(log, "c");
+    e->add(c);
+    c->on_parent = [&c, target](Entity& entity) {
+        c->on_parent = nullptr;
+        entity.set_parent(target);
+    };
+
+    e->set_parent(GetParam().to_another ? other : nullptr);
+
+    EXPECT_EQ(e->get_parent(), target);
+    EXPECT_EQ(e->get_transform()->get_parent(), target->get_transform());
+    EXPECT_EQ(scene->get("e"), nullptr) << "a child is none of the scene's roots";
+    int listed = 0;
+    for (const auto& child : target->children) listed += child == e;
+    EXPECT_EQ(listed, 1);
+    for (const auto& child : first->children) EXPECT_NE(child, e);
+    for (const auto& child : other->children) EXPECT_NE(child, e);
+}
+
+const MovedByItsHookRow moved_by_its_hook_rows[] = {
+    {"MadeARoot", false},
+    {"GivenAnotherParent", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedByItsHook,
+                         testing::ValuesIn(moved_by_its_hook_rows),
+                         [](const testing::TestParamInfo<MovedByItsHookRow>& info) {
                              return std::string(info.param.name);
                          });
 
