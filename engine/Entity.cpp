@@ -370,6 +370,9 @@ void Entity::destroy(bool parent_destroying) {
     components_.reset();
     emit(EngineEvent::destroy);
     ondestroy();
+    // Its bus calls nothing after its `ondestroy`, though the hooks of the late children ended
+    // below fire it. The pointer stays until the end, as before.
+    if (std::shared_ptr<Events> bus = events) bus->destroy();
     end_children();
     // A parent whose own destroy destroys this one empties its children itself; a hook of this
     // destroy may have moved it under another parent, which it leaves.

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/EngineEvent.h"
 #include "engine/Entity.h"
+#include "engine/Events.h"
 #include "engine/Scene.h"
 #include "render/Quaternion.h"
 #include "render/Vector.h"
@@ -508,6 +509,66 @@ const MovedByItsHookRow moved_by_its_hook_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedByItsHook,
                          testing::ValuesIn(moved_by_its_hook_rows),
                          [](const testing::TestParamInfo<MovedByItsHookRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Once an entity's `ondestroy` has run, its event bus calls none of its listeners, though a hook
+// of a child that the destroy ends after it fires the bus.
+struct BusAfterOndestroyRow {
+    const char* name;
+    // Installs `fire` where the row's hook of the late child runs it.
+    void (*install)(DestroyStepEntity& child, const Step& fire, cellarnix::test::Log& log);
+};
+
+void PrintTo(const BusAfterOndestroyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphBusAfterOndestroy : public cellarnix::test::SceneFixture,
+                                     public testing::WithParamInterface<BusAfterOndestroyRow> {};
+
+TEST_P(ObjectGraphBusAfterOndestroy, CallsNoListener) {
+    auto scene = running_scene();
+    auto parent = DestroyStepEntity::make(scene);
+    std::shared_ptr<kiln::Events> bus = parent->events;
+    int heard = 0;
+    bool ended = false;
+    int heard_after = 0;
+    bus->listen("ping", [&](const kiln::EventProperties&) {
+        ++heard;
+        if (ended) ++heard_after;
+    });
+    const Step fire = [bus](Entity&) { bus->fire("ping"); };
+    parent->on_destroy = [&, fire](Entity& entity) {
+        fire(entity);
+        ended = true;
+        auto late = DestroyStepEntity::make(
+            EntityOptions{.name = "late", .parent = entity.shared_from_this()});
+        GetParam().install(*late, fire, log);
+    };
+
+    parent->destroy();
+
+    EXPECT_EQ(heard, 1) << "its own ondestroy still fires it";
+    EXPECT_EQ(heard_after, 0);
+}
+
+const BusAfterOndestroyRow bus_after_ondestroy_rows[] = {
+    {"LateChildsOndestroy",
+     [](DestroyStepEntity& child, const Step& fire, cellarnix::test::Log&) {
+         child.on_destroy = fire;
+     }},
+    {"LateChildsComponentOnremoved",
+     [](DestroyStepEntity& child, const Step& fire, cellarnix::test::Log& log) {
+         auto component = std::make_shared<StepComponent>(log, "c");
+         component->on_removed = fire;
+         child.add(component);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphBusAfterOndestroy,
+                         testing::ValuesIn(bus_after_ondestroy_rows),
+                         [](const testing::TestParamInfo<BusAfterOndestroyRow>& info) {
                              return std::string(info.param.name);
                          });
 
