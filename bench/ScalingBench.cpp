@@ -371,6 +371,18 @@ void BM_UnlistenListenersOfOneName(benchmark::State& state) {
     });
 }
 
+void BM_DequeueQueuedEvents(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        kiln::Events events;
+        std::vector<std::string> ids;
+        for (int64_t k = 0; k < n; ++k) ids.push_back(events.queue("hit"));
+        const auto order = shuffled(n);
+        span.start();
+        for (int64_t k : order) events.dequeue(ids[static_cast<size_t>(k)]);
+        span.stop();
+    });
+}
+
 // One entity with N components, removed in shuffled order: each removal finds its name in the
 // order without a scan.
 void BM_AddAndRemoveComponents(benchmark::State& state) {
@@ -509,6 +521,7 @@ SCALING(BM_OneShotsDueTogether);
 SCALING(BM_TweensEndingTogether);
 SCALING(BM_UnloadAParcel);
 SCALING(BM_UnlistenListenersOfOneName);
+SCALING(BM_DequeueQueuedEvents);
 SCALING(BM_AddAndRemoveComponents);
 SCALING(BM_CacheFloorOfAScatteredLookup);
 SCALING(BM_ScenesViewFrame);
