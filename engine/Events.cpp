@@ -71,9 +71,14 @@ auto same_id(const std::string& id) {
 }  // namespace
 
 std::size_t EventIdKey::of(const std::string& id) {
-    std::size_t number = 0;
+    std::uint64_t number = 0;
     for (char c : id) number = number << 8 | static_cast<unsigned char>(c);
-    return number;
+    // Texts of a few letters and digits differ in few bits, which would crowd neighbouring
+    // cells of an index; mixed, every bit of the number depends on every byte.
+    number ^= number >> 33;
+    number *= 0xff51afd7ed558ccdULL;
+    number ^= number >> 33;
+    return static_cast<std::size_t>(number);
 }
 
 Events::~Events() {

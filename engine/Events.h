@@ -42,8 +42,8 @@ struct EventConnection {
 };
 
 // How the bus finds a connection or a queued event by its id: ids are short texts (a number in
-// base 62), whose bytes make a number of their own. Longer texts keep their last eight bytes;
-// whatever is found under a number is compared with the whole id.
+// base 62), whose bytes make a number of their own, mixed. Longer texts keep their last eight
+// bytes; whatever is found under a number is compared with the whole id.
 struct EventIdKey {
     static std::size_t of(const std::string& id);
     std::optional<std::size_t> operator()(const std::shared_ptr<EventConnection>& c) const {
