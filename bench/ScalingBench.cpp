@@ -357,6 +357,23 @@ void BM_UnloadAParcel(benchmark::State& state) {
     });
 }
 
+// Every parcel made is tracked by its cache, and stays so until untracked.
+void BM_MakeAndUntrackParcels(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        auto cache = std::make_shared<kiln::Resources>();
+        std::vector<std::shared_ptr<kiln::Parcel>> parcels;
+        parcels.reserve(static_cast<size_t>(n));
+        const auto order = shuffled(n);
+        span.start();
+        for (int64_t k = 0; k < n; ++k) {
+            parcels.push_back(
+                kiln::Parcel::create(kiln::ParcelOptions{.system = cache, .id = name_of(k)}));
+        }
+        for (int64_t k : order) cache->untrack(parcels[static_cast<size_t>(k)]);
+        span.stop();
+    });
+}
+
 void BM_UnlistenListenersOfOneName(benchmark::State& state) {
     scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
         kiln::Events events;
@@ -520,6 +537,7 @@ SCALING(BM_StopEngineTimers);
 SCALING(BM_OneShotsDueTogether);
 SCALING(BM_TweensEndingTogether);
 SCALING(BM_UnloadAParcel);
+SCALING(BM_MakeAndUntrackParcels);
 SCALING(BM_UnlistenListenersOfOneName);
 SCALING(BM_DequeueQueuedEvents);
 SCALING(BM_AddAndRemoveComponents);

@@ -62,6 +62,8 @@ public:
     using iterator = const_iterator;
     const_iterator begin() const { return {&slots_, 0}; }
     const_iterator end() const { return {&slots_, slots_.size()}; }
+    // The first entry; the list is not empty.
+    const T& front() const { return *begin(); }
 
     friend bool operator==(const DispatchList& list, const std::vector<T>& items) {
         return list.size() == items.size() && std::equal(items.begin(), items.end(), list.begin());
