@@ -111,5 +111,4 @@ private:
     unsigned shift_ = 64;
 };
 
-
 }  // namespace loom::api
