@@ -4,8 +4,10 @@
 // between neighbouring sizes. A linear operation keeps its time per item: ratios near 1. A
 // ratio near 10 means every item pays for all the others.
 //
-// Each size keeps the best of its runs, in processor time of the running thread, so that a busy
-// machine disturbs the figures less. A size whose run would take too long (judged from the
+// Each size is run several times, in processor time of the running thread, the sizes taking
+// turns within each round (so a slow minute of a busy machine falls on every size alike), and
+// reports the median of its runs: one disturbed run moves neither a size's figure nor a ratio,
+// while a real growth shows in every run. A size whose run would take too long (judged from the
 // smaller sizes, assuming the worst growth seen) is left out and reported as capped (its
 // counters read -1).
 #include <GL/glew.h>
@@ -19,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -118,14 +119,23 @@ struct World {
 
 using Run = std::function<void(World& world, int64_t n, Span& span)>;
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void scaling(benchmark::State& state, const Run& run) {
-    double best[size_count];
+    std::vector<double> runs[size_count];
     double whole[size_count];
     bool capped[size_count] = {};
-    std::fill(std::begin(best), std::end(best), std::numeric_limits<double>::infinity());
     std::fill(std::begin(whole), std::end(whole), 0.0);
+    int round = 0;
     for (auto _ : state) {
-        for (int k = 0; k < size_count; ++k) {
+        // Every other round from the largest size down, so that no size always runs on the
+        // heap and caches the same neighbour left behind.
+        for (int step = 0; step < size_count; ++step) {
+            const int k = round % 2 ? size_count - 1 - step : step;
             if (k >= 2 && !capped[k]) {
                 // The worst growth per tenfold seen so far, applied once more.
                 const double growth = std::max(1.0, whole[k - 1] / (10 * whole[k - 2]));
@@ -140,13 +150,16 @@ void scaling(benchmark::State& state, const Run& run) {
                 run(world, sizes[k], span);
             }
             whole[k] = std::max(whole[k], seconds_since(began));
-            best[k] = std::min(best[k], span.seconds);
+            runs[k].push_back(span.seconds);
         }
+        ++round;
     }
     const char* labels[size_count] = {"1k", "10k", "100k"};
     double per_item[size_count];
     for (int k = 0; k < size_count; ++k) {
-        per_item[k] = capped[k] ? -1 : best[k] / static_cast<double>(sizes[k]) * 1e6;
+        per_item[k] = capped[k] || runs[k].empty()
+                          ? -1
+                          : median(runs[k]) / static_cast<double>(sizes[k]) * 1e6;
         state.counters[std::string("us/item ") + labels[k]] = per_item[k];
     }
     for (int k = 1; k < size_count; ++k) {
@@ -344,6 +357,23 @@ void BM_UnloadAParcel(benchmark::State& state) {
     });
 }
 
+// Every parcel made is tracked by its cache, and stays so until untracked.
+void BM_MakeAndUntrackParcels(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        auto cache = std::make_shared<kiln::Resources>();
+        std::vector<std::shared_ptr<kiln::Parcel>> parcels;
+        parcels.reserve(static_cast<size_t>(n));
+        const auto order = shuffled(n);
+        span.start();
+        for (int64_t k = 0; k < n; ++k) {
+            parcels.push_back(
+                kiln::Parcel::create(kiln::ParcelOptions{.system = cache, .id = name_of(k)}));
+        }
+        for (int64_t k : order) cache->untrack(parcels[static_cast<size_t>(k)]);
+        span.stop();
+    });
+}
+
 void BM_UnlistenListenersOfOneName(benchmark::State& state) {
     scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
         kiln::Events events;
@@ -354,6 +384,18 @@ void BM_UnlistenListenersOfOneName(benchmark::State& state) {
         const auto order = shuffled(n);
         span.start();
         for (int64_t k : order) events.unlisten(ids[static_cast<size_t>(k)]);
+        span.stop();
+    });
+}
+
+void BM_DequeueQueuedEvents(benchmark::State& state) {
+    scaling(state, []([[maybe_unused]] World& world, int64_t n, Span& span) {
+        kiln::Events events;
+        std::vector<std::string> ids;
+        for (int64_t k = 0; k < n; ++k) ids.push_back(events.queue("hit"));
+        const auto order = shuffled(n);
+        span.start();
+        for (int64_t k : order) events.dequeue(ids[static_cast<size_t>(k)]);
         span.stop();
     });
 }
@@ -480,8 +522,8 @@ void BM_ScenesViewFrame(benchmark::State& state) {
     });
 }
 
-// The slow rows: a few runs, each size's best kept.
-#define SCALING(name) BENCHMARK(name)->Iterations(3)->Unit(benchmark::kMillisecond)
+// Rounds of every size; each size's median is kept.
+#define SCALING(name) BENCHMARK(name)->Iterations(7)->Unit(benchmark::kMillisecond)
 
 SCALING(BM_MakeEntitiesInAScene);
 SCALING(BM_ReparentRoots);
@@ -495,7 +537,9 @@ SCALING(BM_StopEngineTimers);
 SCALING(BM_OneShotsDueTogether);
 SCALING(BM_TweensEndingTogether);
 SCALING(BM_UnloadAParcel);
+SCALING(BM_MakeAndUntrackParcels);
 SCALING(BM_UnlistenListenersOfOneName);
+SCALING(BM_DequeueQueuedEvents);
 SCALING(BM_AddAndRemoveComponents);
 SCALING(BM_CacheFloorOfAScatteredLookup);
 SCALING(BM_ScenesViewFrame);

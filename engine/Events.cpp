@@ -61,7 +61,25 @@ std::string given_text(const loom::types::Json& value) {
     return text.substr(0, cut) + "...";
 }
 
+// The connection listed under `id`.
+auto same_id(const std::string& id) {
+    return [&id](const std::shared_ptr<EventConnection>& connection) {
+        return connection->id == id;
+    };
+}
+
 }  // namespace
+
+std::size_t EventIdKey::of(const std::string& id) {
+    std::uint64_t number = 0;
+    for (char c : id) number = number << 8 | static_cast<unsigned char>(c);
+    // Texts of a few letters and digits differ in few bits, which would crowd neighbouring
+    // cells of an index; mixed, every bit of the number depends on every byte.
+    number ^= number >> 33;
+    number *= 0xff51afd7ed558ccdULL;
+    number ^= number >> 33;
+    return static_cast<std::size_t>(number);
+}
 
 Events::~Events() {
     for (const auto& [id, timer] : event_schedules) timer->stop();
@@ -80,7 +98,7 @@ void Events::clear() {
     event_filters.clear();
     filter_patterns.clear();
     event_slots.clear();
-    while (!event_queue.empty()) event_queue.pop_back();
+    event_queue.clear();
 }
 
 std::shared_ptr<const utils::Pattern> Events::filter_pattern(const std::string& filter) const {
@@ -112,7 +130,8 @@ std::string Events::listen(const std::string& event_name, EventListener listener
     std::string id = ID::fresh_id();
     auto connection =
         std::make_shared<EventConnection>(EventConnection{std::move(listener), id, event_name});
-    event_connections[id] = connection;
+    event_connections.erase_first_if(EventIdKey::of(id), same_id(id));
+    event_connections.push_back(connection);
     auto& list = (filter ? event_filters : event_slots)[event_name];
     if (!list) list = std::make_shared<Connections>();
     list->push_back(std::move(connection));
@@ -120,10 +139,10 @@ std::string Events::listen(const std::string& event_name, EventListener listener
 }
 
 bool Events::unlisten(const std::string& connection_id) {
-    auto found = event_connections.find(connection_id);
-    if (found == event_connections.end()) return false;
-    const std::shared_ptr<EventConnection> connection = found->second;
-    event_connections.erase(found);
+    const auto taken =
+        event_connections.take_first_if(EventIdKey::of(connection_id), same_id(connection_id));
+    if (!taken) return false;
+    const std::shared_ptr<EventConnection> connection = *taken;
     // An emptied list stays: its exact name still counts as reached by a fire.
     for (auto* lists : {&event_slots, &event_filters}) {
         auto list = lists->find(connection->event_name);
@@ -152,20 +171,15 @@ std::string Events::queue(const std::string& event_name, EventProperties propert
 }
 
 bool Events::dequeue(const std::string& event_id) {
-    for (auto it = event_queue.begin(); it != event_queue.end(); ++it) {
-        if (it->id == event_id) {
-            event_queue.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return event_queue.erase_first_if(EventIdKey::of(event_id), [&](const EventObject& event) {
+        return event.id == event_id;
+    });
 }
 
 void Events::process() {
     const loom::api::Lifetime::Watch watch = lifetime_.watch();
     for (std::size_t n = event_queue.size(); n > 0 && !event_queue.empty(); --n) {
-        EventObject event = std::move(event_queue.front());
-        event_queue.pop_front();
+        EventObject event = event_queue.pop_front();
         fire(event.name, std::move(event.properties), false);
         if (watch.ended()) return;
     }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/api/DispatchList.h"
+#include "platform/api/KeyedQueue.h"
 #include "platform/api/Lifetime.h"
 #include "platform/api/Timer.h"
 #include "platform/types/Json.h"
@@ -40,6 +41,17 @@ struct EventConnection {
     std::string event_name;
 };
 
+// How the bus finds a connection or a queued event by its id: ids are short texts (a number in
+// base 62), whose bytes make a number of their own, mixed. Longer texts keep their last eight
+// bytes; whatever is found under a number is compared with the whole id.
+struct EventIdKey {
+    static std::size_t of(const std::string& id);
+    std::optional<std::size_t> operator()(const std::shared_ptr<EventConnection>& c) const {
+        return of(c->id);
+    }
+    std::size_t operator()(const EventObject& event) const { return of(event.id); }
+};
+
 // A bus of events named by texts: fired at once, queued until `process`, or
 // scheduled on the engine's timer service (Kiln::timer). Ids come from
 // Kiln::utils.
@@ -53,8 +65,11 @@ public:
     Events(const Events&) = delete;
     Events& operator=(const Events&) = delete;
 
-    std::deque<EventObject> event_queue;
-    std::unordered_map<std::string, std::shared_ptr<EventConnection>> event_connections;
+    // Oldest first; `dequeue` finds an event by its id without a search.
+    loom::api::KeyedQueue<EventObject, EventIdKey> event_queue;
+    // Every connection, each found by its id (one per id: a connection listened under an id
+    // already held takes its place here).
+    loom::api::DispatchList<std::shared_ptr<EventConnection>, EventIdKey> event_connections;
     std::map<std::string, std::shared_ptr<Connections>> event_slots;
     // A filter whose last listener left is forgotten, with its pattern: at once, or, when a
     // fire was walking its list then, by the fire that finds it empty. An exact name's emptied

@@ -28,8 +28,7 @@ std::shared_ptr<Kind> cached_as(const Resources& resources, const std::string& i
 
 void Resources::track(const std::shared_ptr<Parcel>& parcel) {
     DebugError::assert_not_null(parcel, "_cache");
-    DebugError::assert_that(std::find(parcels.begin(), parcels.end(), parcel) == parcels.end(),
-                            "parcels.indexOf(_cache) == -1");
+    DebugError::assert_that(!parcels.contains(parcel), "parcels.indexOf(_cache) == -1");
     parcels.push_back(parcel);
     emit(ResourceEvent::tracked, parcel.get());
 }
@@ -38,9 +37,7 @@ void Resources::untrack(const std::shared_ptr<Parcel>& given) {
     DebugError::assert_not_null(given, "_cache");
     // `given` may be the list's own entry, which the erase moves or frees; the event carries it.
     const std::shared_ptr<Parcel> parcel = given;
-    auto found = std::find(parcels.begin(), parcels.end(), parcel);
-    if (found == parcels.end()) return;
-    parcels.erase(found);
+    if (!parcels.erase_first(parcel)) return;
     emit(ResourceEvent::untracked, parcel.get());
 }
 

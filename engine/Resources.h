@@ -13,6 +13,7 @@
 #include "utilities/base/resource/LoadOptions.h"
 #include "utilities/base/resource/Resource.h"
 #include "utilities/base/resource/ResourceCache.h"
+#include "platform/api/DispatchList.h"
 #include "platform/api/Emitter.h"
 
 namespace loom::api {
@@ -42,8 +43,9 @@ class Resources : public resource::ResourceCache, public std::enable_shared_from
 public:
     using Handler = loom::api::Emitter::EventHandler;
 
-    // The tracked parcels, in tracking order.
-    std::vector<std::shared_ptr<Parcel>> parcels;
+    // The tracked parcels, in tracking order; a parcel is found in it without a search, since
+    // every parcel made is tracked and stays so until untracked.
+    loom::api::DispatchList<std::shared_ptr<Parcel>> parcels;
     ResourceStats stats;
     loom::api::Emitter emitter;
 

@@ -10,115 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/api/SlotIndex.h"
 #include "platform/api/SlotIterator.h"
 
 namespace loom::api {
-
-namespace detail {
-
-// Hash to slot number, for a DispatchList: open addressing in one flat table, so that finding an
-// entry reads one run of neighbouring cells rather than a chain of nodes allocated one by one.
-// Several slots may share a hash. Half the cells at most are taken.
-class SlotIndex {
-public:
-    void clear() {
-        cells_.clear();
-        count_ = 0;
-    }
-
-    void insert(std::size_t hash, std::size_t slot) {
-        if ((count_ + 1) * 2 > cells_.size()) grow(std::max<std::size_t>(16, cells_.size() * 2));
-        place(hash, slot);
-    }
-
-    // Calls `call` with every slot listed under `hash`.
-    template <class Call>
-    void each(std::size_t hash, Call&& call) const {
-        if (cells_.empty()) return;
-        for (std::size_t at = home(hash);; at = next(at)) {
-            const Cell& cell = cells_[at];
-            if (cell.slot == none) return;
-            if (cell.hash == hash) call(cell.slot);
-        }
-    }
-
-    // Takes out the cell of `slot` under `hash`, moving back the cells after it that would
-    // otherwise no longer be reached from their home.
-    void erase(std::size_t hash, std::size_t slot) {
-        if (cells_.empty()) return;
-        std::size_t hole = home(hash);
-        for (;; hole = next(hole)) {
-            if (cells_[hole].slot == none) return;
-            if (cells_[hole].hash == hash && cells_[hole].slot == slot) break;
-        }
-        for (std::size_t at = next(hole); cells_[at].slot != none; at = next(at)) {
-            // A cell may fill the hole when its home does not lie after the hole, up to it.
-            const std::size_t from_home = (at - home(cells_[at].hash)) & mask();
-            const std::size_t from_hole = (at - hole) & mask();
-            if (from_home >= from_hole) {
-                cells_[hole] = cells_[at];
-                hole = at;
-            }
-        }
-        cells_[hole].slot = none;
-        --count_;
-    }
-
-    // Lists again every slot that has a hash, under its new number.
-    void rebuild(const std::vector<std::optional<std::size_t>>& hashes) {
-        std::size_t cells = 16;
-        while (hashes.size() * 2 > cells) cells *= 2;
-        resize(cells);
-        for (std::size_t k = 0; k < hashes.size(); ++k) {
-            if (hashes[k]) place(*hashes[k], k);
-        }
-    }
-
-private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    struct Cell {
-        std::size_t hash = 0;
-        std::size_t slot = none;
-    };
-
-    std::size_t mask() const { return cells_.size() - 1; }
-    std::size_t next(std::size_t at) const { return (at + 1) & mask(); }
-    // The top bits of the hash times the golden ratio: hashes of addresses share their low bits
-    // and step evenly, which the top bits spread best.
-    std::size_t home(std::size_t hash) const {
-        return static_cast<std::size_t>(
-            (static_cast<std::uint64_t>(hash) * 0x9e3779b97f4a7c15ULL) >> shift_);
-    }
-
-    void resize(std::size_t cells) {
-        cells_.assign(cells, Cell{});
-        count_ = 0;
-        shift_ = 64;
-        for (std::size_t size = cells; size > 1; size /= 2) --shift_;
-    }
-
-    void place(std::size_t hash, std::size_t slot) {
-        std::size_t at = home(hash);
-        while (cells_[at].slot != none) at = next(at);
-        cells_[at] = Cell{hash, slot};
-        ++count_;
-    }
-
-    void grow(std::size_t cells) {
-        std::vector<Cell> old = std::move(cells_);
-        resize(cells);
-        for (const Cell& cell : old) {
-            if (cell.slot != none) place(cell.hash, cell.slot);
-        }
-    }
-
-    std::vector<Cell> cells_;
-    std::size_t count_ = 0;
-    // 64 less the bits of a cell's number.
-    unsigned shift_ = 64;
-};
-
-}  // namespace detail
 
 // The hash an entry is found by: an entry's own `identity_hash()` when it has one (a handler:
 // none when it cannot name its owner, and is then found by a scan), else std::hash.
@@ -167,6 +62,8 @@ public:
     using iterator = const_iterator;
     const_iterator begin() const { return {&slots_, 0}; }
     const_iterator end() const { return {&slots_, slots_.size()}; }
+    // The first entry; the list is not empty.
+    const T& front() const { return *begin(); }
 
     friend bool operator==(const DispatchList& list, const std::vector<T>& items) {
         return list.size() == items.size() && std::equal(items.begin(), items.end(), list.begin());
@@ -201,10 +98,17 @@ public:
     // them when there is no hash); false when there is none.
     template <class Match>
     bool erase_first_if(std::optional<std::size_t> hash, Match&& match) {
+        return take_first_if(hash, match).has_value();
+    }
+
+    // As `erase_first_if`, handing back the entry it removed.
+    template <class Match>
+    std::optional<T> take_first_if(std::optional<std::size_t> hash, Match&& match) {
         const auto found = find(hash, match);
-        if (!found) return false;
+        if (!found) return std::nullopt;
+        std::optional<T> taken = std::move(slots_[*found]);
         remove_slot(*found, hash);
-        return true;
+        return taken;
     }
 
     // Calls `call` with every entry in order. The caller keeps the list alive
@@ -309,7 +213,7 @@ private:
     // Each slot's hash, none for an entry without one and for an empty slot.
     std::vector<std::optional<std::size_t>> hashes_;
     // Hash to slot, for every entry that has a hash.
-    detail::SlotIndex index_;
+    SlotIndex index_;
     std::size_t live_ = 0;
     std::vector<Cursor*> cursors_;
 };

@@ -201,6 +201,27 @@ TEST_F(EventsTest, TheSameListenerTwiceIsTwoConnections) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "a"}));
 }
 
+// Ids are drawn at random and may meet: a connection listened under an id already held takes its
+// place under that id (the earlier one stays listed and is called), and of queued events that
+// share an id the oldest goes first.
+TEST_F(EventsTest, AnIdDrawnTwiceFindsTheLatestConnectionAndTheOldestQueuedEvent) {
+    kiln::utils::GeneralRandom::set_source([] { return 0.5; });
+    const std::string id = bus.listen("jump", named("a"));
+    ASSERT_EQ(bus.listen("jump", named("b")), id);
+    EXPECT_EQ(bus.event_connections.size(), 1u);
+    EXPECT_TRUE(bus.unlisten(id));
+    EXPECT_FALSE(bus.unlisten(id));
+    bus.fire("jump");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+
+    calls.clear();
+    bus.listen("x", named("x"));
+    for (const char* n : {"1", "2", "3"}) ASSERT_EQ(bus.queue("x", props(n)), id);
+    EXPECT_TRUE(bus.dequeue(id));
+    bus.process();
+    EXPECT_EQ(calls, (std::vector<std::string>{"x2", "x3"}));
+}
+
 TEST_F(EventsTest, TaggingWritesTheNameAndTheCountOfEachList) {
     std::vector<Json> seen;
     auto record = [&](const EventProperties& p) { seen.push_back(*p); };
@@ -229,7 +250,7 @@ TEST_F(EventsTest, RemovalsDuringAFireMissNoListenerStillRegistered) {
         calls.push_back("self");
         bus.unlisten(self_id);
     });
-    self_id = bus.event_connections.begin()->first;
+    self_id = (*bus.event_connections.begin())->id;
     bus.listen("go", [&](const EventProperties&) {
         calls.push_back("remover");
         bus.unlisten(later_id);

@@ -232,6 +232,27 @@ TEST_F(ResourceCache, ReleasingByIdGivesBackReferencesAndTearsDownAtTheLast) {
     EXPECT_EQ(cache->stats.rtt, 0);
 }
 
+// Parcels leave from the middle and come back while the others keep their places, also once the
+// list has closed up behind the ones that left.
+TEST_F(ResourceCache, ParcelsKeepTheirTrackingOrderAsOthersLeaveAndReturn) {
+    std::vector<std::shared_ptr<kiln::Parcel>> made;
+    for (const char* id : {"p0", "p1", "p2", "p3", "p4", "p5"}) {
+        made.push_back(kiln::Parcel::create({.system = cache, .id = id}));
+    }
+    for (int k : {1, 3, 4, 0}) cache->untrack(made[k]);
+    cache->untrack(made[3]);
+    cache->track(made[1]);
+    using Parcels = std::vector<std::shared_ptr<kiln::Parcel>>;
+    EXPECT_EQ(cache->parcels, (Parcels{made[2], made[5], made[1]}));
+    EXPECT_EQ(failure([&] { cache->track(made[2]); }), "parcels.indexOf(_cache) == -1");
+    EXPECT_EQ(failure([&] { cache->track(made[1]); }), "parcels.indexOf(_cache) == -1");
+    take();
+    cache->track(made[4]);
+    cache->untrack(made[2]);
+    EXPECT_EQ(take(), (Events{"1 parcel:p4", "11 parcel:p4", "1 parcel:p2", "12 parcel:p2"}));
+    EXPECT_EQ(cache->parcels, (Parcels{made[5], made[1], made[4]}));
+}
+
 TEST_F(ResourceCache, ParcelsAreTrackedOnce) {
     auto parcel = kiln::Parcel::create({.system = cache, .id = "p"});
     EXPECT_EQ(take(), (Events{"1 parcel:p", "11 parcel:p"}));
