@@ -497,14 +497,21 @@ EntityPtr Entity::set_parent(const EntityPtr& parent) {
                             "other is not a descendant of this",
                             "Entity setting its own descendant as parent makes a cycle");
     EntityPtr self = shared_from_this();
-    if (EntityPtr old = get_parent()) old->remove_child(self);
+    const EntityPtr old = get_parent();
+    if (old) old->remove_child(self);
     parent_ = parent;
     if (!parent) {
         // Held: the transform's parent listeners (components' hooks) may destroy the entity.
         if (TransformPtr transform = transform_) transform->set_parent(nullptr);
         // Or given another parent by them: it stays where they put it.
         if (ending() || get_parent()) return parent;
-        if (auto root = get_scene_root()) root->add(self);
+        auto root = get_scene_root();
+        // A child that they made a root again is in its scene already, once.
+        if (root && old && get_scene() == root) {
+            const auto entry = root->entities.find(get_name());
+            if (entry != root->entities.end() && entry->second == self) return parent;
+        }
+        if (root) root->add(self);
     } else {
         // Only a root's timer drives fixed updates: a child gets them through its root.
         stop_fixed_rate_timer();

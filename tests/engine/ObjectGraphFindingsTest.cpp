@@ -501,6 +501,31 @@ TEST_P(ObjectGraphMovedByItsHook, EndsWhereTheHookPutIt) {
     for (const auto& child : other->children) EXPECT_NE(child, e);
 }
 
+// A child made a root whose parent hook moves it under another entity and, heard again, makes it
+// a root once more: the inner call puts it in its scene, and the scene holds it once.
+TEST_F(ObjectGraphMovedByItsHook, MadeARootAgainByItsHookIsInItsSceneOnce) {
+    auto scene = running_scene();
+    auto first = Entity::create(EntityOptions{.name = "first", .scene = scene});
+    auto target = Entity::create(EntityOptions{.name = "target", .scene = scene});
+    auto e = Entity::create(EntityOptions{.name = "e", .parent = first});
+    auto c = std::make_shared<StepComponent>(log, "c");
+    e->add(c);
+    int heard = 0;
+    c->on_parent = [&heard, target](Entity& entity) {
+        ++heard;
+        if (heard == 1) entity.set_parent(target);
+        if (heard == 2) entity.set_parent(nullptr);
+    };
+
+    e->set_parent(nullptr);
+
+    EXPECT_EQ(e->get_parent(), nullptr);
+    EXPECT_EQ(scene->get("e"), e);
+    EXPECT_EQ(scene->entity_count, 3) << "first, target and e";
+    EXPECT_TRUE(target->children.empty());
+    EXPECT_TRUE(first->children.empty());
+}
+
 const MovedByItsHookRow moved_by_its_hook_rows[] = {
     {"MadeARoot", false},
     {"GivenAnotherParent", true},
