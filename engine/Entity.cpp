@@ -202,7 +202,10 @@ void Entity::each_component(Call&& call) {
             while (!walk.again.empty() && map->map) {
                 const std::string again = walk.again.front();
                 walk.again.erase(walk.again.begin());
-                call_at(again);
+                // Taken out since, and listed again where the walk has yet to go: it is called
+                // there.
+                const auto at = map->position(again);
+                if (at && *at < *walk.position) call_at(again);
             }
             return true;
         },

@@ -220,6 +220,19 @@ const LateComponentRow late_component_rows[] = {
          };
          e.add(first);
      }},
+    {"TakesTheNameOfOneThatReplacedTheCalledOneAndLeft",
+     [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
+         // "first" is replaced while the update walk calls it; the replacement leaves in its
+         // own `init`, and "late" takes the name again, where the walk has yet to go.
+         auto first = std::make_shared<StepComponent>(log, "first", "c");
+         first->on_update = [join, &log](Entity& entity) {
+             auto middle = std::make_shared<StepComponent>(log, "middle", "c");
+             middle->on_init = [](Entity& entity) { entity.remove("c"); };
+             entity.add(middle);
+             join(entity);
+         };
+         e.add(first);
+     }},
     {"AddedByAChildsInit",
      [](cellarnix::test::RecordingEntity& e, const Step& join, cellarnix::test::Log& log) {
          auto child =
