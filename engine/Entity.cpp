@@ -508,13 +508,10 @@ EntityPtr Entity::set_parent(const EntityPtr& parent) {
         if (TransformPtr transform = transform_) transform->set_parent(nullptr);
         // Or given another parent by them: it stays where they put it.
         if (ending() || get_parent()) return parent;
-        auto root = get_scene_root();
-        // A child that they made a root again is in its scene already, once.
-        if (root && old && get_scene() == root) {
-            const auto entry = root->entities.find(get_name());
-            if (entry != root->entities.end() && entry->second == self) return parent;
-        }
-        if (root) root->add(self);
+        // A child that they made a root again is in its scene already and counted there, even
+        // when a newcomer has since taken its name in the scene's map.
+        if (old && get_scene()) return parent;
+        if (auto root = get_scene_root()) root->add(self);
     } else {
         // Only a root's timer drives fixed updates: a child gets them through its root.
         stop_fixed_rate_timer();

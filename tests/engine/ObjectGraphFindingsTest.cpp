@@ -515,8 +515,21 @@ TEST_P(ObjectGraphMovedByItsHook, EndsWhereTheHookPutIt) {
 }
 
 // A child made a root whose parent hook moves it under another entity and, heard again, makes it
-// a root once more: the inner call puts it in its scene, and the scene holds it once.
-TEST_F(ObjectGraphMovedByItsHook, MadeARootAgainByItsHookIsInItsSceneOnce) {
+// a root once more: the inner call puts it in its scene, and the scene holds it once, also when
+// a newcomer takes its name in the scene's map before the outer call ends.
+struct MadeARootAgainRow {
+    const char* name;
+    bool name_taken;
+};
+
+void PrintTo(const MadeARootAgainRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphMadeARootAgain : public cellarnix::test::SceneFixture,
+                                  public testing::WithParamInterface<MadeARootAgainRow> {};
+
+TEST_P(ObjectGraphMadeARootAgain, ByItsHookIsInItsSceneOnce) {
     auto scene = running_scene();
     auto first = Entity::create(EntityOptions{.name = "first", .scene = scene});
     auto target = Entity::create(EntityOptions{.name = "target", .scene = scene});
@@ -524,20 +537,40 @@ TEST_F(ObjectGraphMovedByItsHook, MadeARootAgainByItsHookIsInItsSceneOnce) {
     auto c = std::make_shared<StepComponent>(log, "c");
     e->add(c);
     int heard = 0;
-    c->on_parent = [&heard, target](Entity& entity) {
+    kiln::EntityPtr newcomer;
+    const bool name_taken = GetParam().name_taken;
+    c->on_parent = [&heard, &newcomer, name_taken, target, scene](Entity& entity) {
         ++heard;
         if (heard == 1) entity.set_parent(target);
-        if (heard == 2) entity.set_parent(nullptr);
+        if (heard != 2) return;
+        entity.set_parent(nullptr);
+        if (name_taken) {
+            newcomer = Entity::create(EntityOptions{.name = "e", .scene = scene});
+        }
     };
 
     e->set_parent(nullptr);
 
     EXPECT_EQ(e->get_parent(), nullptr);
-    EXPECT_EQ(scene->get("e"), e);
-    EXPECT_EQ(scene->entity_count, 3) << "first, target and e";
+    EXPECT_EQ(e->get_scene(), scene);
+    EXPECT_EQ(scene->get("e"), name_taken ? newcomer : e)
+        << "the map's entry is the newest of the name";
+    EXPECT_EQ(scene->entity_count, name_taken ? 4 : 3)
+        << "first, target, e and the newcomer if any";
     EXPECT_TRUE(target->children.empty());
     EXPECT_TRUE(first->children.empty());
 }
+
+const MadeARootAgainRow made_a_root_again_rows[] = {
+    {"Alone", false},
+    {"WhileANewcomerTakesItsName", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMadeARootAgain,
+                         testing::ValuesIn(made_a_root_again_rows),
+                         [](const testing::TestParamInfo<MadeARootAgainRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 const MovedByItsHookRow moved_by_its_hook_rows[] = {
     {"MadeARoot", false},
