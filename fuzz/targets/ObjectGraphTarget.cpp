@@ -396,8 +396,9 @@ private:
         }
         if (op % 40 == 1) {
             // Frames are stepped only from the top of the script: a frame inside a hook is not
-            // something a game can do.
-            if (depth == 1) frame();
+            // something a game can do. The hooks of the last frames, stepped after the script,
+            // act at the top level too, inside a frame.
+            if (depth == 1 && !stepping) frame();
             return;
         }
         try {
@@ -410,7 +411,9 @@ private:
     void frame() {
         ++frames;
         clock->advance(1.0 / 60);
+        stepping = true;
         core->dispatch_event(loom::types::SystemEventType::se_tick);
+        stepping = false;
         check_world();
     }
 
@@ -906,6 +909,8 @@ private:
     std::map<std::string, int32_t> refs;
     std::set<int> tracked;
     int64_t frames = 0;
+    // A frame's tick is being dispatched.
+    bool stepping = false;
     int depth = 0;
     int actions = 0;
     bool quiet = false;
