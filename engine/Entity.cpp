@@ -493,12 +493,22 @@ bool Entity::has_descendant(const Entity* other) const {
     return false;
 }
 
+bool Entity::has_ancestor(const Entity* other) const {
+    for (EntityPtr at = get_parent(); at; at = at->get_parent()) {
+        if (at.get() == other) return true;
+    }
+    return false;
+}
+
 EntityPtr Entity::set_parent(const EntityPtr& parent) {
     DebugError::assert_that(parent.get() != this, "other != this",
                             "Entity setting itself as parent makes no sense");
-    DebugError::assert_that(!parent || !has_descendant(parent.get()),
-                            "other is not a descendant of this",
-                            "Entity setting its own descendant as parent makes a cycle");
+    // A child that a destroy took out of its parent's children still names that parent until
+    // its own destroy ends: the way up from the new parent tells a descendant too.
+    DebugError::assert_that(
+        !parent || !(has_descendant(parent.get()) || parent->has_ancestor(this)),
+        "other is not a descendant of this",
+        "Entity setting its own descendant as parent makes a cycle");
     EntityPtr self = shared_from_this();
     const EntityPtr old = get_parent();
     if (old) old->remove_child(self);

@@ -208,6 +208,7 @@ private:
     void each_child(Call&& call);
     void hook_transform();
     bool has_descendant(const Entity* other) const;
+    bool has_ancestor(const Entity* other) const;
     Handler forwarder(int32_t event);
     Handler scene_handler(const char* op);
 

@@ -13,6 +13,8 @@
 #include "render/Quaternion.h"
 #include "render/Vector.h"
 #include "tests/engine/SceneFixture.h"
+#include "tests/support/Thrown.h"
+#include "utilities/base/DebugError.h"
 
 // Faults that the object graph's fuzz target found beyond those it was built for, each row with
 // the hook through which the target reached it.
@@ -580,6 +582,61 @@ const MovedByItsHookRow moved_by_its_hook_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedByItsHook,
                          testing::ValuesIn(moved_by_its_hook_rows),
                          [](const testing::TestParamInfo<MovedByItsHookRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A child whose parent's destroy has emptied the parent's children still names that parent:
+// the parent's own `ondestroy` asking to be the child's child is refused as a cycle, whether
+// the child's destroy has ended or is the one under way. Accepted, each would name the other as
+// its parent, and the walks up the tree (the rest of the destroy among them) would never end.
+struct StaleParentRow {
+    const char* name;
+    bool child_destroys_its_parent;
+};
+
+void PrintTo(const StaleParentRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ObjectGraphStaleParent : public cellarnix::test::SceneFixture,
+                               public testing::WithParamInterface<StaleParentRow> {};
+
+TEST_P(ObjectGraphStaleParent, MakesNoCycle) {
+    auto scene = running_scene();
+    auto parent = DestroyStepEntity::make(scene);
+    auto child = DestroyStepEntity::make(EntityOptions{.name = "child", .parent = parent});
+    std::string refused;
+    bool cycle = false;
+    parent->on_destroy = [&refused, &cycle, child](Entity& entity) {
+        refused = cellarnix::test::thrown_text<kiln::DebugError>([&] { entity.set_parent(child); });
+        // Undone here, so that a cycle fails the test instead of hanging the rest of the destroy.
+        cycle = entity.get_parent() != nullptr;
+        if (cycle) entity.set_parent(nullptr);
+    };
+    if (GetParam().child_destroys_its_parent) {
+        child->on_destroy = [](Entity& entity) { entity.get_parent()->destroy(); };
+        child->destroy();
+    } else {
+        parent->destroy();
+    }
+
+    EXPECT_EQ(refused,
+              "assertion(other is not a descendant of this ( Entity setting its own descendant "
+              "as parent makes a cycle ))");
+    EXPECT_FALSE(cycle);
+    EXPECT_TRUE(parent->destroyed);
+    EXPECT_TRUE(child->destroyed);
+    EXPECT_TRUE(child->children.empty());
+}
+
+const StaleParentRow stale_parent_rows[] = {
+    {"ChildEndedByTheParentsDestroy", false},
+    {"ChildWhoseDestroyDestroysTheParent", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphStaleParent,
+                         testing::ValuesIn(stale_parent_rows),
+                         [](const testing::TestParamInfo<StaleParentRow>& info) {
                              return std::string(info.param.name);
                          });
 
