@@ -3,7 +3,9 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "engine/Component.h"
 #include "engine/EngineEvent.h"
@@ -23,6 +25,18 @@ namespace {
 using kiln::Entity;
 using kiln::EntityOptions;
 using Step = std::function<void(Entity&)>;
+
+// Every table's row starts with its name, which names its test and prints it.
+template <class Row>
+requires std::is_same_v<decltype(Row::name), const char*>
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+template <class Row>
+std::string row_name(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
 
 class DestroyStepEntity : public Entity {
 public:
@@ -84,10 +98,6 @@ struct LateChildRow {
     void (*install)(DestroyStepEntity& entity, const Step& attach, cellarnix::test::Log& log);
 };
 
-void PrintTo(const LateChildRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class ObjectGraphLateChild : public cellarnix::test::SceneFixture,
                              public testing::WithParamInterface<LateChildRow> {};
 
@@ -137,10 +147,7 @@ const LateChildRow late_child_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateChild,
-                         testing::ValuesIn(late_child_rows),
-                         [](const testing::TestParamInfo<LateChildRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(late_child_rows), row_name<LateChildRow>);
 
 // A component that joins an entity after the entity's own initialisation or reset walked its
 // components, but before the step ends: it replaces one the walk had reached, or a child's hook
@@ -152,10 +159,6 @@ struct LateComponentRow {
     void (*arrange)(cellarnix::test::RecordingEntity& e, const Step& join,
                     cellarnix::test::Log& log);
 };
-
-void PrintTo(const LateComponentRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphLateComponent : public cellarnix::test::SceneFixture,
                                  public testing::WithParamInterface<LateComponentRow> {};
@@ -250,10 +253,7 @@ const LateComponentRow late_component_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphLateComponent,
-                         testing::ValuesIn(late_component_rows),
-                         [](const testing::TestParamInfo<LateComponentRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(late_component_rows), row_name<LateComponentRow>);
 
 // During its entity's destroy, a component that has had its `ondestroy` hears nothing more,
 // though a later component's hook, or the entity's own, moves the entity or removes it.
@@ -264,10 +264,6 @@ struct EndedComponentRow {
     void (*arrange)(DestroyStepEntity& e, StepComponent& second, const Step& move);
     Step move;
 };
-
-void PrintTo(const EndedComponentRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphEndedComponent : public cellarnix::test::SceneFixture,
                                   public testing::WithParamInterface<EndedComponentRow> {};
@@ -317,10 +313,7 @@ const EndedComponentRow ended_component_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphEndedComponent,
-                         testing::ValuesIn(ended_component_rows),
-                         [](const testing::TestParamInfo<EndedComponentRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(ended_component_rows), row_name<EndedComponentRow>);
 
 // A child whose parent's destroy destroys it moves, from a hook of its own destroy, under an
 // entity that stays: once destroyed it is none of that entity's children.
@@ -332,10 +325,6 @@ struct MovedChildRow {
                                       const std::shared_ptr<Entity>& parent);
     bool stays;
 };
-
-void PrintTo(const MovedChildRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphMovedChild : public cellarnix::test::SceneFixture,
                               public testing::WithParamInterface<MovedChildRow> {};
@@ -369,10 +358,7 @@ const MovedChildRow moved_child_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedChild,
-                         testing::ValuesIn(moved_child_rows),
-                         [](const testing::TestParamInfo<MovedChildRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(moved_child_rows), row_name<MovedChildRow>);
 
 // A component's removal is asked for again from its own `onremoved`, through the component or
 // by its name. It is removed once: one `onremoved`, and the entity's count of components falls
@@ -381,10 +367,6 @@ struct RemovedAgainRow {
     const char* name;
     Step again;
 };
-
-void PrintTo(const RemovedAgainRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphRemovedAgain : public cellarnix::test::SceneFixture,
                                 public testing::WithParamInterface<RemovedAgainRow> {};
@@ -426,10 +408,7 @@ const RemovedAgainRow removed_again_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedAgain,
-                         testing::ValuesIn(removed_again_rows),
-                         [](const testing::TestParamInfo<RemovedAgainRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(removed_again_rows), row_name<RemovedAgainRow>);
 
 // So too while its entity's destroy ends it: a removal asked for from its `onremoved` or its
 // `ondestroy` there does nothing more.
@@ -438,10 +417,6 @@ struct RemovedInDestroyRow {
     Step StepComponent::*hook;
     Step again;
 };
-
-void PrintTo(const RemovedInDestroyRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphRemovedInDestroy : public cellarnix::test::SceneFixture,
                                     public testing::WithParamInterface<RemovedInDestroyRow> {};
@@ -471,10 +446,7 @@ const RemovedInDestroyRow removed_in_destroy_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphRemovedInDestroy,
-                         testing::ValuesIn(removed_in_destroy_rows),
-                         [](const testing::TestParamInfo<RemovedInDestroyRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(removed_in_destroy_rows), row_name<RemovedInDestroyRow>);
 
 // An entity given a parent (or none) whose components' parent hook moves it under another
 // entity: it ends where the hook put it, a child of that entity only and in no scene's map.
@@ -483,10 +455,6 @@ struct MovedByItsHookRow {
     // The parent the entity is given: none, or another root of the scene.
     bool to_another;
 };
-
-void PrintTo(const MovedByItsHookRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphMovedByItsHook : public cellarnix::test::SceneFixture,
                                   public testing::WithParamInterface<MovedByItsHookRow> {};
@@ -523,10 +491,6 @@ struct MadeARootAgainRow {
     const char* name;
     bool name_taken;
 };
-
-void PrintTo(const MadeARootAgainRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphMadeARootAgain : public cellarnix::test::SceneFixture,
                                   public testing::WithParamInterface<MadeARootAgainRow> {};
@@ -569,10 +533,7 @@ const MadeARootAgainRow made_a_root_again_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMadeARootAgain,
-                         testing::ValuesIn(made_a_root_again_rows),
-                         [](const testing::TestParamInfo<MadeARootAgainRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(made_a_root_again_rows), row_name<MadeARootAgainRow>);
 
 const MovedByItsHookRow moved_by_its_hook_rows[] = {
     {"MadeARoot", false},
@@ -580,10 +541,7 @@ const MovedByItsHookRow moved_by_its_hook_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphMovedByItsHook,
-                         testing::ValuesIn(moved_by_its_hook_rows),
-                         [](const testing::TestParamInfo<MovedByItsHookRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(moved_by_its_hook_rows), row_name<MovedByItsHookRow>);
 
 // A child whose parent's destroy has emptied the parent's children still names that parent:
 // the parent's own `ondestroy` asking to be the child's child is refused as a cycle, whether
@@ -593,10 +551,6 @@ struct StaleParentRow {
     const char* name;
     bool child_destroys_its_parent;
 };
-
-void PrintTo(const StaleParentRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphStaleParent : public cellarnix::test::SceneFixture,
                                public testing::WithParamInterface<StaleParentRow> {};
@@ -635,10 +589,7 @@ const StaleParentRow stale_parent_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphStaleParent,
-                         testing::ValuesIn(stale_parent_rows),
-                         [](const testing::TestParamInfo<StaleParentRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(stale_parent_rows), row_name<StaleParentRow>);
 
 // Once an entity's `ondestroy` has run, its event bus calls none of its listeners, though a hook
 // of a child that the destroy ends after it fires the bus.
@@ -647,10 +598,6 @@ struct BusAfterOndestroyRow {
     // Installs `fire` where the row's hook of the late child runs it.
     void (*install)(DestroyStepEntity& child, const Step& fire, cellarnix::test::Log& log);
 };
-
-void PrintTo(const BusAfterOndestroyRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class ObjectGraphBusAfterOndestroy : public cellarnix::test::SceneFixture,
                                      public testing::WithParamInterface<BusAfterOndestroyRow> {};
@@ -682,10 +629,8 @@ TEST_P(ObjectGraphBusAfterOndestroy, CallsNoListener) {
 }
 
 const BusAfterOndestroyRow bus_after_ondestroy_rows[] = {
-    {"LateChildsOndestroy",
-     [](DestroyStepEntity& child, const Step& fire, cellarnix::test::Log&) {
-         child.on_destroy = fire;
-     }},
+    {"LateChildsOndestroy", [](DestroyStepEntity& child, const Step& fire,
+                               cellarnix::test::Log&) { child.on_destroy = fire; }},
     {"LateChildsComponentOnremoved",
      [](DestroyStepEntity& child, const Step& fire, cellarnix::test::Log& log) {
          auto component = std::make_shared<StepComponent>(log, "c");
@@ -696,8 +641,6 @@ const BusAfterOndestroyRow bus_after_ondestroy_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(ObjectGraphFindings, ObjectGraphBusAfterOndestroy,
                          testing::ValuesIn(bus_after_ondestroy_rows),
-                         [](const testing::TestParamInfo<BusAfterOndestroyRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         row_name<BusAfterOndestroyRow>);
 
 }  // namespace
