@@ -150,7 +150,11 @@ Color& Color::fromColorHSL(ColorHSL& hsl) {
     double h = hsl.h(), s = hsl.s(), l = hsl.l(), alpha = hsl.a;
     double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
     double p = 2 * l - q;
-    double k = std::fmod(h, 360.0) / 360.0;
+    // The channels are formed from the hue's place on the wheel, in [0, 360): each of them
+    // is moved by at most one turn below, which leaves a hue far below 0 off the wheel.
+    double hue = std::fmod(h, 360.0);
+    if (hue < 0) hue += 360.0;
+    double k = hue / 360.0;
     double r = hue_channel(p, q, k + 1.0 / 3.0);
     double g = hue_channel(p, q, k);
     double b = hue_channel(p, q, k - 1.0 / 3.0);

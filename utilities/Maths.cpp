@@ -48,8 +48,10 @@ double Maths::wrap_angle(double angle, double lower, double upper) {
 }
 
 int32_t Maths::nearest_power_of_two(int32_t value) {
-    // Wrapping at the ends of the range instead of overflowing; the shifts
-    // keep the sign.
+    // Every negative value has no power of two above it; the least one would wrap to the
+    // greatest value, and back to the least.
+    if (value < 0) return 0;
+    // Wrapping at the top of the range instead of overflowing.
     int32_t v = static_cast<int32_t>(static_cast<uint32_t>(value) - 1u);
     v |= v >> 1;
     v |= v >> 2;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "platform/TextError.h"
 #include "platform/text/Number.h"
@@ -134,6 +137,65 @@ TEST(Color, FromHsl) {
         expect_rgb(*color, c.rgb);
         EXPECT_EQ(color->a, 0.75);
     }
+}
+
+// The textbook conversions, written apart from the code: each channel is a function of the
+// hue's place on a wheel of 12 (HSL) or 6 (HSV) steps, the place taken by the floored modulo.
+double floored_mod(double value, double span) {
+    return value - span * std::floor(value / span);
+}
+
+Rgb textbook_hsl(double h, double s, double l) {
+    double a = s * std::min(l, 1 - l);
+    auto f = [&](double n) {
+        double k = floored_mod(n + h / 30, 12);
+        return l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+    };
+    return {f(0), f(8), f(4)};
+}
+
+Rgb textbook_hsv(double h, double s, double v) {
+    auto f = [&](double n) {
+        double k = floored_mod(n + h / 60, 6);
+        return v - v * s * std::max(0.0, std::min({k, 4 - k, 1.0}));
+    };
+    return {f(5), f(3), f(1)};
+}
+
+// Hues of any size and sign, in steps that land between the sectors' edges and on them.
+TEST(Color, HuesOfAnySizeGiveTheTextbookChannels) {
+    const std::pair<double, double> saturations_and_thirds[] = {
+        {1, 0.5}, {0.3, 0.2}, {0.8, 0.8}, {0, 0.4}};
+    int wrong = 0;
+    for (int step = -1080 * 8; step <= 1080 * 8; ++step) {
+        const double h = step / 8.0;
+        for (const auto& [s, third] : saturations_and_thirds) {
+            auto hsl = ColorHSL::create(h, s, third, 1);
+            auto hsv = ColorHSV::create(h, s, third, 1);
+            auto from_hsl = Color::create();
+            auto from_hsv = Color::create();
+            from_hsl->fromColorHSL(*hsl);
+            from_hsv->fromColorHSV(*hsv);
+            const Rgb want_hsl = textbook_hsl(h, s, third);
+            const Rgb want_hsv = textbook_hsv(h, s, third);
+            const Rgb got_hsl = {from_hsl->r(), from_hsl->g(), from_hsl->b()};
+            const Rgb got_hsv = {from_hsv->r(), from_hsv->g(), from_hsv->b()};
+            for (const auto& [form, got, want] :
+                 {std::tuple{"hsl", got_hsl, want_hsl}, std::tuple{"hsv", got_hsv, want_hsv}}) {
+                const bool off = std::abs(got.r - want.r) > kTolerance ||
+                                 std::abs(got.g - want.g) > kTolerance ||
+                                 std::abs(got.b - want.b) > kTolerance;
+                // Reported a few at a time: a wrong sector is wrong for a whole run of hues.
+                if (off && ++wrong <= 8) {
+                    ADD_FAILURE() << form << " (" << h << ", " << s << ", " << third
+                                  << ") gives (" << got.r << ", " << got.g << ", " << got.b
+                                  << "), the textbook (" << want.r << ", " << want.g << ", "
+                                  << want.b << ")";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Color, RandomChannels) {

@@ -76,8 +76,10 @@ TEST(Maths, NearestPowerOfTwo) {
         {-100, 0},
         {1 << 30, 1 << 30},
         {(1 << 29) + 1, 1 << 30},
-        // At the ends of the range the arithmetic wraps instead of overflowing.
-        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()},
+        // Every negative value gives 0, the least one too; above 2^30 the arithmetic wraps
+        // instead of overflowing.
+        {std::numeric_limits<int32_t>::min(), 0},
+        {std::numeric_limits<int32_t>::min() + 1, 0},
         {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()},
     };
     for (const auto& c : cases)
