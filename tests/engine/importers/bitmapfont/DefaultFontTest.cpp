@@ -38,8 +38,11 @@ protected:
 TEST_F(DefaultFont, DescribesOnePageAtPointSize32) {
     EXPECT_EQ(info_.face, "default");
     EXPECT_EQ(info_.point_size, 32);
-    EXPECT_GT(info_.line_height, info_.base_size);
-    EXPECT_GT(info_.base_size, 0);
+    // The font is made here from DejaVu Sans (tools/make-default-font.sh), and its metrics
+    // are that face's at 32 points: a text's height and wrapping follow from them.
+    EXPECT_EQ(info_.line_height, 37.25);
+    EXPECT_EQ(info_.base_size, 29.7);
+    EXPECT_EQ(info_.char_count, 192);
     ASSERT_EQ(info_.pages.size(), 1u);
     EXPECT_EQ(info_.pages[0].id, 0);
     EXPECT_EQ(info_.pages[0].file, "default.png");
