@@ -109,14 +109,19 @@ void BatchState::apply_clip(Batcher& batcher_) {
         GLCalls::Enable(GL_SCISSOR_TEST);
         is_clipping = true;
     }
-    if (clip_rect && !clip_rect->equal(last_clip_rect)) {
-        // Clip rectangles run down from the viewport's top; GL's scissor up from its bottom.
-        // A negative or NaN size is an empty box, which draws nothing.
-        double view_h = batcher_.view->get_viewport()->h();
-        const detail::GLBox box = detail::gl_box(clip_rect->x(), clip_rect->y(), clip_rect->w(),
-                                                 clip_rect->h(), view_h);
-        GLCalls::Scissor(box.x, box.y, box.w, box.h);
-    }
+    if (!clip_rect) return;
+    // Code run from inside the walk may move the camera's viewport or change the target: the
+    // box then moves with them even when the rectangle's values stay.
+    kiln::DebugError::assert_not_null(batcher_.renderer, "batcher.renderer");
+    const Rectangle& viewport = *batcher_.view->get_viewport();
+    const ClipPlace place{viewport.x(), viewport.y(), batcher_.renderer->target_height()};
+    if (clip_rect->equal(last_clip_rect) && place == clip_place_) return;
+    clip_place_ = place;
+    // Clip rectangles are in viewport pixels down from its top; GL's scissor is in pixels of
+    // the whole target up from its bottom. A negative or NaN size is an empty box.
+    const detail::GLBox box = detail::gl_box(place.x + clip_rect->x(), place.y + clip_rect->y(),
+                                             clip_rect->w(), clip_rect->h(), place.target_h);
+    GLCalls::Scissor(box.x, box.y, box.w, box.h);
 }
 
 void BatchState::deactivate(Batcher& batcher) {

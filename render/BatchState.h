@@ -73,8 +73,17 @@ private:
     void apply_shader(Batcher& batcher);
     void apply_clip(Batcher& batcher);
 
+    // Where the scissor box was last placed: the viewport's corner and the target's height.
+    struct ClipPlace {
+        double x = 0;
+        double y = 0;
+        double target_h = 0;
+        bool operator==(const ClipPlace&) const = default;
+    };
+
     bool first_ = true;
     Renderer* renderer_ = nullptr;
+    ClipPlace clip_place_;
 };
 
 }  // namespace pigment

@@ -34,8 +34,8 @@ using pigment::geometry::GeometryOptions;
 using pigment::geometry::GeometryPtr;
 
 // One walk of a batcher over hand-made geometry, against a real context: the renderer's
-// default programs, a camera with an 800 x 600 viewport, brought up to date as the render
-// path does before it draws.
+// default programs, a camera whose 800 x 600 viewport covers the whole target, brought up to
+// date as the render path does before it draws.
 class BatchStateTest : public cellarnix::test::RenderTest {
 protected:
     void SetUp() override {
@@ -45,6 +45,7 @@ protected:
         renderer().shaders = std::make_shared<pigment::DefaultShaders>();
         renderer().shaders->plain.shader = plain;
         renderer().shaders->textured.shader = textured;
+        renderer().target_size->set_xy(800, 600);
         pigment::CameraOptions options{.viewport = Rectangle::create(0, 0, 800, 600)};
         renderer().camera = pigment::Camera::create(options);
         renderer().camera->process();
@@ -173,6 +174,38 @@ TEST_P(BatchStateTest, ClipRectanglesBecomeScissorBoxesFromTheViewportsBottom) {
     EXPECT_FALSE(GLContext::enabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(walk->is_clipping);
     EXPECT_TRUE(step(geometry()));
+}
+
+// Code run from inside the walk may move the camera's viewport or switch the target: a clip of
+// the same values then lands elsewhere in the target, and the box follows.
+TEST_P(BatchStateTest, TheScissorBoxFollowsTheViewportAndTheTargetWithinAWalk) {
+    auto clipped = [this] {
+        GeometryPtr g = geometry();
+        g->set_clip_rect(Rectangle::create(10, 20, 100, 50));
+        return g;
+    };
+    struct Case {
+        const char* what;
+        double vx, vy, target_h;
+        std::array<int32_t, 4> box;  // GL's: from the target's bottom-left
+        bool sent;                   // GL hears of the box only when it moves
+    };
+    const Case cases[] = {
+        {"at the origin", 0, 0, 600, {10, 530, 100, 50}, true},
+        {"viewport moved", 30, 40, 600, {40, 490, 100, 50}, true},
+        {"taller target", 30, 40, 700, {40, 590, 100, 50}, true},
+        {"nothing moved", 30, 40, 700, {40, 590, 100, 50}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = calls(GLCalls::Entry::Scissor);
+        renderer().camera->get_viewport()->set_x(c.vx);
+        renderer().camera->get_viewport()->set_y(c.vy);
+        renderer().target_size->set_y(c.target_h);
+        step(clipped());
+        EXPECT_EQ(GLContext::integers4(GL_SCISSOR_BOX), c.box);
+        EXPECT_EQ(calls(GLCalls::Entry::Scissor), before + (c.sent ? 1 : 0));
+    }
 }
 
 TEST_P(BatchStateTest, DeactivateReleasesWhatTheWalkBound) {

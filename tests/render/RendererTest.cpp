@@ -168,6 +168,98 @@ TEST_P(Renderer, ClipsAndViewportsOfNoSizeDrawNothing) {
     }
 }
 
+// A clip rectangle is in pixels of its camera's viewport, down from the viewport's top, wherever
+// the viewport lies in the target and whatever the target's size. The box expected is worked out
+// from GL's own placement: rows run up from the target's bottom, a viewport (vx, vy, vw, vh) given
+// from the top sits at (vx, H - vy - vh), and a quad covering everything is cut to the viewport,
+// then to the clip, then to the target.
+TEST_P(Renderer, ClipRectanglesStayInTheirViewportInAnyTarget) {
+    struct Case {
+        const char* what;
+        int32_t target_w, target_h;  // 0 x 0: the window
+        double vx, vy, vw, vh;
+        double cx, cy, cw, ch;
+        int32_t pixels;  // what the clip leaves of the target, counted by hand
+    };
+    const Case cases[] = {
+        {"viewport lower than the top", 80, 60, 0, 8, 80, 40, 4, 4, 10, 10, 100},
+        {"viewport over the upper half", 80, 60, 0, 0, 80, 30, 4, 4, 10, 10, 100},
+        {"viewport on the right", 80, 60, 16, 0, 64, 60, 4, 4, 10, 10, 100},
+        {"target smaller than the viewport", 50, 40, 0, 0, 80, 60, 4, 4, 10, 10, 100},
+        {"target larger than the viewport", 128, 96, 0, 0, 80, 60, 4, 4, 10, 10, 100},
+        {"larger target, viewport off its corner", 128, 96, 24, 16, 80, 60, 4, 4, 10, 10, 100},
+        {"smaller target, viewport past its edges", 50, 40, 10, 5, 80, 60, 30, 20, 20, 20, 150},
+        {"clip past the viewport's edges", 80, 60, 20, 10, 40, 30, 30, 20, 20, 20, 100},
+        {"viewport over the whole target", 80, 60, 0, 0, 80, 60, 10, 20, 30, 15, 450},
+        {"window, viewport off its corner", 0, 0, 8, 12, 40, 30, 4, 4, 10, 10, 100},
+    };
+    const RGBA yellow{255, 255, 0, 255};
+    int32_t made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool window = c.target_w == 0;
+        const int32_t w = window ? size : c.target_w;
+        const int32_t h = window ? size : c.target_h;
+        pigment::RenderTexturePtr rt;
+        if (!window) {
+            rt = pigment::RenderTexture::create(pigment::TextureOptions{
+                .id = "clipped " + std::to_string(++made), .width = w, .height = h});
+        }
+        renderer().set_target(rt);
+        pigment::CameraOptions view{.viewport = pigment::Rectangle::create(c.vx, c.vy, c.vw, c.vh)};
+        auto batcher =
+            renderer().create_batcher(BatcherOptions{.camera = pigment::Camera::create(view)});
+        auto cover = quad(-1000, -1000, 3000, 3000, Color::create(1, 1, 0, 1), batcher);
+        cover->set_clip_rect(pigment::Rectangle::create(c.cx, c.cy, c.cw, c.ch));
+        renderer().process();
+
+        // Rows from the target's bottom, as GL stores them.
+        Pixels pixels = cellarnix::test::zeros(w * h * 4);
+        if (window) {
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        } else {
+            rt->fetch(pixels);
+        }
+        const double view_bottom = h - c.vy - c.vh;
+        const double clip_left = c.vx + c.cx;
+        const double clip_top = view_bottom + c.vh - c.cy;
+        int32_t inside = 0, drawn_inside = 0, drawn_outside = 0;
+        // What was drawn, as columns and rows from the top-left, for the message.
+        int32_t left = w, right = -1, top = h, bottom = -1;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const bool in_view =
+                    px > c.vx && px < c.vx + c.vw && py > view_bottom && py < view_bottom + c.vh;
+                const bool in_clip = px > clip_left && px < clip_left + c.cw &&
+                                     py > clip_top - c.ch && py < clip_top;
+                const bool drawn = near(cellarnix::test::pixel(pixels, w, x, y), yellow);
+                if (drawn) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, h - 1 - y);
+                    bottom = std::max(bottom, h - 1 - y);
+                }
+                if (in_view && in_clip) {
+                    ++inside;
+                    drawn_inside += drawn ? 1 : 0;
+                } else {
+                    drawn_outside += drawn ? 1 : 0;
+                }
+            }
+        }
+        const std::string drawn =
+            right < 0 ? "nothing drawn"
+                      : "drawn: columns " + std::to_string(left) + ".." + std::to_string(right) +
+                            ", rows " + std::to_string(top) + ".." + std::to_string(bottom);
+        EXPECT_EQ(inside, c.pixels);
+        EXPECT_EQ(drawn_inside, inside) << drawn;
+        EXPECT_EQ(drawn_outside, 0) << drawn;
+        batcher->destroy();
+    }
+}
+
 TEST_P(Renderer, DrawsBatchersByLayerThenByAge) {
     auto rt = screen_target();
     renderer().set_target(rt);
