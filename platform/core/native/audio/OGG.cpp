@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,39 @@ namespace {
 constexpr int32_t read_size = 128;
 // Holes in a row after which a damaged stream counts as ended.
 constexpr int32_t hole_limit = 64;
+
+// Vorbis orders 3 to 8 channels otherwise than WAV files and OpenAL's formats do (front left,
+// right, centre, low frequency, rear, side): for each channel delivered, the decoded channel it
+// takes. Other counts keep the decoder's order.
+std::span<const int> wav_order(int32_t channels) {
+    static constexpr int three[]{0, 2, 1};
+    static constexpr int five[]{0, 2, 1, 3, 4};
+    static constexpr int six[]{0, 2, 1, 5, 3, 4};
+    static constexpr int seven[]{0, 2, 1, 6, 5, 3, 4};
+    static constexpr int eight[]{0, 2, 1, 7, 5, 6, 3, 4};
+    switch (channels) {
+        case 3: return three;
+        case 5: return five;
+        case 6: return six;
+        case 7: return seven;
+        case 8: return eight;
+        default: return {};
+    }
+}
+
+// Puts whole frames of decoded 16-bit samples in WAV order.
+void to_wav_order(uint8_t* bytes, int32_t count, int32_t channels) {
+    std::span<const int> order = wav_order(channels);
+    if (order.empty()) return;
+    const size_t frame = static_cast<size_t>(channels) * 2;
+    std::array<uint8_t, 16> decoded{};
+    for (size_t at = 0; at + frame <= static_cast<size_t>(count); at += frame) {
+        std::memcpy(decoded.data(), bytes + at, frame);
+        for (size_t k = 0; k < order.size(); ++k) {
+            std::memcpy(bytes + at + 2 * k, decoded.data() + 2 * order[k], 2);
+        }
+    }
+}
 
 OggVorbis_File* decoder(void* file) {
     return static_cast<OggVorbis_File*>(file);
@@ -286,6 +320,7 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
             break;
         }
         holes = 0;
+        to_wav_order(into.data() + delivered, read, channels);
         delivered += read;
     }
     position += delivered;

@@ -9,8 +9,9 @@
 namespace loom::core::native::audio {
 
 // An Ogg Vorbis stream's sound, decoded to signed 16-bit little-endian
-// samples interleaved by channel: whole at load time, or piece by piece for a
-// stream. The record owns its decoder and its file.
+// samples interleaved by channel, 3 to 8 channels in the order of WAV files:
+// whole at load time, or piece by piece for a stream. The record owns its
+// decoder and its file.
 class AudioDataOGG : public FileAudioData {
 public:
     // Takes ownership of `oggfile` (an OggVorbis_File).
