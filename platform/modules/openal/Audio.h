@@ -104,8 +104,9 @@ public:
 
     // "_source was null", "_source.data was null", a volume refused as `volume` refuses it;
     // -1 without a device or while suspended; a channel count the device cannot play is refused
-    // (an assertion naming the sound's id and `unplayable`'s reason). A play that OpenAL fails (no free source, among
-    // others) answers -1 after tracing the error, and holds nothing; its handle is spent.
+    // (an assertion naming the sound's id and `unplayable`'s reason). A play that OpenAL fails
+    // (no free source, among others) answers -1 after tracing the error, and holds nothing; its
+    // handle is spent.
     Handle play(const Source& source, double volume, bool paused) override;
     Handle loop(const Source& source, double volume, bool paused) override;
     void pause(Handle handle) override;

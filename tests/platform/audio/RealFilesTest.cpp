@@ -129,7 +129,8 @@ TEST_F(RealFiles, DecodeAsTheReferenceToolsDoWholeAndStreamed) {
             EXPECT_EQ(record->rate, file.rate);
             EXPECT_EQ(record->length, file.frames * file.channels * 2);
             // Pieces of 1000 bytes: frames of 6 channels and more fall across them.
-            expect_samples(file, is_stream ? streamed(*record, 1000) : view_bytes(*record->samples));
+            expect_samples(file,
+                           is_stream ? streamed(*record, 1000) : view_bytes(*record->samples));
             record->destroy();
         }
     }
@@ -207,8 +208,8 @@ TEST_F(RealFiles, PlayThroughOpenALWithTheirOwnChannelsAndRate) {
 }
 
 // 3 and 5 channels have no OpenAL format: a load through the module is refused, whole,
-// streamed and from bytes, naming the file, its channel count and the counts the device plays; the file is
-// closed. A record made by hand with such a count is refused at its play.
+// streamed and from bytes, naming the file, its channel count and the counts the device plays;
+// the file is closed. A record made by hand with such a count is refused at its play.
 TEST_F(RealFiles, ChannelCountsTheDeviceCannotPlayAreRefusedNamingTheFile) {
     start_audio();
     for (const RealFile& file : real_files()) {

@@ -66,7 +66,8 @@ OggVorbis_File* decoder(void* file) {
 
 // "ogg file `<id>` " and the reason: the line names the file it refuses.
 void fail_line(const std::string& id, const std::string& reason) {
-    api::Debug::log("AudioDataOGG", "audiodataogg", "/ loom / ogg file " + quoted(id) + " " + reason);
+    api::Debug::log("AudioDataOGG", "audiodataogg",
+                    "/ loom / ogg file " + quoted(id) + " " + reason);
 }
 
 AudioDataOGG& record_of(void* userdata) {
