@@ -295,8 +295,8 @@ TEST_F(Decoders, BadOggStreamsAreRefusedWithTheDecodersCode) {
     write("text.ogg", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'});
     EXPECT_EQ(OGG::from_file(app, "text.ogg", false), nullptr);
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_EQ(traces[0], "i / audiodataogg / / loom / ogg file `text.ogg` failed to open!? / "
-                         "result:-132 code: OV_ENOTVORBIS");
+    EXPECT_EQ(traces[0], "i / audiodataogg / / loom / ogg file failed to open!? / result:-132 "
+                         "code: OV_ENOTVORBIS");
 
     // Cut inside its headers.
     write("cut.ogg", Bytes(file.begin(), file.begin() + 60));
@@ -436,8 +436,8 @@ TEST_F(Decoders, AStreamWithACodebookWithoutDimensionsIsRefused) {
         traces.clear();
         EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
         EXPECT_EQ(traces, std::vector<std::string>{
-                              "i / audiodataogg / / loom / ogg file `" + path +
-                              "` has a codebook without dimensions!?"});
+                              "i / audiodataogg / / loom / ogg file has a codebook without "
+                              "dimensions!?"});
     }
     EXPECT_EQ(files().open_now(), 0);
     EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());

@@ -39,15 +39,15 @@ protected:
         stream->destroy();
     }
 
-    // The file is refused whole and streamed with one trace line naming it and the reason, and
-    // left closed.
+    // The file is refused whole and streamed with one trace line giving the reason, and left
+    // closed.
     void expect_refused(const std::string& path, const std::string& reason) {
         for (bool is_stream : {false, true}) {
             SCOPED_TRACE(path + (is_stream ? " streamed" : " whole"));
             traces.clear();
             EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
-            EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file `" +
-                                                       path + "` " + reason});
+            EXPECT_EQ(traces,
+                      std::vector<std::string>{"i / audiodataogg / / loom / ogg file " + reason});
         }
         EXPECT_EQ(files().open_now(), 0);
         EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());

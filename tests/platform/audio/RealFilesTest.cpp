@@ -139,7 +139,8 @@ TEST_F(RealFiles, DecodeAsTheReferenceToolsDoWholeAndStreamed) {
 }
 
 // Two files joined end to end, whose second link has other channels or another rate: a record
-// has one of each, so the file is refused, naming it and both links' shapes.
+// has one of each, so the file is refused: the load's rejection names it, the trace line both
+// links' shapes.
 TEST_F(RealFiles, ChainsWhoseLinksDifferAreRefusedNamingTheFileAndTheLinks) {
     struct Case {
         const char* name;
@@ -155,9 +156,9 @@ TEST_F(RealFiles, ChainsWhoseLinksDifferAreRefusedNamingTheFileAndTheLinks) {
             traces.clear();
             EXPECT_EQ(rejection(NativeAudioData::data_from_load(app, path, is_stream)),
                       "error(failed to load `" + path + "` as `af_ogg` audio.)");
-            EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file `" +
-                                                       path + "` has links that differ!? / " +
-                                                       c.links});
+            EXPECT_EQ(traces, std::vector<std::string>{
+                                  "i / audiodataogg / / loom / ogg file has links that differ!? / " +
+                                  std::string(c.links)});
         }
     }
     EXPECT_EQ(files().open_now(), 0);

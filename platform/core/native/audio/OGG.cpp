@@ -64,10 +64,8 @@ OggVorbis_File* decoder(void* file) {
     return static_cast<OggVorbis_File*>(file);
 }
 
-// "ogg file `<id>` " and the reason: the line names the file it refuses.
-void fail_line(const std::string& id, const std::string& reason) {
-    api::Debug::log("AudioDataOGG", "audiodataogg",
-                    "/ loom / ogg file " + quoted(id) + " " + reason);
+void fail_line(const std::string& message) {
+    api::Debug::log("AudioDataOGG", "audiodataogg", "/ loom / " + message);
 }
 
 AudioDataOGG& record_of(void* userdata) {
@@ -96,9 +94,9 @@ int64_t lookup1_values(int64_t entries, int64_t dim) {
     return r;
 }
 
-const std::string no_dimensions = "has a codebook without dimensions!?";
-const std::string code_does_not_fit = "has a codebook the decoder cannot build!?";
-const std::string unusable_setup = "has a setup header the decoder cannot use!?";
+const std::string no_dimensions = "ogg file has a codebook without dimensions!?";
+const std::string code_does_not_fit = "ogg file has a codebook the decoder cannot build!?";
+const std::string unusable_setup = "ogg file has a setup header the decoder cannot use!?";
 
 // Why the decoder must not be given a setup header's codebooks, or nothing. Decoding divides
 // by a codebook's dimensions: a codebook of none is refused, and so is one whose code lengths
@@ -259,7 +257,7 @@ std::optional<std::string> links_differ(OggVorbis_File* file) {
     for (int link = 1; link < ov_streams(file); ++link) {
         const vorbis_info* info = ov_info(file, link);
         if (info && info->channels == first->channels && info->rate == first->rate) continue;
-        return "has links that differ!? / link " + std::to_string(link) + ": " +
+        return "ogg file has links that differ!? / link " + std::to_string(link) + ": " +
                (info ? shape(info) : std::string("none")) + ", link 0: " + shape(first);
     }
     return std::nullopt;
@@ -349,7 +347,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
     auto record = std::make_shared<AudioDataOGG>(app, handle, new OggVorbis_File{}, options);
     record->memory = std::move(memory);
     auto refuse = [&](const std::string& message) -> std::shared_ptr<AudioDataOGG> {
-        fail_line(id, message);
+        fail_line(message);
         record->destroy();
         return nullptr;
     };
@@ -366,7 +364,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
     int32_t result = ogg::Helper::ov_open_callbacks(record.get(), record->oggfile, nullptr, 0,
                                                     std::move(callbacks), &record->binding);
     if (result < 0) {
-        return refuse("failed to open!? / result:" + std::to_string(result) +
+        return refuse("ogg file failed to open!? / result:" + std::to_string(result) +
                       " code: " + code(result));
     }
     record->opened = true;
@@ -374,7 +372,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
     vorbis_info* info = ov_info(file, 0);
     ogg_int64_t total = ov_pcm_total(file, -1);
     if (!info || info->channels <= 0 || info->rate <= 0 || total < 0) {
-        return refuse("has no length!? / result:" + std::to_string(total) +
+        return refuse("ogg file has no length!? / result:" + std::to_string(total) +
                       " code: " + code(static_cast<int32_t>(std::max<ogg_int64_t>(total, -1000))));
     }
     if (auto differ = links_differ(file)) return refuse(*differ);
@@ -383,7 +381,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
     int64_t frame = int64_t{info->channels} * 2;
     if (total > std::numeric_limits<int32_t>::max() / frame ||
         info->rate > std::numeric_limits<int32_t>::max()) {
-        return refuse("too long!? / samples:" + std::to_string(total) +
+        return refuse("ogg file too long!? / samples:" + std::to_string(total) +
                       " channels: " + std::to_string(info->channels));
     }
     // Before anything is decoded.

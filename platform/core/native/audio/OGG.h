@@ -43,7 +43,7 @@ public:
     // Never a stream.
     static std::shared_ptr<AudioDataOGG> from_bytes(
         Loom* app, const std::string& id, const std::shared_ptr<api::buffers::ArrayBufferView>& bytes);
-    // None (and a trace line naming the file) when the decoder refuses the
+    // None (and a trace line) when the decoder refuses the
     // stream, its links differ in channels or rate, a link's headers are unfit
     // or its decoded size does not fit; the handle is closed then. Every link's
     // headers are found by its serial number, past other streams' pages.
