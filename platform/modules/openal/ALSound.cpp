@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,11 +35,11 @@ uint32_t ALSound::new_source() {
 }
 
 int32_t ALSound::source_format() const {
-    return source->data->channels < 2 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    return module->format_of(source->data->channels);
 }
 
 int32_t ALSound::frame_bytes() const {
-    return alformat == AL_FORMAT_STEREO16 ? 4 : 2;
+    return std::max(source->data->channels, 1) * 2;
 }
 
 int32_t ALSound::whole_frames(int64_t bytes) const {

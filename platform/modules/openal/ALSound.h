@@ -55,9 +55,11 @@ public:
     static uint32_t new_source();
     // Throws the module's failure when OpenAL holds an error.
     void err(const std::string& reason);
-    // MONO16 below two channels, else STEREO16.
+    // The device's format of 16-bit samples for the data's channel count (0 when it has none:
+    // the play is refused before a sound is made).
     int32_t source_format() const;
-    // Bytes per sample frame of `alformat`; uploads are cut to whole frames.
+    // Bytes per sample frame: 16-bit samples of the data's channels; uploads are cut to whole
+    // frames.
     int32_t frame_bytes() const;
     int32_t whole_frames(int64_t bytes) const;
 };

@@ -63,6 +63,18 @@ void refuse_unless(bool ok, std::string_view condition, std::string_view what, d
                                     text::number(value) + std::string(more));
 }
 
+// Why a device offering `formats` cannot play sound of that many channels, or nothing.
+std::optional<std::string> unplayable_by(const std::map<int32_t, int32_t>& formats,
+                                         int32_t channels) {
+    if (formats.contains(channels)) return std::nullopt;
+    std::string counts;
+    for (auto at = formats.begin(); at != formats.end(); ++at) {
+        if (at != formats.begin()) counts += std::next(at) == formats.end() ? " or " : ", ";
+        counts += std::to_string(at->first);
+    }
+    return std::to_string(channels) + " channels; the device plays " + counts + " channels";
+}
+
 }  // namespace
 
 Audio::Audio(Loom* app) {
@@ -87,6 +99,27 @@ Audio::Audio(Loom* app) {
     device = opened;
     context = made;
     active = true;
+    formats = {{1, AL_FORMAT_MONO16}, {2, AL_FORMAT_STEREO16}};
+    if (alIsExtensionPresent("AL_EXT_MCFORMATS")) {
+        for (auto [channels, name] : {std::pair{4, "AL_FORMAT_QUAD16"},
+                                      std::pair{6, "AL_FORMAT_51CHN16"},
+                                      std::pair{7, "AL_FORMAT_61CHN16"},
+                                      std::pair{8, "AL_FORMAT_71CHN16"}}) {
+            const ALenum format = alGetEnumValue(name);
+            if (format != AL_NONE && format != -1) formats[channels] = format;
+        }
+    }
+    // An enum the implementation does not know leaves an error behind.
+    alGetError();
+}
+
+int32_t Audio::format_of(int32_t channels) const {
+    auto at = formats.find(channels);
+    return at == formats.end() ? 0 : at->second;
+}
+
+std::optional<std::string> Audio::unplayable(int32_t channels) const {
+    return unplayable_by(formats, channels);
 }
 
 systems::audio::Audio::HandleHandler Audio::instance_handler() {
@@ -296,13 +329,23 @@ std::shared_ptr<ALSound> Audio::snd_of(Handle handle) const {
 std::shared_ptr<api::Promise> Audio::data_from_load(const std::optional<std::string>& path,
                                                     bool is_stream,
                                                     std::optional<types::AudioFormatType> format) {
-    return core::native::audio::NativeAudioData::data_from_load(app, path, is_stream, format);
+    return core::native::audio::NativeAudioData::data_from_load(app, path, is_stream, format,
+                                                                playable_check());
 }
 
 std::shared_ptr<api::Promise> Audio::data_from_bytes(const std::optional<std::string>& id,
                                                      const std::shared_ptr<View>& bytes,
                                                      std::optional<types::AudioFormatType> format) {
-    return core::native::audio::NativeAudioData::data_from_bytes(app, id, bytes, format);
+    return core::native::audio::NativeAudioData::data_from_bytes(app, id, bytes, format,
+                                                                 playable_check());
+}
+
+std::function<std::optional<std::string>(const types::AudioData&)> Audio::playable_check() const {
+    // Without a device nothing plays, and every record is taken as read.
+    if (!open()) return nullptr;
+    return [formats = formats](const types::AudioData& data) {
+        return unplayable_by(formats, data.channels);
+    };
 }
 
 Audio::Handle Audio::play(const Source& source, double volume, bool paused) {
@@ -320,6 +363,10 @@ Audio::Handle Audio::start(const Source& source, double volume, bool paused, boo
     api::Debug::assert_not_null(source->data, "_source.data");
     refuse_unless(finite_float(volume), "volume is a finite float", "volume", volume);
     if (!live()) return -1;
+    if (auto why = unplayable(source->data->channels)) {
+        api::Debug::fail("channels have an OpenAL format",
+                         "loom / Audio / `" + source->data->id.value_or("null") + "` has " + *why);
+    }
     // Spent before anything can fail, so a failed play never reuses it.
     int32_t handle = handle_seq++;
     failed("before play");

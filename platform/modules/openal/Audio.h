@@ -12,6 +12,10 @@
 #include "platform/api/Handler.h"
 #include "platform/modules/interfaces/Audio.h"
 
+namespace loom::types {
+class AudioData;
+}
+
 namespace loom::modules::openal {
 
 class ALSound;
@@ -64,6 +68,15 @@ public:
         uint32_t name = 0;
     };
     std::map<const systems::audio::AudioSource*, SharedBuffer> buffers;
+    // The OpenAL format of 16-bit samples for each channel count the device plays: mono and
+    // stereo, and the multichannel layouts (4, 6, 7 and 8 channels) where it offers them, asked
+    // of it when it is opened. Empty without a device.
+    std::map<int32_t, int32_t> formats;
+    // The format for the channel count, or 0 when the device has none.
+    int32_t format_of(int32_t channels) const;
+    // Why the device cannot play sound of that many channels ("3 channels; the device plays 1, 2,
+    // 4, 6, 7 or 8 channels"), or nothing.
+    std::optional<std::string> unplayable(int32_t channels) const;
 
     // Ready binds the destroy handlers on the audio system; a tick advances
     // every sound while the system is active.
@@ -80,6 +93,8 @@ public:
     uint32_t buffer_of(const Source& source);
     void keep_buffer(const Source& source, uint32_t name);
 
+    // The readers' records; with a device, one of a channel count it cannot play is refused,
+    // the rejection naming the file, the count and the counts it plays.
     std::shared_ptr<api::Promise> data_from_load(
         const std::optional<std::string>& path, bool is_stream = false,
         std::optional<types::AudioFormatType> format = std::nullopt) override;
@@ -88,8 +103,10 @@ public:
         std::optional<types::AudioFormatType> format = std::nullopt) override;
 
     // "_source was null", "_source.data was null", a volume refused as `volume` refuses it;
-    // -1 without a device or while suspended. A play that OpenAL fails (no free source, among
-    // others) answers -1 after tracing the error, and holds nothing; its handle is spent.
+    // -1 without a device or while suspended; a channel count the device cannot play is refused
+    // (an assertion naming the sound's id and `unplayable`'s reason). A play that OpenAL fails
+    // (no free source, among others) answers -1 after tracing the error, and holds nothing; its
+    // handle is spent.
     Handle play(const Source& source, double volume, bool paused) override;
     Handle loop(const Source& source, double volume, bool paused) override;
     void pause(Handle handle) override;
@@ -137,6 +154,8 @@ public:
     static uint32_t al_unqueue_buffer(uint32_t source);
 
 private:
+    // The check of every record the module's loads make, or none without a device.
+    std::function<std::optional<std::string>(const types::AudioData&)> playable_check() const;
     // Open and not shut down.
     bool open() const { return active && context != nullptr; }
     // Open with the context current: the only state in which OpenAL is called unasked, also

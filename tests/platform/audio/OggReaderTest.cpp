@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +37,20 @@ protected:
         EXPECT_EQ(streamed(*stream, 4096), reference);
         whole->destroy();
         stream->destroy();
+    }
+
+    // The file is refused whole and streamed with one trace line giving the reason, and left
+    // closed.
+    void expect_refused(const std::string& path, const std::string& reason) {
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(path + (is_stream ? " streamed" : " whole"));
+            traces.clear();
+            EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
+            EXPECT_EQ(traces,
+                      std::vector<std::string>{"i / audiodataogg / / loom / ogg file " + reason});
+        }
+        EXPECT_EQ(files().open_now(), 0);
+        EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
     }
 };
 
@@ -120,14 +138,7 @@ TEST_F(OggReader, AStreamWithoutALengthIsRefused) {
         [](loom::Loom* app) { return std::make_shared<UnseekableIO>(app); });
     core->io = std::make_shared<loom::systems::io::IO>(app);
     write("pipe.ogg", ogg_file(tone(3000, 2, 22050), 2, 22050));
-    for (bool is_stream : {false, true}) {
-        traces.clear();
-        EXPECT_EQ(OGG::from_file(app, "pipe.ogg", is_stream), nullptr);
-        EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file has no "
-                                                   "length!? / result:-131 code: OV_EINVAL"});
-    }
-    EXPECT_EQ(files().open_now(), 0);
-    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+    expect_refused("pipe.ogg", "has no length!? / result:-131 code: OV_EINVAL");
 }
 
 // Bytes a read delivers count even when they are fewer than asked: the decoder then asks
@@ -147,17 +158,39 @@ TEST_F(OggReader, ReadsThatDeliverFewerBytesThanAskedLoseNothing) {
 // decoding, whole and streamed; the first also starts with bytes that are no page.
 TEST_F(OggReader, StreamsWhoseCodebooksTheDecoderCannotBuildAreRefused) {
     for (const char* name : {"codebook_code_overfull.ogg", "codebook_code_incomplete.ogg"}) {
-        std::string path = std::string(CELLARNIX_TEST_DATA) + "/audio/" + name;
-        for (bool is_stream : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (is_stream ? " streamed" : " whole"));
-            traces.clear();
-            EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
-            EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file has "
-                                                       "a codebook the decoder cannot build!?"});
-        }
+        expect_refused(std::string(CELLARNIX_TEST_DATA) + "/audio/" + name,
+                       "has a codebook the decoder cannot build!?");
     }
-    EXPECT_EQ(files().open_now(), 0);
-    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
+// The stream's pages under another serial number.
+Bytes with_serial(Bytes file, uint32_t serial) {
+    for (size_t at = 0; at + 27 <= file.size();) {
+        ogg_page page;
+        page.header = file.data() + at;
+        page.header_len = 27 + file[at + 26];
+        page.body = page.header + page.header_len;
+        page.body_len = 0;
+        for (int k = 0; k < file[at + 26]; ++k) page.body_len += file[at + 27 + k];
+        for (int k = 0; k < 4; ++k) page.header[14 + k] = static_cast<uint8_t>(serial >> (8 * k));
+        ogg_page_checksum_set(&page);
+        at += static_cast<size_t>(page.header_len + page.body_len);
+    }
+    return file;
+}
+
+// The decoder sets a chain's later link up only when decoding reaches it: a link whose codebooks
+// it cannot build is refused before anything is decoded, also behind a sound first link.
+TEST_F(OggReader, AChainWhoseLaterLinkHasCodebooksTheDecoderCannotBuildIsRefused) {
+    std::string bad = std::string(CELLARNIX_TEST_DATA) + "/audio/codebook_code_incomplete.ogg";
+    std::ifstream tail(bad, std::ios::binary);
+    Bytes second{std::istreambuf_iterator<char>(tail), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(second.empty());
+    // A first link of the bad one's shape, under a serial number of its own.
+    Bytes chain = with_serial(ogg_file(tone(3000, 2, 11025), 2, 11025), 8);
+    chain.insert(chain.end(), second.begin(), second.end());
+    write("chain.ogg", chain);
+    expect_refused("chain.ogg", "has a codebook the decoder cannot build!?");
 }
 
 // A stream may claim nearly any length (this one 2954361355555045377 samples): past what 32
@@ -165,15 +198,7 @@ TEST_F(OggReader, StreamsWhoseCodebooksTheDecoderCannotBuildAreRefused) {
 TEST_F(OggReader, AStreamClaimingMoreBytesThan32BitsHoldIsRefused) {
     std::string path =
         std::string(CELLARNIX_TEST_DATA) + "/audio/claims_2954361355555045377_samples.ogg";
-    for (bool is_stream : {false, true}) {
-        traces.clear();
-        EXPECT_EQ(OGG::from_file(app, path, is_stream), nullptr);
-        EXPECT_EQ(traces, std::vector<std::string>{"i / audiodataogg / / loom / ogg file too "
-                                                   "long!? / samples:2954361355555045377 "
-                                                   "channels: 2"});
-    }
-    EXPECT_EQ(files().open_now(), 0);
-    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+    expect_refused(path, "too long!? / samples:2954361355555045377 channels: 2");
 }
 
 }  // namespace

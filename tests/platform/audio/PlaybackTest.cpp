@@ -216,11 +216,12 @@ TEST_F(Playback, UploadsAreWholeSampleFrames) {
                  app, std::string("odd.pcm"), view_of(Bytes(1001, 7))));
     Handle handle = audio().play(mono);
     EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(handle, AL_BUFFER), AL_SIZE), 1000);
-    // Six channels go to OpenAL as stereo.
+    // Six channels go to OpenAL as 5.1, in frames of 12 bytes.
     auto six = held_tone(11, 6);
     Handle surround = audio().play(six);
     EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(surround, AL_BUFFER), AL_SIZE), 11 * 12);
-    EXPECT_EQ(module().snd_of(surround)->alformat, AL_FORMAT_STEREO16);
+    EXPECT_EQ(OpenAL::al_get_buffer_int(al_int(surround, AL_BUFFER), AL_CHANNELS), 6);
+    EXPECT_EQ(module().snd_of(surround)->alformat, AL_FORMAT_51CHN16);
     mono->destroy();
     six->destroy();
 }

@@ -18,14 +18,19 @@ AudioFormatType settled(NativeAudioData::Format format, const std::string& name)
     return format ? *format : core::Audio::audio_format_from_path(name);
 }
 
-// Resolves with the record, or rejects with `failure`.
+// Resolves with the record, or rejects with `failure` (and the check's reason, the record
+// destroyed, when the check refuses it).
 std::shared_ptr<api::Promise> promise_of(std::function<std::shared_ptr<types::AudioData>()> read,
-                                         std::string failure) {
+                                         std::string failure, NativeAudioData::Check check) {
     return api::Promise::create(
-        [read = std::move(read), failure = std::move(failure)](
+        [read = std::move(read), failure = std::move(failure), check = std::move(check)](
             const api::Promise::Settle& resolve, const api::Promise::Settle& reject) {
             std::shared_ptr<types::AudioData> data = read();
-            if (data) {
+            std::optional<std::string> refused = data && check ? check(*data) : std::nullopt;
+            if (refused) {
+                data->destroy();
+                reject(types::Error::error(failure + " reason: `" + *refused + "`"));
+            } else if (data) {
                 resolve(data);
             } else {
                 reject(types::Error::error(failure));
@@ -60,24 +65,27 @@ std::shared_ptr<types::AudioData> NativeAudioData::data_from_bytes_direct(
 }
 
 std::shared_ptr<api::Promise> NativeAudioData::data_from_load(
-    Loom* app, const std::optional<std::string>& path, bool is_stream, Format format) {
+    Loom* app, const std::optional<std::string>& path, bool is_stream, Format format,
+    Check check) {
     api::Debug::assert_not_null(path, "_path");
     Format known = settled(format, *path);
     return promise_of(
         [app, path = *path, is_stream, known] {
             return data_from_load_direct(app, path, is_stream, known);
         },
-        "failed to load `" + *path + "` as `" + types::to_string(known) + "` audio.");
+        "failed to load `" + *path + "` as `" + types::to_string(known) + "` audio.",
+        std::move(check));
 }
 
 std::shared_ptr<api::Promise> NativeAudioData::data_from_bytes(
     Loom* app, const std::optional<std::string>& id, const std::shared_ptr<View>& bytes,
-    Format format) {
+    Format format, Check check) {
     api::Debug::assert_not_null(id, "_id");
     api::Debug::assert_not_null(bytes, "_bytes");
     return promise_of(
         [app, id = *id, bytes, format] { return data_from_bytes_direct(app, id, bytes, format); },
-        "failed to load `" + *id + "` from bytes as " + types::to_string(format) + ".");
+        "failed to load `" + *id + "` from bytes as " + types::to_string(format) + ".",
+        std::move(check));
 }
 
 }  // namespace loom::core::native::audio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,19 +29,24 @@ class NativeAudioData {
 public:
     using View = api::buffers::ArrayBufferView;
     using Format = std::optional<types::AudioFormatType>;
+    // Why a record that was read must not be handed on, or nothing.
+    using Check = std::function<std::optional<std::string>(const types::AudioData&)>;
 
     // Promises of a std::shared_ptr<types::AudioData>; the reading happens in
     // the executor. A missing path, id or bytes is a null assertion at once.
     // A failure rejects with "failed to load `<path>` as `<format>` audio." or
-    // "failed to load `<id>` from bytes as <format>.".
+    // "failed to load `<id>` from bytes as <format>."; a record the check refuses is destroyed,
+    // and the rejection adds " reason: `<the check's reason>`".
     static std::shared_ptr<api::Promise> data_from_load(Loom* app,
                                                         const std::optional<std::string>& path,
                                                         bool is_stream = false,
-                                                        Format format = std::nullopt);
+                                                        Format format = std::nullopt,
+                                                        Check check = nullptr);
     static std::shared_ptr<api::Promise> data_from_bytes(Loom* app,
                                                          const std::optional<std::string>& id,
                                                          const std::shared_ptr<View>& bytes,
-                                                         Format format = std::nullopt);
+                                                         Format format = std::nullopt,
+                                                         Check check = nullptr);
     // The record, or null.
     static std::shared_ptr<types::AudioData> data_from_load_direct(
         Loom* app, const std::optional<std::string>& path, bool is_stream = false,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,39 @@ namespace {
 constexpr int32_t read_size = 128;
 // Holes in a row after which a damaged stream counts as ended.
 constexpr int32_t hole_limit = 64;
+
+// Vorbis orders 3 to 8 channels otherwise than WAV files and OpenAL's formats do (front left,
+// right, centre, low frequency, rear, side): for each channel delivered, the decoded channel it
+// takes. Other counts keep the decoder's order.
+std::span<const int> wav_order(int32_t channels) {
+    static constexpr int three[]{0, 2, 1};
+    static constexpr int five[]{0, 2, 1, 3, 4};
+    static constexpr int six[]{0, 2, 1, 5, 3, 4};
+    static constexpr int seven[]{0, 2, 1, 6, 5, 3, 4};
+    static constexpr int eight[]{0, 2, 1, 7, 5, 6, 3, 4};
+    switch (channels) {
+        case 3: return three;
+        case 5: return five;
+        case 6: return six;
+        case 7: return seven;
+        case 8: return eight;
+        default: return {};
+    }
+}
+
+// Puts whole frames of decoded 16-bit samples in WAV order.
+void to_wav_order(uint8_t* bytes, int32_t count, int32_t channels) {
+    std::span<const int> order = wav_order(channels);
+    if (order.empty()) return;
+    const size_t frame = static_cast<size_t>(channels) * 2;
+    std::array<uint8_t, 16> decoded{};
+    for (size_t at = 0; at + frame <= static_cast<size_t>(count); at += frame) {
+        std::memcpy(decoded.data(), bytes + at, frame);
+        for (size_t k = 0; k < order.size(); ++k) {
+            std::memcpy(bytes + at + 2 * k, decoded.data() + 2 * order[k], 2);
+        }
+    }
+}
 
 OggVorbis_File* decoder(void* file) {
     return static_cast<OggVorbis_File*>(file);
@@ -152,17 +186,21 @@ std::optional<std::string> header_fault(const std::vector<ogg_packet>& headers) 
     return std::nullopt;
 }
 
-// Reads the stream's first three packets again from its start and checks them (a stream that
-// cannot be read again is not checked, and so is refused); the stream's position is left
-// where it was.
-std::optional<std::string> setup_fault(AudioDataOGG& record) {
+// Reads again the three header packets of the logical stream `serial`, from the link that
+// starts at byte `start`, and checks them. Pages of other streams (a skeleton, a video stream)
+// are passed over. A link that cannot be read again is not checked, and so is refused; the
+// stream's position is left where it was.
+std::optional<std::string> setup_fault(AudioDataOGG& record, int64_t start, long serial) {
     io::IO& files = files_of(record.app);
     int32_t at = files.file_tell(record.handle);
-    if (at < 0 || files.file_seek(record.handle, 0, 0) != 0) return unusable_setup;
+    if (at < 0 || start < 0 || start > std::numeric_limits<int32_t>::max() ||
+        files.file_seek(record.handle, static_cast<int32_t>(start), 0) != start) {
+        return unusable_setup;
+    }
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
-    bool stream_open = false;
+    ogg_stream_init(&stream, static_cast<int>(serial));
     std::vector<ogg_packet> headers;
     std::array<std::vector<unsigned char>, 3> header_bytes;
     std::optional<std::string> fault = unusable_setup;
@@ -171,11 +209,7 @@ std::optional<std::string> setup_fault(AudioDataOGG& record) {
         ogg_page page;
         // -1: bytes before a page were skipped, and a page may still follow.
         for (int out; headers.size() < 3 && (out = ogg_sync_pageout(&sync, &page)) != 0;) {
-            if (out < 0) continue;
-            if (!stream_open) {
-                ogg_stream_init(&stream, ogg_page_serialno(&page));
-                stream_open = true;
-            }
+            if (out < 0 || ogg_page_serialno(&page) != static_cast<int>(serial)) continue;
             if (ogg_stream_pagein(&stream, &page) != 0) continue;
             ogg_packet packet;
             // A packet's bytes stay the stream's until its next page comes in.
@@ -194,10 +228,39 @@ std::optional<std::string> setup_fault(AudioDataOGG& record) {
         ogg_sync_wrote(&sync, read);
     }
     if (headers.size() == 3) fault = header_fault(headers);
-    if (stream_open) ogg_stream_clear(&stream);
+    ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     files.file_seek(record.handle, at, 0);
     return fault;
+}
+
+// The first link whose Vorbis headers the decoder must not be given, or nothing. The decoder
+// sets each link up only as decoding reaches it, so every link is checked before anything is
+// decoded.
+std::optional<std::string> links_setup_fault(AudioDataOGG& record) {
+    OggVorbis_File* file = decoder(record.oggfile);
+    for (int link = 0; link < ov_streams(file); ++link) {
+        if (auto fault = setup_fault(record, file->offsets[link], ov_serialnumber(file, link))) {
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first link whose channels or rate differ from the first link's, told, or nothing:
+// a record has one channel count and one rate.
+std::optional<std::string> links_differ(OggVorbis_File* file) {
+    auto shape = [](const vorbis_info* info) {
+        return std::to_string(info->channels) + " channels " + std::to_string(info->rate) + " Hz";
+    };
+    const vorbis_info* first = ov_info(file, 0);
+    for (int link = 1; link < ov_streams(file); ++link) {
+        const vorbis_info* info = ov_info(file, link);
+        if (info && info->channels == first->channels && info->rate == first->rate) continue;
+        return "ogg file has links that differ!? / link " + std::to_string(link) + ": " +
+               (info ? shape(info) : std::string("none")) + ", link 0: " + shape(first);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -256,6 +319,7 @@ AudioDataOGG::Result& AudioDataOGG::portion(View& into, int32_t start, int32_t l
             break;
         }
         holes = 0;
+        to_wav_order(into.data() + delivered, read, channels);
         delivered += read;
     }
     position += delivered;
@@ -305,12 +369,13 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
     }
     record->opened = true;
     OggVorbis_File* file = decoder(record->oggfile);
-    vorbis_info* info = ov_info(file, -1);
+    vorbis_info* info = ov_info(file, 0);
     ogg_int64_t total = ov_pcm_total(file, -1);
     if (!info || info->channels <= 0 || info->rate <= 0 || total < 0) {
         return refuse("ogg file has no length!? / result:" + std::to_string(total) +
                       " code: " + code(static_cast<int32_t>(std::max<ogg_int64_t>(total, -1000))));
     }
+    if (auto differ = links_differ(file)) return refuse(*differ);
     // A long file is refused, never wrapped: the total is compared before it is multiplied,
     // since a stream may claim nearly any sample count.
     int64_t frame = int64_t{info->channels} * 2;
@@ -320,7 +385,7 @@ std::shared_ptr<AudioDataOGG> OGG::from_file_handle(
                       " channels: " + std::to_string(info->channels));
     }
     // Before anything is decoded.
-    if (auto fault = setup_fault(*record)) return refuse(*fault);
+    if (auto fault = links_setup_fault(*record)) return refuse(*fault);
     int64_t length = static_cast<int64_t>(total) * frame;
     record->channels = info->channels;
     record->rate = static_cast<int32_t>(info->rate);

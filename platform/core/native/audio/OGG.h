@@ -9,8 +9,9 @@
 namespace loom::core::native::audio {
 
 // An Ogg Vorbis stream's sound, decoded to signed 16-bit little-endian
-// samples interleaved by channel: whole at load time, or piece by piece for a
-// stream. The record owns its decoder and its file.
+// samples interleaved by channel, 3 to 8 channels in the order of WAV files:
+// whole at load time, or piece by piece for a stream. The record owns its
+// decoder and its file.
 class AudioDataOGG : public FileAudioData {
 public:
     // Takes ownership of `oggfile` (an OggVorbis_File).
@@ -42,8 +43,10 @@ public:
     // Never a stream.
     static std::shared_ptr<AudioDataOGG> from_bytes(
         Loom* app, const std::string& id, const std::shared_ptr<api::buffers::ArrayBufferView>& bytes);
-    // None (and a trace line) when the decoder refuses the stream or its
-    // decoded size does not fit; the handle is closed then.
+    // None (and a trace line) when the decoder refuses the
+    // stream, its links differ in channels or rate, a link's headers are unfit
+    // or its decoded size does not fit; the handle is closed then. Every link's
+    // headers are found by its serial number, past other streams' pages.
     static std::shared_ptr<AudioDataOGG> from_file_handle(
         Loom* app, FileHandle handle, const std::string& id, bool is_stream,
         std::shared_ptr<api::buffers::ArrayBufferView> memory = nullptr);

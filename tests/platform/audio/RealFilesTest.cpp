@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Audio.h"
+#include "platform/core/native/audio/NativeAudioData.h"
+#include "platform/core/native/audio/OGG.h"
+#include "platform/modules/openal/ALStream.h"
+#include "platform/modules/openal/Audio.h"
+#include "platform/ogg/Helper.h"
+#include "platform/systems/audio/AudioSource.h"
+#include "tests/platform/audio/AudioCore.h"
+
+// Sound files as other encoders write them (tests/data/audio/README.md tells how each was made
+// and where its expected values come from): each decodes to what the reference tools decode
+// from it, whole and streamed, and plays with its own channel count and rate.
+namespace {
+
+using cellarnix::test::AudioCore;
+using cellarnix::test::Bytes;
+using loom::core::native::audio::NativeAudioData;
+using loom::systems::audio::AudioSource;
+using OpenAL = loom::modules::openal::Audio;
+
+std::string data_path(const std::string& name) {
+    return std::string(CELLARNIX_TEST_DATA) + "/audio/" + name;
+}
+
+uint64_t fnv1a_64(const Bytes& bytes) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3;
+    }
+    return hash;
+}
+
+// The frequency of each channel's tone, from its zero crossings.
+std::vector<double> tones_of(const Bytes& bytes, int channels, int rate) {
+    const size_t frames = bytes.size() / (2 * static_cast<size_t>(channels));
+    std::vector<double> tones;
+    for (int c = 0; c < channels; ++c) {
+        int crossings = 0;
+        bool was_negative = false;
+        for (size_t f = 0; f < frames; ++f) {
+            size_t at = (f * static_cast<size_t>(channels) + static_cast<size_t>(c)) * 2;
+            auto sample = static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
+            if (f > 0 && (sample < 0) != was_negative) ++crossings;
+            was_negative = sample < 0;
+        }
+        tones.push_back(crossings / 2.0 / (static_cast<double>(frames) / rate));
+    }
+    return tones;
+}
+
+struct RealFile {
+    const char* name;
+    // What the reference decodes: sample frames, channels, rate, and the FNV-1a 64 digest of its
+    // 16-bit little-endian samples in WAV channel order.
+    int32_t frames;
+    int32_t channels;
+    int32_t rate;
+    uint64_t digest;
+    // Each channel's tone in Hz, as the file was made: the channels' order. Empty: one tone.
+    std::vector<double> tones = {};
+};
+
+const std::vector<RealFile>& real_files() {
+    static const std::vector<RealFile> files{
+        {"skeleton_first.ogg", 4410, 1, 22050, 0x7076f275b27e8cd2},
+        {"theora_first.ogg", 2048, 1, 22050, 0x2dbcaa9c5f87ecec},
+        {"chain_alike.ogg", 7717, 1, 22050, 0xf8d53513cef6d3d9},
+        {"mono_sox.wav", 1103, 1, 11025, 0x693d6ea1b684623c},
+        {"stereo_sndfile.ogg", 4410, 2, 22050, 0x70bdb4f65d9eb672},
+        {"mono_gstreamer.ogg", 4096, 1, 16000, 0xd6eadc58edf139a1},
+        {"three_sox.wav", 400, 3, 8000, 0xf3b6d7e4b93adbfb, {300, 500, 700}},
+        {"quad_sox.wav", 400, 4, 8000, 0xce5bc937e92cbbcd, {300, 500, 700, 900}},
+        {"six_sox.wav", 400, 6, 8000, 0xbcc5e423f2d3f5b1, {300, 500, 700, 900, 1100, 1300}},
+        {"five_oggenc.ogg", 2000, 5, 8000, 0xd8cccedbd0489280, {300, 500, 700, 1100, 1300}},
+        {"six_oggenc.ogg", 2000, 6, 8000, 0xbf4070fc86f06dd6, {300, 500, 700, 900, 1100, 1300}},
+        {"seven_oggenc.ogg", 2000, 7, 8000, 0x8e9862f6ec828c24,
+         {300, 500, 700, 900, 1100, 1300, 1500}},
+        {"eight_oggenc.ogg", 2000, 8, 8000, 0x4198ac7ee321723c,
+         {300, 500, 700, 900, 1100, 1300, 1500, 1700}},
+    };
+    return files;
+}
+
+// Channel counts without an OpenAL format.
+bool unplayable(const RealFile& file) {
+    return file.channels == 3 || file.channels == 5;
+}
+
+class RealFiles : public AudioCore {
+protected:
+    void expect_samples(const RealFile& file, const Bytes& samples) {
+        EXPECT_EQ(samples.size(), static_cast<size_t>(file.frames) * file.channels * 2);
+        EXPECT_EQ(fnv1a_64(samples), file.digest);
+        std::vector<double> tones = tones_of(samples, file.channels, file.rate);
+        for (size_t c = 0; c < file.tones.size() && c < tones.size(); ++c) {
+            EXPECT_NEAR(tones[c], file.tones[c], file.tones[c] * 0.05) << "channel " << c;
+        }
+    }
+
+    OpenAL& module() { return static_cast<OpenAL&>(*core->audio->module); }
+    std::shared_ptr<loom::types::AudioData> loaded(const std::string& name, bool is_stream) {
+        return fulfilled(module().data_from_load(data_path(name), is_stream));
+    }
+};
+
+TEST_F(RealFiles, DecodeAsTheReferenceToolsDoWholeAndStreamed) {
+    for (const RealFile& file : real_files()) {
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(std::string(file.name) + (is_stream ? " streamed" : " whole"));
+            traces.clear();
+            auto record =
+                NativeAudioData::data_from_load_direct(app, data_path(file.name), is_stream);
+            EXPECT_TRUE(record && traces.empty()) << (traces.empty() ? "" : traces.front());
+            if (!record) continue;
+            EXPECT_EQ(record->channels, file.channels);
+            EXPECT_EQ(record->rate, file.rate);
+            EXPECT_EQ(record->length, file.frames * file.channels * 2);
+            // Pieces of 1000 bytes: frames of 6 channels and more fall across them.
+            expect_samples(file,
+                           is_stream ? streamed(*record, 1000) : view_bytes(*record->samples));
+            record->destroy();
+        }
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
+// Two files joined end to end, whose second link has other channels or another rate: a record
+// has one of each, so the file is refused: the load's rejection names it, the trace line both
+// links' shapes.
+TEST_F(RealFiles, ChainsWhoseLinksDifferAreRefusedNamingTheFileAndTheLinks) {
+    struct Case {
+        const char* name;
+        const char* links;
+    };
+    for (const Case& c : {Case{"chain_mono_then_stereo.ogg",
+                               "link 1: 2 channels 22050 Hz, link 0: 1 channels 22050 Hz"},
+                          Case{"chain_22050_then_44100.ogg",
+                               "link 1: 1 channels 44100 Hz, link 0: 1 channels 22050 Hz"}}) {
+        const std::string path = data_path(c.name);
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (is_stream ? " streamed" : " whole"));
+            traces.clear();
+            EXPECT_EQ(rejection(NativeAudioData::data_from_load(app, path, is_stream)),
+                      "error(failed to load `" + path + "` as `af_ogg` audio.)");
+            EXPECT_EQ(traces, std::vector<std::string>{
+                                  "i / audiodataogg / / loom / ogg file has links that differ!? / " +
+                                  std::string(c.links)});
+        }
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
+// Through OpenAL (the silent back end, whose device offers the multichannel formats), every
+// sound's buffers hold its own channels and rate, as 16-bit samples, whole and streamed.
+TEST_F(RealFiles, PlayThroughOpenALWithTheirOwnChannelsAndRate) {
+    start_audio();
+    ASSERT_TRUE(core->audio->active);
+    for (const RealFile& file : real_files()) {
+        if (unplayable(file)) continue;
+        SCOPED_TRACE(file.name);
+        auto whole = std::make_shared<AudioSource>(app, loaded(file.name, false));
+        if (!whole->data) continue;
+        EXPECT_DOUBLE_EQ(whole->duration(), static_cast<double>(file.frames) / file.rate);
+        auto handle = core->audio->play(whole, 1, true);
+        ASSERT_NE(handle, -1);
+        uint32_t buffer = module().buffer_of(whole);
+        EXPECT_EQ(OpenAL::al_get_buffer_int(buffer, AL_CHANNELS), file.channels);
+        EXPECT_EQ(OpenAL::al_get_buffer_int(buffer, AL_FREQUENCY), file.rate);
+        EXPECT_EQ(OpenAL::al_get_buffer_int(buffer, AL_BITS), 16);
+        EXPECT_EQ(OpenAL::al_get_buffer_int(buffer, AL_SIZE), file.frames * file.channels * 2);
+
+        auto streamed = std::make_shared<AudioSource>(app, loaded(file.name, true));
+        if (!streamed->data) continue;
+        // Buffers of a tenth of the sound: the queue holds two of them.
+        streamed->stream_buffer_length = file.frames * file.channels * 2 / 10;
+        auto stream_handle = core->audio->play(streamed, 1, true);
+        ASSERT_NE(stream_handle, -1);
+        auto stream = std::static_pointer_cast<loom::modules::openal::ALStream>(
+            module().snd_of(stream_handle));
+        EXPECT_EQ(stream->buffers_left, 2);
+        for (uint32_t queued : stream->buffers) {
+            EXPECT_EQ(OpenAL::al_get_buffer_int(queued, AL_CHANNELS), file.channels);
+            EXPECT_EQ(OpenAL::al_get_buffer_int(queued, AL_FREQUENCY), file.rate);
+            EXPECT_EQ(OpenAL::al_get_buffer_int(queued, AL_SIZE) % (file.channels * 2), 0);
+        }
+        // A position in the last tenth of the sound is inside it, whatever the channels.
+        EXPECT_NO_THROW(core->audio->position(handle, whole->duration() * 0.95));
+        EXPECT_NO_THROW(core->audio->position(stream_handle, streamed->duration() * 0.95));
+        whole->destroy();
+        streamed->destroy();
+    }
+    EXPECT_TRUE(module().instances.empty());
+    EXPECT_EQ(files().open_now(), 0);
+}
+
+// 3 and 5 channels have no OpenAL format: a load through the module is refused, whole,
+// streamed and from bytes, naming the file, its channel count and the counts the device plays;
+// the file is closed. A record made by hand with such a count is refused at its play.
+TEST_F(RealFiles, ChannelCountsTheDeviceCannotPlayAreRefusedNamingTheFile) {
+    start_audio();
+    for (const RealFile& file : real_files()) {
+        if (!unplayable(file)) continue;
+        const std::string path = data_path(file.name);
+        const std::string format =
+            loom::types::to_string(loom::core::Audio::audio_format_from_path(file.name));
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(std::string(file.name) + (is_stream ? " streamed" : " whole"));
+            EXPECT_EQ(rejection(module().data_from_load(path, is_stream)),
+                      "error(failed to load `" + path + "` as `" + format + "` audio. reason: `" +
+                          std::to_string(file.channels) +
+                          " channels; the device plays 1, 2, 4, 6, 7 or 8 channels`)");
+        }
+        std::ifstream in(path, std::ios::binary);
+        Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(rejection(module().data_from_bytes(file.name, view_of(bytes))),
+                  "error(failed to load `" + std::string(file.name) +
+                      "` from bytes as null. reason: `" + std::to_string(file.channels) +
+                      " channels; the device plays 1, 2, 4, 6, 7 or 8 channels`)");
+        EXPECT_EQ(files().open_now(), 0);
+    }
+    auto record = std::make_shared<loom::types::AudioData>(
+        app, loom::types::AudioDataOptions{.id = "made", .length = 600, .channels = 3,
+                                           .samples = view_of(Bytes(600))});
+    auto source = std::make_shared<AudioSource>(app, record);
+    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>(
+                  [&] { core->audio->play(source); }),
+              "assertion(channels have an OpenAL format ( loom / Audio / `made` has 3 channels; "
+              "the device plays 1, 2, 4, 6, 7 or 8 channels ))");
+    EXPECT_TRUE(module().instances.empty());
+}
+
+// Without a device nothing plays, and the module takes every record as read.
+TEST_F(RealFiles, WithoutADeviceEveryChannelCountLoads) {
+    OpenAL::device_name = "no such device";
+    start_audio();
+    ASSERT_FALSE(core->audio->active);
+    auto record = loaded("three_sox.wav", false);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->channels, 3);
+    record->destroy();
+}
+
+}  // namespace
