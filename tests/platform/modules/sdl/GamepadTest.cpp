@@ -7,10 +7,13 @@
 #include "platform/modules/sdl/Runtime.h"
 #include "platform/sdl/Glue.h"
 #include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace {
 
+using cellarnix::test::attach_virtual;
 using cellarnix::test::Calls;
+using cellarnix::test::detach_virtual;
 
 // Real device events from SDL's virtual joysticks, polled from SDL's queue
 // and handed to the module's translation.
@@ -18,28 +21,6 @@ class Gamepads : public cellarnix::test::SdlRuntimeTest {
 protected:
     Gamepads() { make(); }
 
-    // Attaches a device and returns its SDL instance id.
-    static SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = static_cast<Uint16>(type);
-        desc.naxes = 6;
-        desc.nbuttons = 15;
-        desc.nhats = 1;
-        desc.name = name;
-        int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        return SDL_JoystickGetDeviceInstanceID(index);
-    }
-    static void detach(SDL_JoystickID instance) {
-        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
-            if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
-                EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no device " << instance;
-    }
     SDL_Joystick* controller_joystick(int32_t number) {
         return SDL_GameControllerGetJoystick(runtime->gamepads.at(number));
     }
@@ -62,7 +43,7 @@ protected:
 };
 
 TEST_F(Gamepads, AControllerIsOpenedAndItsInputArrivesOnceAsControllerEvents) {
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "virtual pad");
+    attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "virtual pad");
     EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 virtual pad ge_device_added"});
     ASSERT_NE(runtime->gamepads.at(0), nullptr);
     EXPECT_TRUE(runtime->joysticks.empty());
@@ -85,7 +66,7 @@ TEST_F(Gamepads, AControllerIsOpenedAndItsInputArrivesOnceAsControllerEvents) {
 }
 
 TEST_F(Gamepads, APlainJoystickIsOpenedPassesItsOwnEventsAndIsClosedWhenRemoved) {
-    SDL_JoystickID stick = attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    SDL_JoystickID stick = attach_virtual(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
     EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 stick ge_device_added"});
     SDL_Joystick* joystick = runtime->joysticks.at(0);
     ASSERT_NE(joystick, nullptr);
@@ -99,21 +80,21 @@ TEST_F(Gamepads, APlainJoystickIsOpenedPassesItsOwnEventsAndIsClosedWhenRemoved)
     SDL_JoystickSetVirtualAxis(joystick, 2, 32767);
     EXPECT_EQ(pump("ongamepadaxis"), Calls{"ongamepadaxis 0 2 1"});
 
-    detach(stick);
+    detach_virtual(stick);
     EXPECT_EQ(pump("ongamepaddevice"), Calls{"ongamepaddevice 0 stick ge_device_removed"});
     EXPECT_TRUE(runtime->joysticks.empty());
 }
 
 TEST_F(Gamepads, AReconnectedControllerKeepsItsNumberHoweverOftenItReturns) {
-    SDL_JoystickID first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "second");
+    SDL_JoystickID first = attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+    attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "second");
     EXPECT_EQ(pump("ongamepaddevice"), (Calls{"ongamepaddevice 0 first ge_device_added",
                                               "ongamepaddevice 1 second ge_device_added"}));
 
     for (int round = 0; round < 20; ++round) {
-        detach(first);
+        detach_virtual(first);
         EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_removed"});
-        first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+        first = attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
         EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_added"});
         SDL_JoystickSetVirtualButton(controller_joystick(0), SDL_CONTROLLER_BUTTON_A, 1);
         EXPECT_EQ(pump(), Calls{"ongamepaddown 0 0 1"}) << "round " << round;
@@ -128,7 +109,7 @@ TEST_F(Gamepads, AReconnectedControllerKeepsItsNumberHoweverOftenItReturns) {
 }
 
 TEST_F(Gamepads, DevicesPastSixteenAreLeftOutWithALogLine) {
-    for (int k = 0; k < 17; ++k) attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    for (int k = 0; k < 17; ++k) attach_virtual(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
     Calls added = pump("ongamepaddevice");
     ASSERT_EQ(added.size(), 16u);
     EXPECT_EQ(added.front(), "ongamepaddevice 0 stick ge_device_added");
