@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace cellarnix::test {
 
@@ -102,6 +103,11 @@ inline SDL_JoystickID attach_virtual(SDL_JoystickType type, const char* name, Ui
     return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
 }
 
+// A virtual game controller with every button a controller can have.
+inline SDL_JoystickID attach_full_pad() {
+    return attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "pad", SDL_CONTROLLER_BUTTON_MAX);
+}
+
 // A virtual game controller, as if one were plugged in.
 inline void attach_virtual_pad() {
     ASSERT_GE(attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "pad"), 0);
@@ -116,6 +122,21 @@ inline void detach_virtual(SDL_JoystickID instance) {
         }
     }
     ADD_FAILURE() << "no device " << instance;
+}
+
+// What gamepad `number` reports held or off rest through `input` (the platform's or the
+// engine's input system); empty for a pad at rest.
+template <class Input>
+std::string pad_off_rest(const Input& input, int32_t number) {
+    std::string found;
+    for (int32_t button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (input.gamepaddown(number, button)) found += " button " + std::to_string(button);
+    }
+    for (int32_t axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        double value = input.gamepadaxis(number, axis);
+        if (value != 0) found += " axis " + std::to_string(axis) + " at " + std::to_string(value);
+    }
+    return found;
 }
 
 inline void push_quit() {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using cellarnix::test::attach_full_pad;
 using cellarnix::test::attach_virtual;
 using cellarnix::test::Calls;
 using cellarnix::test::detach_virtual;
@@ -39,6 +40,26 @@ protected:
             if (call.rfind(kind, 0) == 0) hooks.push_back(call.substr(0, call.rfind(' ')));
         }
         return hooks;
+    }
+
+    std::string held(int32_t number) const {
+        return cellarnix::test::pad_off_rest(*core->input, number);
+    }
+
+    // Presses `button` and lets it go again, each seen by one pump, with a stick and a trigger
+    // pushed all the way meanwhile; then unplugs the pad at once, before SDL lets a Guide release
+    // it holds back through, and returns the hooks of the removal's pump.
+    Calls tap_and_unplug(SDL_JoystickID pad, int32_t number, SDL_GameControllerButton button) {
+        SDL_Joystick* joystick = controller_joystick(number);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        EXPECT_EQ(pump("ongamepaddown"), Calls{"ongamepaddown " + std::to_string(number) + " " +
+                                               std::to_string(button) + " 1"});
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        pump();
+        detach_virtual(pad);
+        return pump();
     }
 };
 
@@ -123,6 +144,48 @@ TEST_F(Gamepads, DevicesPastSixteenAreLeftOutWithALogLine) {
     SDL_JoystickSetVirtualButton(extra, 0, 1);
     EXPECT_EQ(pump("ongamepaddown"), Calls{});
     SDL_JoystickClose(extra);
+}
+
+// SDL holds a Guide release back for a moment and never sends it once the device is gone. The
+// removal lets go of what the pad still holds and sets its axes at rest, through the events a
+// device gives, before the removal itself; the next pad to get the number starts at rest.
+TEST_F(Gamepads, APadUnpluggedRightAfterATapLeavesNothingHeldForTheNextPad) {
+    // A virtual pad has no touchpad, so its button is not mapped.
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_TOUCHPAD; ++button) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        SDL_JoystickID pad = attach_full_pad();
+        ASSERT_EQ(pump("ongamepaddevice"), Calls{"ongamepaddevice 0 pad ge_device_added"});
+        EXPECT_EQ(held(0), "") << "a new pad that pressed nothing";
+
+        Calls removal = tap_and_unplug(pad, 0, static_cast<SDL_GameControllerButton>(button));
+        ASSERT_FALSE(removal.empty());
+        EXPECT_EQ(removal.back(), "ongamepaddevice 0 pad ge_device_removed");
+        EXPECT_EQ(held(0), "");
+        // Released as a real release: seen by the next tick's queries.
+        EXPECT_TRUE(core->input->gamepadreleased(0, button));
+    }
+    attach_full_pad();
+    pump();
+    EXPECT_EQ(held(0), "") << "the pad plugged in last";
+}
+
+TEST_F(Gamepads, PadsUnpluggedInTurnAfterATapLeaveNothingHeldForTheNextPads) {
+    std::vector<SDL_JoystickID> pads;
+    for (int k = 0; k < 3; ++k) pads.push_back(attach_full_pad());
+    ASSERT_EQ(pump("ongamepaddevice").size(), 3u);
+    for (int32_t number = 0; number < 3; ++number) {
+        Calls removal =
+            tap_and_unplug(pads[static_cast<size_t>(number)], number, SDL_CONTROLLER_BUTTON_GUIDE);
+        ASSERT_FALSE(removal.empty());
+        EXPECT_EQ(removal.back(),
+                  "ongamepaddevice " + std::to_string(number) + " pad ge_device_removed");
+    }
+
+    for (int k = 0; k < 3; ++k) attach_full_pad();
+    ASSERT_EQ(pump("ongamepaddevice").size(), 3u);
+    for (int32_t number = 0; number < 3; ++number) {
+        EXPECT_EQ(held(number), "") << "new pad " << number;
+    }
 }
 
 }  // namespace
