@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,98 @@ TEST(EngineInputRun, LosingTheFocusReleasesHeldKeysButtonsAndNamedInputs) {
     EXPECT_TRUE(game->held);
     EXPECT_FALSE(game->down_after);
     EXPECT_EQ(game->calls, (Calls{"oninputup jump", "onkeyup 32", "oninputup fire", "onmouseup 1"}));
+}
+
+// Pads plugged in and out under a running engine, each tapped on a button and unplugged at once:
+// SDL holds a Guide release back for a moment and drops it with the device. A pad that gets a
+// freed number (the lowest) must start at rest, and so must the names bound to the buttons. One
+// step per rendered frame, so that each is pumped before the next.
+class UnplugGame : public RecordingGame {
+public:
+    // A virtual pad has no touchpad, so its button is not mapped.
+    static constexpr int32_t buttons = SDL_CONTROLLER_BUTTON_TOUCHPAD;
+
+    void ready() override {
+        cellarnix::test::keep_only_pushed_devices();
+        for (int32_t button = 0; button < buttons; ++button) {
+            Kiln::input->bind_gamepad(name(button), button);
+        }
+        // One pad for each button ...
+        for (int32_t button = 0; button < buttons; ++button) {
+            plug(1);
+            tap_and_unplug({button});
+        }
+        // ... then three, unplugged in turn.
+        plug(3);
+        tap_and_unplug(std::vector<int32_t>(3, SDL_CONTROLLER_BUTTON_GUIDE));
+        plug(3);
+        steps.push_back([] { Kiln::shutdown(); });
+    }
+    void onrender() override {
+        if (static_cast<size_t>(frames) < steps.size()) steps[static_cast<size_t>(frames)]();
+        ++frames;
+    }
+
+    Calls found;  // what a pad or a name reported held when it should not
+    int checked = 0;
+
+private:
+    static std::string name(int32_t button) { return "button " + std::to_string(button); }
+
+    // Plugs `count` pads in; once they are added, each must start at rest.
+    void plug(int count) {
+        steps.push_back([this, count] {
+            pads.clear();
+            for (int k = 0; k < count; ++k) {
+                pads.push_back(cellarnix::test::attach_full_pad());
+            }
+        });
+        steps.push_back([this, count] {
+            for (int32_t number = 0; number < count; ++number) {
+                std::string held = cellarnix::test::pad_off_rest(*Kiln::input, number);
+                if (!held.empty()) found.push_back("pad " + std::to_string(number) + held);
+            }
+            for (int32_t button = 0; button < buttons; ++button) {
+                if (Kiln::input->inputdown(name(button))) found.push_back(name(button) + " named");
+            }
+            ++checked;
+        });
+    }
+
+    // Taps the pads in turn, pad k on `taps[k]` with a stick and a trigger pushed all the way, and
+    // unplugs each in the frame that hears its release, before SDL lets a held-back Guide release
+    // through.
+    void tap_and_unplug(const std::vector<int32_t>& taps) {
+        for (size_t k = 0; k < taps.size(); ++k) {
+            const auto number = static_cast<int32_t>(k);
+            const int32_t button = taps[k];
+            steps.push_back([this, k, button] {
+                SDL_Joystick* pad = SDL_JoystickFromInstanceID(pads[k]);
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+                SDL_JoystickSetVirtualButton(pad, button, 1);
+            });
+            steps.push_back([this, k, number, button] {
+                if (!Kiln::input->gamepaddown(number, button) ||
+                    !Kiln::input->inputdown(name(button))) {
+                    found.push_back("the press of " + name(button) + " was not heard");
+                }
+                SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(pads[k]), button, 0);
+            });
+            steps.push_back([this, k] { cellarnix::test::detach_virtual(pads[k]); });
+        }
+    }
+
+    std::vector<SDL_JoystickID> pads;
+    std::vector<std::function<void()>> steps;
+};
+
+TEST(EngineInputRun, APadUnpluggedRightAfterATapLeavesNothingHeldForTheNextPad) {
+    auto game = std::make_shared<UnplugGame>();
+    run(game);
+
+    EXPECT_EQ(game->found, Calls{});
+    EXPECT_EQ(game->checked, UnplugGame::buttons + 2) << "every pad plugged in was looked at";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace cellarnix::test {
 
@@ -87,15 +88,55 @@ inline int SDLCALL only_pushed_devices(void*, SDL_Event* event) {
 // the focus moves, as other programs' windows come and go. Drops the events queued so far.
 inline void keep_only_pushed_devices() { SDL_SetEventFilter(only_pushed_devices, nullptr); }
 
+// A virtual device of `type` with six axes and a hat, as if one were plugged in: its SDL instance
+// id, or -1.
+inline SDL_JoystickID attach_virtual(SDL_JoystickType type, const char* name, Uint16 buttons = 15) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = static_cast<Uint16>(type);
+    desc.naxes = 6;
+    desc.nbuttons = buttons;
+    desc.nhats = 1;
+    desc.name = name;
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
+}
+
+// A virtual game controller with every button a controller can have.
+inline SDL_JoystickID attach_full_pad() {
+    return attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "pad", SDL_CONTROLLER_BUTTON_MAX);
+}
+
 // A virtual game controller, as if one were plugged in.
 inline void attach_virtual_pad() {
-    SDL_VirtualJoystickDesc pad{};
-    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    pad.naxes = 6;
-    pad.nbuttons = 15;
-    pad.name = "pad";
-    ASSERT_GE(SDL_JoystickAttachVirtualEx(&pad), 0) << SDL_GetError();
+    ASSERT_GE(attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "pad"), 0);
+}
+
+// Unplugs the virtual device that has SDL instance id `instance`.
+inline void detach_virtual(SDL_JoystickID instance) {
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+        if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
+            EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no device " << instance;
+}
+
+// What gamepad `number` reports held or off rest through `input` (the platform's or the
+// engine's input system); empty for a pad at rest.
+template <class Input>
+std::string pad_off_rest(const Input& input, int32_t number) {
+    std::string found;
+    for (int32_t button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (input.gamepaddown(number, button)) found += " button " + std::to_string(button);
+    }
+    for (int32_t axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        double value = input.gamepadaxis(number, axis);
+        if (value != 0) found += " axis " + std::to_string(axis) + " at " + std::to_string(value);
+    }
+    return found;
 }
 
 inline void push_quit() {

@@ -37,6 +37,14 @@ void require_gamepad(const Pads& pads, std::string_view condition, int32_t gamep
                                 "id not sequential from 0?");
 }
 
+// The codes of a map, to walk while releases change it.
+template <class Values>
+std::vector<int32_t> snapshot(const Values& values) {
+    std::vector<int32_t> codes;
+    for (const auto& entry : values) codes.push_back(entry.first);
+    return codes;
+}
+
 }  // namespace
 
 Input::Input(Loom* app)
@@ -253,6 +261,10 @@ void Input::dispatch_gamepad_button_up_event(int32_t gamepad, int32_t button, do
 
 void Input::dispatch_gamepad_device_event(int32_t gamepad, const std::string& id,
                                           types::GamepadDeviceEventType type, double timestamp) {
+    if (type == types::GamepadDeviceEventType::ge_device_removed) {
+        release_gamepad(gamepad, timestamp);
+        if (app->has_shutdown) return;
+    }
     gamepad_event->set_device(gamepad, id, type);
     event->set_gamepad(gamepad_event, timestamp);
     app->dispatch_input_event(event);
@@ -268,12 +280,25 @@ void Input::release_held(int32_t x, int32_t y, std::shared_ptr<types::ModState> 
         if (!key_code_down.contains(keycode)) continue;
         dispatch_key_up_event(keycode, scancode, false, mod, timestamp, window_id);
     }
-    std::vector<int32_t> buttons;
-    for (const auto& entry : mouse_button_down) buttons.push_back(entry.first);
-    for (int32_t button : buttons) {
+    for (int32_t button : snapshot(mouse_button_down)) {
         if (app->has_shutdown) return;
         if (!mouse_button_down.contains(button)) continue;
         dispatch_mouse_up_event(x, y, button, timestamp, window_id);
+    }
+}
+
+void Input::release_gamepad(int32_t gamepad, double timestamp) {
+    // Only gamepads with state can hold anything.
+    if (!gamepad_button_down.contains(gamepad)) return;
+    for (int32_t button : snapshot(gamepad_button_down.at(gamepad))) {
+        if (app->has_shutdown) return;
+        if (!gamepaddown(gamepad, button)) continue;
+        dispatch_gamepad_button_up_event(gamepad, button, 0, timestamp);
+    }
+    for (int32_t axis : snapshot(gamepad_axis_values.at(gamepad))) {
+        if (app->has_shutdown) return;
+        if (gamepadaxis(gamepad, axis) == 0) continue;
+        dispatch_gamepad_axis_event(gamepad, axis, 0, timestamp);
     }
 }
 

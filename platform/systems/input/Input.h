@@ -115,6 +115,11 @@ public:
                                             double timestamp);
     void dispatch_gamepad_button_up_event(int32_t gamepad, int32_t button, double value,
                                           double timestamp);
+    // A removal first lets go of every button the gamepad holds and sets each axis off rest back
+    // to 0, through the events a device gives (buttons first): SDL may never send the device's
+    // last release (it holds a Guide release back for a moment), and the gamepad number goes to
+    // the next device plugged in. The removal itself is not dispatched when a receiver shuts the
+    // core down meanwhile.
     void dispatch_gamepad_device_event(int32_t gamepad, const std::string& id,
                                        types::GamepadDeviceEventType type, double timestamp);
     // Lets go of every key and mouse button held down, each through the release event a device
@@ -130,6 +135,8 @@ private:
     // The scancode of each key held down, by keycode, so that a release can name both.
     std::map<int32_t, int32_t> held_keys_;
 
+    // Stops when a receiver shuts the core down.
+    void release_gamepad(int32_t gamepad, double timestamp);
     void update_keystate();
     void update_gamepadstate();
     void update_mousestate();

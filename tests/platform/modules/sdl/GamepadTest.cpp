@@ -7,10 +7,14 @@
 #include "platform/modules/sdl/Runtime.h"
 #include "platform/sdl/Glue.h"
 #include "tests/platform/modules/sdl/SdlRuntimeFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace {
 
+using cellarnix::test::attach_full_pad;
+using cellarnix::test::attach_virtual;
 using cellarnix::test::Calls;
+using cellarnix::test::detach_virtual;
 
 // Real device events from SDL's virtual joysticks, polled from SDL's queue
 // and handed to the module's translation.
@@ -18,28 +22,6 @@ class Gamepads : public cellarnix::test::SdlRuntimeTest {
 protected:
     Gamepads() { make(); }
 
-    // Attaches a device and returns its SDL instance id.
-    static SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = static_cast<Uint16>(type);
-        desc.naxes = 6;
-        desc.nbuttons = 15;
-        desc.nhats = 1;
-        desc.name = name;
-        int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        return SDL_JoystickGetDeviceInstanceID(index);
-    }
-    static void detach(SDL_JoystickID instance) {
-        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
-            if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
-                EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no device " << instance;
-    }
     SDL_Joystick* controller_joystick(int32_t number) {
         return SDL_GameControllerGetJoystick(runtime->gamepads.at(number));
     }
@@ -59,10 +41,30 @@ protected:
         }
         return hooks;
     }
+
+    std::string held(int32_t number) const {
+        return cellarnix::test::pad_off_rest(*core->input, number);
+    }
+
+    // Presses `button` and lets it go again, each seen by one pump, with a stick and a trigger
+    // pushed all the way meanwhile; then unplugs the pad at once, before SDL lets a Guide release
+    // it holds back through, and returns the hooks of the removal's pump.
+    Calls tap_and_unplug(SDL_JoystickID pad, int32_t number, SDL_GameControllerButton button) {
+        SDL_Joystick* joystick = controller_joystick(number);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        EXPECT_EQ(pump("ongamepaddown"), Calls{"ongamepaddown " + std::to_string(number) + " " +
+                                               std::to_string(button) + " 1"});
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        pump();
+        detach_virtual(pad);
+        return pump();
+    }
 };
 
 TEST_F(Gamepads, AControllerIsOpenedAndItsInputArrivesOnceAsControllerEvents) {
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "virtual pad");
+    attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "virtual pad");
     EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 virtual pad ge_device_added"});
     ASSERT_NE(runtime->gamepads.at(0), nullptr);
     EXPECT_TRUE(runtime->joysticks.empty());
@@ -85,7 +87,7 @@ TEST_F(Gamepads, AControllerIsOpenedAndItsInputArrivesOnceAsControllerEvents) {
 }
 
 TEST_F(Gamepads, APlainJoystickIsOpenedPassesItsOwnEventsAndIsClosedWhenRemoved) {
-    SDL_JoystickID stick = attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    SDL_JoystickID stick = attach_virtual(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
     EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 stick ge_device_added"});
     SDL_Joystick* joystick = runtime->joysticks.at(0);
     ASSERT_NE(joystick, nullptr);
@@ -99,21 +101,21 @@ TEST_F(Gamepads, APlainJoystickIsOpenedPassesItsOwnEventsAndIsClosedWhenRemoved)
     SDL_JoystickSetVirtualAxis(joystick, 2, 32767);
     EXPECT_EQ(pump("ongamepadaxis"), Calls{"ongamepadaxis 0 2 1"});
 
-    detach(stick);
+    detach_virtual(stick);
     EXPECT_EQ(pump("ongamepaddevice"), Calls{"ongamepaddevice 0 stick ge_device_removed"});
     EXPECT_TRUE(runtime->joysticks.empty());
 }
 
 TEST_F(Gamepads, AReconnectedControllerKeepsItsNumberHoweverOftenItReturns) {
-    SDL_JoystickID first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "second");
+    SDL_JoystickID first = attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+    attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "second");
     EXPECT_EQ(pump("ongamepaddevice"), (Calls{"ongamepaddevice 0 first ge_device_added",
                                               "ongamepaddevice 1 second ge_device_added"}));
 
     for (int round = 0; round < 20; ++round) {
-        detach(first);
+        detach_virtual(first);
         EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_removed"});
-        first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
+        first = attach_virtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "first");
         EXPECT_EQ(pump(), Calls{"ongamepaddevice 0 first ge_device_added"});
         SDL_JoystickSetVirtualButton(controller_joystick(0), SDL_CONTROLLER_BUTTON_A, 1);
         EXPECT_EQ(pump(), Calls{"ongamepaddown 0 0 1"}) << "round " << round;
@@ -128,7 +130,7 @@ TEST_F(Gamepads, AReconnectedControllerKeepsItsNumberHoweverOftenItReturns) {
 }
 
 TEST_F(Gamepads, DevicesPastSixteenAreLeftOutWithALogLine) {
-    for (int k = 0; k < 17; ++k) attach(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
+    for (int k = 0; k < 17; ++k) attach_virtual(SDL_JOYSTICK_TYPE_UNKNOWN, "stick");
     Calls added = pump("ongamepaddevice");
     ASSERT_EQ(added.size(), 16u);
     EXPECT_EQ(added.front(), "ongamepaddevice 0 stick ge_device_added");
@@ -142,6 +144,48 @@ TEST_F(Gamepads, DevicesPastSixteenAreLeftOutWithALogLine) {
     SDL_JoystickSetVirtualButton(extra, 0, 1);
     EXPECT_EQ(pump("ongamepaddown"), Calls{});
     SDL_JoystickClose(extra);
+}
+
+// SDL holds a Guide release back for a moment and never sends it once the device is gone. The
+// removal lets go of what the pad still holds and sets its axes at rest, through the events a
+// device gives, before the removal itself; the next pad to get the number starts at rest.
+TEST_F(Gamepads, APadUnpluggedRightAfterATapLeavesNothingHeldForTheNextPad) {
+    // A virtual pad has no touchpad, so its button is not mapped.
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_TOUCHPAD; ++button) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        SDL_JoystickID pad = attach_full_pad();
+        ASSERT_EQ(pump("ongamepaddevice"), Calls{"ongamepaddevice 0 pad ge_device_added"});
+        EXPECT_EQ(held(0), "") << "a new pad that pressed nothing";
+
+        Calls removal = tap_and_unplug(pad, 0, static_cast<SDL_GameControllerButton>(button));
+        ASSERT_FALSE(removal.empty());
+        EXPECT_EQ(removal.back(), "ongamepaddevice 0 pad ge_device_removed");
+        EXPECT_EQ(held(0), "");
+        // Released as a real release: seen by the next tick's queries.
+        EXPECT_TRUE(core->input->gamepadreleased(0, button));
+    }
+    attach_full_pad();
+    pump();
+    EXPECT_EQ(held(0), "") << "the pad plugged in last";
+}
+
+TEST_F(Gamepads, PadsUnpluggedInTurnAfterATapLeaveNothingHeldForTheNextPads) {
+    std::vector<SDL_JoystickID> pads;
+    for (int k = 0; k < 3; ++k) pads.push_back(attach_full_pad());
+    ASSERT_EQ(pump("ongamepaddevice").size(), 3u);
+    for (int32_t number = 0; number < 3; ++number) {
+        Calls removal =
+            tap_and_unplug(pads[static_cast<size_t>(number)], number, SDL_CONTROLLER_BUTTON_GUIDE);
+        ASSERT_FALSE(removal.empty());
+        EXPECT_EQ(removal.back(),
+                  "ongamepaddevice " + std::to_string(number) + " pad ge_device_removed");
+    }
+
+    for (int k = 0; k < 3; ++k) attach_full_pad();
+    ASSERT_EQ(pump("ongamepaddevice").size(), 3u);
+    for (int32_t number = 0; number < 3; ++number) {
+        EXPECT_EQ(held(number), "") << "new pad " << number;
+    }
 }
 
 }  // namespace

@@ -215,6 +215,73 @@ TEST_F(InputSystem, DeviceEventsNeedNoGamepadState) {
     EXPECT_FALSE(input.gamepad_event->button.has_value());
 }
 
+// A removed device's own releases may never come (SDL holds a Guide release back and drops it
+// with the device), and its number goes to the next device: the removal lets go of what the pad
+// holds and sets its axes at rest, through the events a device gives, before it is dispatched.
+TEST_F(InputSystem, ARemovedGamepadLetsGoOfItsButtonsAndAxesFirst) {
+    for (int32_t pad : {2, 3}) {
+        input.dispatch_gamepad_button_down_event(pad, 5, 1, 1);
+        input.dispatch_gamepad_axis_event(pad, 4, 1, 1);
+    }
+    input.dispatch_gamepad_button_down_event(2, 0, 1, 1);
+    input.dispatch_gamepad_axis_event(2, 0, -0.5, 1);
+    input.dispatch_gamepad_axis_event(2, 3, 0, 1);
+    tick();
+    tick();
+    calls.clear();
+    routed.clear();
+    std::vector<std::string> routed_kinds;
+    host.on_event = [&](const loom::types::SystemEvent& event) {
+        if (event.input) routed_kinds.push_back(to_string(event.input->gamepad->type));
+    };
+    bool held_at_removal = true;
+    host.on_input = [&] {
+        if (calls.back().starts_with("ongamepaddevice")) {
+            held_at_removal = input.gamepaddown(2, 5) || input.gamepadaxis(2, 4) != 0;
+        }
+    };
+
+    input.dispatch_gamepad_device_event(2, "pad", GamepadDeviceEventType::ge_device_removed, 7);
+    EXPECT_EQ(calls, (Calls{"host se_input", "ongamepadup 2 0 0 7", "host se_input",
+                            "ongamepadup 2 5 0 7", "host se_input", "ongamepadaxis 2 0 0 7",
+                            "host se_input", "ongamepadaxis 2 4 0 7", "host se_input",
+                            "ongamepaddevice 2 pad ge_device_removed 7"}))
+        << "an axis already at rest is left alone";
+    EXPECT_EQ(routed_kinds,
+              (std::vector<std::string>{"ge_up", "ge_up", "ge_axis", "ge_axis", "ge_device"}));
+    EXPECT_EQ(routed.size(), 5u);
+    EXPECT_FALSE(held_at_removal);
+    for (int32_t button : {0, 5}) {
+        EXPECT_FALSE(input.gamepaddown(2, button));
+        EXPECT_TRUE(input.gamepadreleased(2, button)) << "seen by the next tick";
+    }
+    EXPECT_EQ(input.gamepadaxis(2, 0), 0);
+    EXPECT_EQ(input.gamepadaxis(2, 4), 0);
+    // Other pads keep theirs.
+    EXPECT_TRUE(input.gamepaddown(3, 5));
+    EXPECT_EQ(input.gamepadaxis(3, 4), 1);
+
+    // Nothing is left for a second removal, nor held by a pad without state.
+    for (int32_t pad : {2, 20}) {
+        calls.clear();
+        input.dispatch_gamepad_device_event(pad, "pad", GamepadDeviceEventType::ge_device_removed,
+                                            8);
+        EXPECT_EQ(calls, (Calls{"host se_input", "ongamepaddevice " + std::to_string(pad) +
+                                                     " pad ge_device_removed 8"}));
+    }
+}
+
+// A receiver that shuts the core down during a release ends the removal there.
+TEST_F(InputSystem, ARemovalStopsWhenAReleaseShutsTheCoreDown) {
+    input.dispatch_gamepad_button_down_event(1, 4, 1, 1);
+    input.dispatch_gamepad_button_down_event(1, 6, 1, 1);
+    input.dispatch_gamepad_axis_event(1, 2, 1, 1);
+    calls.clear();
+    host.on_input = [&] { core->has_shutdown = true; };
+    input.dispatch_gamepad_device_event(1, "pad", GamepadDeviceEventType::ge_device_removed, 2);
+    EXPECT_EQ(calls, (Calls{"host se_input", "ongamepadup 1 4 0 2"}));
+}
+
 TEST_F(InputSystem, AxisValuesStayUntilTheNextValue) {
     input.dispatch_gamepad_axis_event(3, 1, -0.25, 0);
     tick();
