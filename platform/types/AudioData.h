@@ -69,10 +69,10 @@ public:
 
     // { "AudioData":true, "id":..., "rate":..., ... }
     std::string toString() const;
+    // Bytes per sample frame as playback takes them: 16-bit samples of every channel.
+    int32_t frame_bytes() const;
 
 protected:
-    // Bytes per sample frame as playback takes them: 16-bit samples.
-    int32_t frame_bytes() const;
     static Result& settle(Result& result, int32_t bytes, bool ended);
 };
 

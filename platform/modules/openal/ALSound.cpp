@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,7 +38,7 @@ int32_t ALSound::source_format() const {
 }
 
 int32_t ALSound::frame_bytes() const {
-    return std::max(source->data->channels, 1) * 2;
+    return source->data->frame_bytes();
 }
 
 int32_t ALSound::whole_frames(int64_t bytes) const {

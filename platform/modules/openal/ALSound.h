@@ -58,8 +58,7 @@ public:
     // The device's format of 16-bit samples for the data's channel count (0 when it has none:
     // the play is refused before a sound is made).
     int32_t source_format() const;
-    // Bytes per sample frame: 16-bit samples of the data's channels; uploads are cut to whole
-    // frames.
+    // Bytes per sample frame of the data; uploads are cut to whole frames.
     int32_t frame_bytes() const;
     int32_t whole_frames(int64_t bytes) const;
 };
