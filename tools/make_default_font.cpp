@@ -287,6 +287,14 @@ void write_descriptor(const std::vector<std::string>& lines, const std::string& 
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+// The face's kerning of a pair in the given mode's units; 0 for a face without kerning.
+FT_Pos kerning_of(FT_Face face, const Glyph& first, const Glyph& second, FT_UInt mode) {
+    if (!FT_HAS_KERNING(face)) return 0;
+    FT_Vector amount;
+    check(FT_Get_Kerning(face, first.index, second.index, mode, &amount), "kerning");
+    return amount.x;
+}
+
 FT_UInt glyph_index(FT_Face face, uint32_t code_point) {
     FT_UInt index = FT_Get_Char_Index(face, code_point);
     if (index == 0)
@@ -359,13 +367,8 @@ void make_field_font(FT_Library library, FT_Face face, const std::string& folder
                     " padding=" +
                     std::to_string(padding) + "," + std::to_string(padding) + "," +
                     std::to_string(padding) + "," + std::to_string(padding) + " spacing=0,0");
-    const bool kerns = FT_HAS_KERNING(face);
     auto kerning = [&](const Glyph& first, const Glyph& second) {
-        if (!kerns) return std::string("0");
-        FT_Vector amount;
-        check(FT_Get_Kerning(face, first.index, second.index, FT_KERNING_UNSCALED, &amount),
-              "kerning");
-        return number(amount.x * scale);
+        return number(kerning_of(face, first, second, FT_KERNING_UNSCALED) * scale);
     };
     std::vector<std::string> body = descriptor_body(glyphs, files, number(face->height * scale),
                                                     number(base), page_width, page_height, kerning);
@@ -416,13 +419,9 @@ void make_coverage_font(FT_Face face, const std::string& folder, const std::stri
     lines.push_back("info face=\"" + name + "\" size=" + std::to_string(pixels) +
                     " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1"
                     " padding=0,0,0,0 spacing=1,1");
-    const bool kerns = FT_HAS_KERNING(face);
     auto kerning = [&](const Glyph& first, const Glyph& second) {
-        if (!kerns) return std::string("0");
-        FT_Vector amount;
-        check(FT_Get_Kerning(face, first.index, second.index, FT_KERNING_UNFITTED, &amount),
-              "kerning");
-        return std::to_string(std::lround(amount.x / 64.0));
+        return std::to_string(
+            std::lround(kerning_of(face, first, second, FT_KERNING_UNFITTED) / 64.0));
     };
     std::vector<std::string> body =
         descriptor_body(glyphs, files, std::to_string(std::lround(face->height * scale)),
