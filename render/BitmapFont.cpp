@@ -83,22 +83,7 @@ BitmapFontPtr BitmapFont::create(BitmapFontOptions& options) {
 }
 
 std::vector<int32_t> BitmapFont::code_points(std::string_view text) {
-    std::vector<int32_t> points;
-    for (size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[at]);
-        const auto width =
-            static_cast<size_t>(kiln::utils::unitext::Utf8Impl::code_point_width(lead));
-        if (at + width > text.size()) {
-            points.push_back(0xFFFD);
-            break;
-        }
-        int32_t point = width == 1 ? lead : lead & (0x7F >> width);
-        for (size_t k = 1; k < width; ++k)
-            point = (point << 6) | (static_cast<uint8_t>(text[at + k]) & 0x3F);
-        points.push_back(point);
-        at += width;
-    }
-    return points;
+    return kiln::utils::unitext::Utf8Impl::decode_replacing(text);
 }
 
 double BitmapFont::kerning(int32_t first, int32_t second) const {
