@@ -77,6 +77,22 @@ TEST(BitmapFont, ConstructionTakesThePathAndBothOrNeitherOfTheData) {
               "null_assertion(_options.id was null)");
 }
 
+// Made from descriptor text, a font whose glyphs lie on pages other than 0 is refused as a
+// descriptor that cannot be read is: its text is drawn from page 0 alone.
+TEST(BitmapFont, AFontFromDataWithGlyphsOnOtherPagesIsRefused) {
+    const std::string two_pages = std::string(fixture) +
+                                  "\npage id=1 file=\"other.png\"\n"
+                                  "char id=67 x=0 y=0 width=6 height=8 xoffset=1 yoffset=0 "
+                                  "xadvance=5 page=1";
+    EXPECT_EQ(thrown_text([&] {
+                  BitmapFont::create({.id = "two.fnt",
+                                    .font_data = two_pages,
+                                    .pages = std::vector<pigment::TexturePtr>(2)});
+              }),
+              "BitmapFont: cannot read `two.fnt`: its glyphs lie on 2 pages, and only a font whose "
+              "glyphs all lie on page 0 can be drawn");
+}
+
 // Each maximal subpart of an ill-formed sequence is one U+FFFD (the Unicode Standard's
 // practice; the full table is the decoder's, in the unitext tests).
 TEST(BitmapFont, CodePointsReplaceEachIllFormedStretch) {
