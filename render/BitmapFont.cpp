@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <any>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "utilities/base/DebugError.h"
@@ -64,6 +67,18 @@ std::shared_ptr<Promise> load_page(const std::shared_ptr<kiln::resource::Resourc
     return reloading;
 }
 
+// Text is drawn from one page texture, so a font whose glyphs lie on several pages would draw
+// the glyphs of the others from the wrong page: why it is refused, or nothing.
+std::optional<std::string> several_pages(const BitmapFont::FontInfo& info) {
+    std::set<int32_t> pages;
+    for (const auto& [code_point, glyph] : info.chars) pages.insert(glyph.page.value_or(0));
+    if (pages.empty() || (pages.size() == 1 && *pages.begin() == 0)) return std::nullopt;
+    const std::string where = pages.size() == 1 ? "page " + std::to_string(*pages.begin())
+                                                : std::to_string(pages.size()) + " pages";
+    return "its glyphs lie on " + where +
+           ", and only a font whose glyphs all lie on page 0 can be drawn";
+}
+
 }  // namespace
 
 BitmapFontPtr BitmapFont::create(BitmapFontOptions& options) {
@@ -77,28 +92,15 @@ BitmapFontPtr BitmapFont::create(BitmapFontOptions& options) {
     if (options.font_data) {
         if (!options.pages) DebugError::fail_null("_options.pages", pages_reason);
         font->set_info(std::make_shared<FontInfo>(BitmapFontParser::parse(*options.font_data)));
+        if (auto refused = several_pages(*font->info))
+            throw loom::TextError("BitmapFont: cannot read `" + font->id + "`: " + *refused);
         font->apply_pages(*options.pages);
     }
     return font;
 }
 
 std::vector<int32_t> BitmapFont::code_points(std::string_view text) {
-    std::vector<int32_t> points;
-    for (size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[at]);
-        const auto width =
-            static_cast<size_t>(kiln::utils::unitext::Utf8Impl::code_point_width(lead));
-        if (at + width > text.size()) {
-            points.push_back(0xFFFD);
-            break;
-        }
-        int32_t point = width == 1 ? lead : lead & (0x7F >> width);
-        for (size_t k = 1; k < width; ++k)
-            point = (point << 6) | (static_cast<uint8_t>(text[at + k]) & 0x3F);
-        points.push_back(point);
-        at += width;
-    }
-    return points;
+    return kiln::utils::unitext::Utf8Impl::decode_replacing(text);
 }
 
 double BitmapFont::kerning(int32_t first, int32_t second) const {
@@ -272,6 +274,10 @@ std::shared_ptr<Promise> BitmapFont::reload() {
             // Waiting on no page at all would leave the load pending for ever.
             if (font->info->pages.empty()) {
                 fail_reading("it lists no page");
+                return;
+            }
+            if (auto refused = several_pages(*font->info)) {
+                fail_reading(*refused);
                 return;
             }
             // Every page is checked before any is asked for, so a refusal leaves no reference

@@ -35,8 +35,8 @@ public:
     static BitmapFontPtr create(BitmapFontOptions& options);
     static BitmapFontPtr create(BitmapFontOptions&& options) { return create(options); }
 
-    // The code points of a text, decoded by the lead byte of each sequence alone. A sequence
-    // that the end of the text cuts short counts as one U+FFFD.
+    // The code points of a text, as measuring and layout read it: each maximal subpart of an
+    // ill-formed sequence (a cut one included) is one U+FFFD, which the font lacks.
     static std::vector<int32_t> code_points(std::string_view text);
 
     // Page textures by page index; the texture under index i uses texture unit i.

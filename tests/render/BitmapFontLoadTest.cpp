@@ -226,6 +226,38 @@ TEST_P(BitmapFontLoad, ADescriptorThatListsNoPageFailsSayingSo) {
     }
 }
 
+// Text is drawn from one page, so a font whose glyphs lie on other pages is refused, naming
+// the file and its pages, before any page is asked for; listing pages that no glyph uses is
+// no reason (ReloadReadsTheDescriptorThenEveryPage).
+TEST_P(BitmapFontLoad, AFontWhoseGlyphsLieOnSeveralPagesIsRefusedNamingThem) {
+    const std::string data = std::string(CELLARNIX_TEST_DATA) + "/fonts/";
+    for (const char* file : {"serif24.fnt", "serif24_0.png", "serif24_1.png", "serif24_2.png"})
+        std::filesystem::copy_file(data + file, std::string("fonts/") + file);
+    write("fonts/second.fnt",
+          "info face=fixture size=10\r\ncommon lineHeight=12 base=8\r\n"
+          "page id=0 file=\"page.png\"\r\npage id=1 file=\"page.png\"\r\n"
+          "char id=65 x=0 y=0 width=2 height=1 xoffset=1 yoffset=0 xadvance=5 page=1");
+    const std::string drawable = ", and only a font whose glyphs all lie on page 0 can be drawn)";
+    struct Case {
+        const char* id;
+        std::string error;
+    } cases[] = {
+        // Made over FreeType: printable ASCII on three 96 x 96 pages.
+        {"fonts/serif24.fnt",
+         "error(BitmapFont: cannot read `fonts/serif24.fnt`: its glyphs lie on 3 pages" + drawable},
+        {"fonts/second.fnt",
+         "error(BitmapFont: cannot read `fonts/second.fnt`: its glyphs lie on page 1" + drawable},
+    };
+    for (const Case& c : cases) {
+        auto font = BitmapFont::create(BitmapFontOptions{.id = c.id});
+        EXPECT_EQ(rejection(font->reload()), c.error);
+        EXPECT_EQ(font->state, ResourceState::failed);
+        EXPECT_TRUE(font->pages.empty());
+    }
+    for (const char* page : {"fonts/serif24_0.png", "fonts/page.png"})
+        EXPECT_FALSE(Kiln::resources->has(page)) << page;
+}
+
 TEST_P(BitmapFontLoad, ListsShorterOrLongerThanTheirCountsLoadWithOneWarning) {
     struct Case {
         std::string counts;

@@ -77,7 +77,25 @@ TEST(BitmapFont, ConstructionTakesThePathAndBothOrNeitherOfTheData) {
               "null_assertion(_options.id was null)");
 }
 
-TEST(BitmapFont, CodePointsFollowTheLeadByte) {
+// Made from descriptor text, a font whose glyphs lie on pages other than 0 is refused as a
+// descriptor that cannot be read is: its text is drawn from page 0 alone.
+TEST(BitmapFont, AFontFromDataWithGlyphsOnOtherPagesIsRefused) {
+    const std::string two_pages = std::string(fixture) +
+                                  "\npage id=1 file=\"other.png\"\n"
+                                  "char id=67 x=0 y=0 width=6 height=8 xoffset=1 yoffset=0 "
+                                  "xadvance=5 page=1";
+    EXPECT_EQ(thrown_text([&] {
+                  BitmapFont::create({.id = "two.fnt",
+                                    .font_data = two_pages,
+                                    .pages = std::vector<pigment::TexturePtr>(2)});
+              }),
+              "BitmapFont: cannot read `two.fnt`: its glyphs lie on 2 pages, and only a font whose "
+              "glyphs all lie on page 0 can be drawn");
+}
+
+// Each maximal subpart of an ill-formed sequence is one U+FFFD (the Unicode Standard's
+// practice; the full table is the decoder's, in the unitext tests).
+TEST(BitmapFont, CodePointsReplaceEachIllFormedStretch) {
     struct Case {
         std::string text;
         std::vector<int32_t> points;
@@ -87,8 +105,10 @@ TEST(BitmapFont, CodePointsFollowTheLeadByte) {
         {"\xC3\xA9", {233}},
         {"\xE2\x80\xA2", {0x2022}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        // Stray continuation bytes and bytes that lead nothing stand for themselves.
-        {"\x80\xFF", {0x80, 0xFF}},
+        // Stray continuation bytes and bytes that lead nothing.
+        {"\x80\xFF", {0xFFFD, 0xFFFD}},
+        // A Latin-1 byte keeps the space and the letter after it.
+        {"caf\xE9 a", {'c', 'a', 'f', 0xFFFD, ' ', 'a'}},
         // A sequence cut short by the end of the text.
         {"A\xC3", {65, 0xFFFD}},
         {"\xF0\x9F\x98", {0xFFFD}},

@@ -3,38 +3,11 @@
 #include <algorithm>
 
 #include "utilities/unitext/InternalEncodingIter.h"
+#include "utilities/unitext/Utf8Impl.h"
 
 namespace kiln::utils::unitext {
 
 namespace {
-
-// Reads every lead as the start of a sequence of its nominal length without
-// checking the bytes. A truncated last sequence reads its missing bytes as 0:
-// nothing past the end of the text is read.
-std::vector<int32_t> decode_leniently(const std::string& s) {
-    std::vector<int32_t> code_points;
-    int32_t length = Utf8::get_length(s);
-    auto unit = [&s](int32_t at) { return Utf8::codeUnitAt(s, at); };
-    for (int32_t at = 0; at < length;) {
-        int32_t lead = unit(at);
-        if (lead < 0x80) {
-            code_points.push_back(lead);
-            at += 1;
-        } else if (lead < 0xE0) {
-            code_points.push_back(((lead & 0x3F) << 6) | (unit(at + 1) & 0x7F));
-            at += 2;
-        } else if (lead < 0xF0) {
-            code_points.push_back(((lead & 0x1F) << 12) | ((unit(at + 1) & 0x7F) << 6) |
-                                  (unit(at + 2) & 0x7F));
-            at += 3;
-        } else {
-            code_points.push_back(((lead & 0x0F) << 18) | ((unit(at + 1) & 0x7F) << 12) |
-                                  ((unit(at + 2) & 0x7F) << 6) | (unit(at + 3) & 0x7F));
-            at += 4;
-        }
-    }
-    return code_points;
-}
 
 // The bytes between two offsets, each clamped to the text, in either order.
 std::string byte_range(const std::string& s, int32_t from, int32_t to) {
@@ -65,7 +38,7 @@ int32_t Unitext::uCharCodeAt(const std::string& s, int32_t index) {
 }
 
 int32_t Unitext::uCodePointAt(const std::string& s, int32_t index) {
-    std::vector<int32_t> code_points = decode_leniently(s);
+    std::vector<int32_t> code_points = Utf8Impl::decode_replacing(s);
     if (index < 0 || static_cast<size_t>(index) >= code_points.size()) return 0;
     return code_points[static_cast<size_t>(index)];
 }

@@ -17,7 +17,7 @@ public:
     static int32_t uLength(const std::string& s);
     static std::string uCharAt(const std::string& s, int32_t index);
     static int32_t uCharCodeAt(const std::string& s, int32_t index);
-    // Decodes the whole text leniently; 0 for an index outside it.
+    // Decodes the whole text, each ill-formed stretch as one U+FFFD; 0 for an index outside it.
     static int32_t uCodePointAt(const std::string& s, int32_t index);
     static int32_t uIndexOf(const std::string& s, const std::string& value,
                             std::optional<int32_t> startIndex = std::nullopt);

@@ -4,12 +4,6 @@
 
 namespace kiln::utils::unitext {
 
-namespace {
-bool is_continuation(int32_t unit) {
-    return (unit & 0xC0) == 0x80;
-}
-}  // namespace
-
 int32_t Utf8Impl::code_point_width(int32_t lead) {
     if (lead < 0xC0) return 1;  // ASCII, and a stray continuation byte
     if (lead < 0xE0) return 2;
@@ -51,46 +45,67 @@ void Utf8Impl::encode_code_point(const UnitWriter& addUnit, int32_t c) {
 }
 
 int32_t Utf8Impl::decode_code_point(int32_t length, const UnitReader& codeUnitAt, int32_t index) {
-    auto fail = [index] { return Exception::InvalidCodeUnitSequence(index); };
-    // A missing byte is reported before the lead's range is judged, so a
-    // truncated sequence fails like an ill-formed one.
-    // Bytes are addressed by their distance from `index`, which is checked
-    // against the room left before being added, so no sum can overflow.
-    if (index < 0 || index >= length) throw fail();
-    auto unit = [&](int32_t ahead) {
-        if (ahead >= length - index) throw fail();
-        return codeUnitAt(index + ahead);
-    };
+    // Bytes are addressed by their distance from `index`, which is checked against the room
+    // left before being added, so no sum can overflow.
+    if (index < 0 || index >= length) throw Exception::InvalidCodeUnitSequence(index);
+    uint8_t bytes[4];
+    size_t available = 0;
+    for (; available < 4 && static_cast<int32_t>(available) < length - index; ++available)
+        bytes[available] =
+            static_cast<uint8_t>(codeUnitAt(index + static_cast<int32_t>(available)));
+    // A truncated sequence fails like an ill-formed one.
+    Sequence sequence = decode_sequence(bytes, available);
+    if (sequence.code_point < 0) throw Exception::InvalidCodeUnitSequence(index);
+    return sequence.code_point;
+}
 
-    int32_t u1 = unit(0);
-    if (u1 < 0x80) return u1;
-    if (u1 < 0xC0) throw fail();
-
-    int32_t u2 = unit(1);
-    if (u1 < 0xE0) {
-        if ((u1 & 0x1E) != 0 && is_continuation(u2)) return ((u1 & 0x1F) << 6) | (u2 & 0x3F);
-        throw fail();
+Utf8Impl::Sequence Utf8Impl::decode_sequence(const uint8_t* bytes, size_t available) {
+    const int32_t lead = bytes[0];
+    if (lead < 0x80) return {lead, 1};
+    // The well-formed sequences: the range of the second byte depends on the lead, which
+    // keeps out overlong forms, surrogates and values above 0x10FFFF; every other
+    // continuation byte is 0x80 to 0xBF.
+    int32_t trailing = 0;
+    int32_t code_point = 0;
+    int32_t low = 0x80, high = 0xBF;
+    if (lead < 0xC2) {
+        return {-1, 1};  // a continuation byte, or an overlong two-byte lead
+    } else if (lead < 0xE0) {
+        trailing = 1;
+        code_point = lead & 0x1F;
+    } else if (lead < 0xF0) {
+        trailing = 2;
+        code_point = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead < 0xF5) {
+        trailing = 3;
+        code_point = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {-1, 1};
     }
-
-    int32_t u3 = unit(2);
-    if (u1 < 0xF0) {
-        bool not_overlong = (u1 & 0x0F) != 0 || (u2 & 0x20) != 0;
-        bool not_surrogate = !(u1 == 0xED && u2 >= 0xA0);
-        if (not_overlong && not_surrogate && is_continuation(u2) && is_continuation(u3)) {
-            return ((u1 & 0x0F) << 12) | ((u2 & 0x3F) << 6) | (u3 & 0x3F);
-        }
-        throw fail();
+    for (int32_t k = 1; k <= trailing; ++k) {
+        if (static_cast<size_t>(k) >= available) return {-1, k};
+        const int32_t unit = bytes[k];
+        if (unit < low || unit > high) return {-1, k};
+        code_point = (code_point << 6) | (unit & 0x3F);
+        low = 0x80;
+        high = 0xBF;
     }
+    return {code_point, trailing + 1};
+}
 
-    int32_t u4 = unit(3);
-    if (u1 >= 0xF8) throw fail();
-    bool not_overlong = (u1 & 0x07) != 0 || (u2 & 0x30) != 0;
-    bool in_range = u1 <= 0xF4 && !(u1 == 0xF4 && u2 > 0x8F);
-    if (not_overlong && in_range && is_continuation(u2) && is_continuation(u3) &&
-        is_continuation(u4)) {
-        return ((u1 & 0x07) << 18) | ((u2 & 0x3F) << 12) | ((u3 & 0x3F) << 6) | (u4 & 0x3F);
+std::vector<int32_t> Utf8Impl::decode_replacing(std::string_view text) {
+    std::vector<int32_t> code_points;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const Sequence sequence = decode_sequence(bytes + at, text.size() - at);
+        code_points.push_back(sequence.code_point < 0 ? 0xFFFD : sequence.code_point);
+        at += static_cast<size_t>(sequence.width);
     }
-    throw fail();
+    return code_points;
 }
 
 }  // namespace kiln::utils::unitext

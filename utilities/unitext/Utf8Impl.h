@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace kiln::utils::unitext {
 
@@ -27,6 +30,20 @@ public:
     // The code point whose lead byte is at `index`, accepting only well-formed
     // sequences; throws InvalidCodeUnitSequence carrying `index` otherwise.
     static int32_t decode_code_point(int32_t length, const UnitReader& codeUnitAt, int32_t index);
+
+    // The sequence that starts `bytes` (of which `available` are there, at least one): a
+    // well-formed one gives its code point and width; an ill-formed or cut one gives -1 and the
+    // width of its maximal subpart, the longest start of a well-formed sequence it holds (at
+    // least one byte).
+    struct Sequence {
+        int32_t code_point;
+        int32_t width;
+    };
+    static Sequence decode_sequence(const uint8_t* bytes, size_t available);
+
+    // Every code point of a text, each maximal subpart of an ill-formed sequence read as one
+    // U+FFFD, so that no well-formed character after it is lost.
+    static std::vector<int32_t> decode_replacing(std::string_view text);
 };
 
 }  // namespace kiln::utils::unitext

@@ -340,6 +340,40 @@ TEST_F(TextGeometryTest, ATruncatedSequenceEndsTheText) {
     EXPECT_EQ(g->vertices.size(), 6u);
 }
 
+// Ill-formed UTF-8 keeps the characters after it: each maximal subpart is one U+FFFD, which
+// the fixture font lacks, so it is drawn as nothing and advances like a space (4), and the
+// font measures the text as it is laid out. Widths from the glyphs' right edges: "A" reaches
+// 8 past its pen, a space 4, "B" 6.
+TEST_F(TextGeometryTest, IllFormedSequencesKeepTheCharactersAfterThem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Points vertices;
+        double width;
+    } cases[] = {
+        {"a Latin-1 byte before a space", "A\xE9 B", join({quad(1, 2, 6, 8), quad(13, 0, 5, 8)}),
+         19},
+        {"an overlong slash",
+         "A\xC0\xAF"
+         "B",
+         join({quad(1, 2, 6, 8), quad(13, 0, 5, 8)}), 19},
+        {"an encoded surrogate, then a kerned pair",
+         "\xED\xA0\x80"
+         "AB",
+         join({quad(13, 2, 6, 8), quad(16, 0, 5, 8)}), 22},
+        {"a sequence cut by a letter",
+         "A\xE2\x82"
+         "B",
+         join({quad(1, 2, 6, 8), quad(9, 0, 5, 8)}), 15},
+    };
+    for (const Case& c : cases) {
+        auto g = text({.text = c.text});
+        EXPECT_TRUE(same_points(positions(*g), c.vertices)) << c.what;
+        EXPECT_EQ(g->text_width, c.width) << c.what;
+        EXPECT_EQ(font->width_of(c.text, 10), c.width) << c.what;
+    }
+}
+
 TEST_F(TextGeometryTest, FontsWithoutWhatLayoutNeeds) {
     // Still loading: nothing is laid out until the font is set again.
     auto loading = BitmapFont::create({.id = "loading.fnt"});

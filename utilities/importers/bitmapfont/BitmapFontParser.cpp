@@ -149,7 +149,9 @@ void BitmapFontParser::parse_token(const std::string& token, std::vector<std::st
 
     if (token == "info") {
         info.face = read_text(fields, "face");
-        info.point_size = read_float(fields, "size");
+        // Generators write the size negated when it gives the glyphs' height rather than the
+        // em; either way the metrics were made at its magnitude.
+        info.point_size = std::fabs(read_float(fields, "size"));
     } else if (token == "common") {
         info.line_height = read_float(fields, "lineHeight");
         info.base_size = read_float(fields, "base");

@@ -145,12 +145,26 @@ TEST(BitmapFontParser, ReadsNumbersFromTheirLongestPrefix) {
     for (const auto& c : cases) {
         std::string line = std::string("chars count=") + c.value;
         EXPECT_EQ(BitmapFontParser::parse("info\n" + line).char_count, c.integer) << c.value;
-        double size = BitmapFontParser::parse(std::string("info size=") + c.value).point_size;
+        double height =
+            BitmapFontParser::parse(std::string("info\ncommon lineHeight=") + c.value).line_height;
         if (std::isnan(c.real))
-            EXPECT_TRUE(std::isnan(size)) << c.value;
+            EXPECT_TRUE(std::isnan(height)) << c.value;
         else
-            EXPECT_EQ(size, c.real) << c.value;
+            EXPECT_EQ(height, c.real) << c.value;
     }
+}
+
+// A negative size (written when the size gives the glyphs' height rather than the em) is
+// its magnitude.
+TEST(BitmapFontParser, TheSizeIsTheMagnitudeOfItsValue) {
+    struct Case {
+        const char* value;
+        double size;
+    } cases[] = {{"32", 32}, {"-32", 32}, {"-7.5", 7.5}, {"-0", 0}, {"\t-12", 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BitmapFontParser::parse(std::string("info size=") + c.value).point_size, c.size)
+            << c.value;
+    EXPECT_TRUE(std::isnan(BitmapFontParser::parse("info size=abc").point_size));
 }
 
 TEST(BitmapFontParser, WordsAreCutAtSingleSpacesAndTabs) {

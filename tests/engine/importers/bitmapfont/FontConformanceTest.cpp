@@ -55,8 +55,9 @@ const Descriptor descriptors[] = {
     {"retroville_font.fnt", "RetroVille NC", 20, 28, 21, 188, {{0, "font.png"}}, 189, 0,
      {{221, 0, 0, 16, 24, -1, -1, 18, 0}, {65, 108, 178, 18, 18, -1, 5, 20, 0}},
      {}},
-    // Two pages, a negative size, CR LF.
-    {"fontbm_test0.fnt", "FreeSans", -32, 45, 34, 95, {{0, "test0_0.png"}, {1, "test0_1.png"}},
+    // Two pages, CR LF; the size is written -32 (the glyphs' height rather than the em) and
+    // read as its magnitude.
+    {"fontbm_test0.fnt", "FreeSans", 32, 45, 34, 95, {{0, "test0_0.png"}, {1, "test0_1.png"}},
      95, 856,
      {{46, 0, 238, 17, 18, -3, 22, 9, 1}, {65, 35, 197, 33, 38, -5, 2, 21, 0}},
      {{45, 65, -2}, {122, 122, -1}}},

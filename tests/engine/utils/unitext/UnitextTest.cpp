@@ -107,20 +107,88 @@ TEST(Unitext, ComparesByCodePoint) {
     EXPECT_EQ(thrown_by([] { Unitext::uCompare("a\x80", "ab"); }).value(), 1);
 }
 
-TEST(Unitext, LenientDecodingStopsAtTheEndOfTheText) {
-    // Missing bytes of a truncated last sequence read as 0.
-    EXPECT_EQ(Unitext::uCodePointAt("a\xF0\x9F", 1), 0x1F000);
-    EXPECT_EQ(Unitext::uCodePointAt("a\xF0\x9F", 2), 0);
-    EXPECT_EQ(Unitext::uCodePointAt("\xC3", 0), 0xC0);
-    // Only well-formed text counts exactly like uLength.
-    EXPECT_EQ(Unitext::uCodePointAt("\x80"
-                                    "ab",
-                                    1),
-              0x62);
-    // A lead past 0xF7 decodes above the code space, which uCharAt cannot encode.
-    Exception e = thrown_by([] { Unitext::uCharAt("\xF8\x80\x80\x80", 0); });
-    EXPECT_EQ(e.kind(), Exception::Kind::InvalidCodePoint);
-    EXPECT_EQ(e.value(), 0x200000);
+// Ill-formed UTF-8 as the Unicode Standard recommends reading it (its "maximal subpart"
+// practice, chapter 3, Table 3-8): each longest start of a well-formed sequence, or else a
+// single byte, is one U+FFFD, and the next character starts right after it. The expected code
+// points are worked out from the table of well-formed sequences (Table 3-7); Python's
+// bytes.decode("utf-8", "replace") gives the same.
+struct IllFormed {
+    const char* what;
+    std::string bytes;
+    std::vector<int32_t> code_points;
+};
+constexpr int32_t R = 0xFFFD;
+const IllFormed ill_formed[] = {
+    {"a Latin-1 e acute before a space",
+     "caf\xE9 au lait",
+     {'c', 'a', 'f', R, ' ', 'a', 'u', ' ', 'l', 'a', 'i', 't'}},
+    {"a byte that leads nothing",
+     "a\xF8"
+     "b",
+     {'a', R, 'b'}},
+    {"0xFF",
+     "ab\xFF"
+     "cd",
+     {'a', 'b', R, 'c', 'd'}},
+    {"0xF5 and a continuation", "\xF5\x80", {R, R}},
+    {"stray continuation bytes", "\x80\xBF", {R, R}},
+    {"a stray continuation byte before letters",
+     "\x80"
+     "ab",
+     {R, 'a', 'b'}},
+    {"an overlong two-byte slash",
+     "a\xC0\xAF"
+     "b",
+     {'a', R, R, 'b'}},
+    {"an overlong three-byte form", "\xE0\x80\xAF", {R, R, R}},
+    {"an overlong four-byte form", "\xF0\x80\x80\xAF", {R, R, R, R}},
+    {"an encoded surrogate", "\xED\xA0\x80", {R, R, R}},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+    {"a three-byte sequence cut by a letter", "\xE2\x82x", {R, 'x'}},
+    {"a four-byte sequence cut by a letter",
+     "\xF0\x9F\x98"
+     "a",
+     {R, 'a'}},
+    {"a lead cut by another lead", "\xC2\xC2\xA9", {R, 0xA9}},
+    {"cut by the end of the text", "A\xC3", {'A', R}},
+    {"three bytes cut by the end", "\xF0\x9F\x98", {R}},
+    {"two of four bytes cut by the end", "a\xF0\x9F", {'a', R}},
+    {"the Standard's own example",
+     "a\xF1\x80\x80\xE1\x80\xC2"
+     "b\x80"
+     "c\x80\xBF"
+     "d",
+     {'a', R, R, R, 'b', R, 'c', R, R, 'd'}},
+    {"the edges of the well-formed ranges",
+     "\xC2\x80\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+     {0x80, 0x800, 0xD7FF, 0xE000, 0x10000, 0x10FFFF}},
+    {"a well-formed replacement character", "\xEF\xBF\xBD", {R}},
+};
+
+TEST(Utf8Impl, EachIllFormedStretchIsOneReplacementAndWhatFollowsIsKept) {
+    for (const IllFormed& c : ill_formed) {
+        EXPECT_EQ(Utf8Impl::decode_replacing(c.bytes), c.code_points) << c.what;
+        // The strict reading accepts exactly the texts that are their code points' encoding.
+        EXPECT_EQ(InternalEncoding::isValidString(c.bytes),
+                  Utf8::fromCodePoints(c.code_points) == c.bytes)
+            << c.what;
+    }
+}
+
+// Indexing by code point reads ill-formed text the same way, and never fails; for a
+// well-formed text it counts as uLength does.
+TEST(Unitext, CodePointsAtAnIndexReplaceIllFormedStretches) {
+    for (const IllFormed& c : ill_formed) {
+        const auto count = static_cast<int32_t>(c.code_points.size());
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(Unitext::uCodePointAt(c.bytes, i), c.code_points[size_t(i)])
+                << c.what << " at " << i;
+            EXPECT_EQ(Unitext::uCharAt(c.bytes, i), Utf8::fromCodePoint(c.code_points[size_t(i)]))
+                << c.what << " at " << i;
+        }
+        EXPECT_EQ(Unitext::uCodePointAt(c.bytes, count), 0) << c.what;
+    }
+    EXPECT_EQ(Unitext::uCharAt("\xF8\x80\x80\x80", 0), "\xEF\xBF\xBD");
 }
 
 TEST(InternalEncoding, StrictDecodingRejectsIllFormedSequences) {
