@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/Rectangle.h"
+#include "render/detail/GLBox.h"
 #include "render/geometry/GeometryState.h"
 
 namespace pigment {
@@ -73,17 +74,10 @@ private:
     void apply_shader(Batcher& batcher);
     void apply_clip(Batcher& batcher);
 
-    // Where the scissor box was last placed: the viewport's corner and the target's height.
-    struct ClipPlace {
-        double x = 0;
-        double y = 0;
-        double target_h = 0;
-        bool operator==(const ClipPlace&) const = default;
-    };
-
     bool first_ = true;
     Renderer* renderer_ = nullptr;
-    ClipPlace clip_place_;
+    // The scissor box this walk set last; none before its first clipped geometry.
+    std::optional<detail::GLBox> scissor_;
 };
 
 }  // namespace pigment
