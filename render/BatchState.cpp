@@ -108,12 +108,12 @@ void BatchState::apply_clip(Batcher& batcher_) {
         GLCalls::Enable(GL_SCISSOR_TEST);
         is_clipping = true;
     }
-    if (!clip_rect) return;
-    // In pixels of the viewport GL draws through.
+    // The box is the state's clip values, which a rectangle object or the creation option
+    // filled, in pixels of the viewport GL draws through.
     kiln::DebugError::assert_not_null(batcher_.renderer, "batcher.renderer");
-    const detail::GLBox box =
-        Renderer::state_of(batcher_.renderer)
-            .box_in_viewport(clip_rect->x(), clip_rect->y(), clip_rect->w(), clip_rect->h());
+    const detail::GLBox box = Renderer::state_of(batcher_.renderer)
+                                  .box_in_viewport(geom_state->clip_x(), geom_state->clip_y(),
+                                                   geom_state->clip_w(), geom_state->clip_h());
     if (scissor_ == box) return;
     scissor_ = box;
     GLCalls::Scissor(box.x, box.y, box.w, box.h);

@@ -47,7 +47,8 @@ public:
     std::optional<int32_t> last_shader_id;
     // Whether this walk switched the scissor test on.
     bool is_clipping = false;
-    // The clip rectangle of the latest clipped geometry, and the one before.
+    // The clip rectangle object of the latest clipped geometry, and the one before: another
+    // object starts a new draw. The scissor box comes from the state's clip values.
     RectanglePtr clip_rect;
     RectanglePtr last_clip_rect;
     bool log = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -400,6 +401,65 @@ TEST_P(Renderer, ClipsStayInTheViewportGLDrawsThroughWhenTheWalkMovesThings) {
         EXPECT_TRUE(drawn_exactly(target(c.change.target != 0 ? c.change.target : c.start), red,
                                   c.drawn, c.hole));
         batcher->destroy();
+    }
+}
+
+// A clip switched on with `set_clip` cuts to the geometry's own clip values: those the creation
+// option filled, those a rectangle since taken away left, or none at all (0 x 0), never the box
+// an earlier walk left in GL, here (50, 40, 10, 10).
+TEST_P(Renderer, AClipSwitchedOnCutsToTheGeometrysOwnValues) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    using pigment::Rectangle;
+    using pigment::RectanglePtr;
+    using pigment::geometry::GeometryPtr;
+    struct Case {
+        const char* what;
+        RectanglePtr option;
+        std::function<void(const GeometryPtr&)> clip;
+        PixelBox drawn;
+    };
+    const Case cases[] = {
+        {"a rectangle",
+         nullptr,
+         [](const GeometryPtr& g) { g->set_clip_rect(Rectangle::create(4, 4, 10, 10)); },
+         {4, 4, 13, 13}},
+        {"the creation option alone",
+         Rectangle::create(4, 4, 10, 10),
+         [](const GeometryPtr&) {},
+         {0, 0, 63, 63}},
+        {"the creation option's values, switched on",
+         Rectangle::create(4, 4, 10, 10),
+         [](const GeometryPtr& g) { g->set_clip(true); },
+         {4, 4, 13, 13}},
+        {"a rectangle's values after it was taken away, switched on",
+         nullptr,
+         [](const GeometryPtr& g) {
+             g->set_clip_rect(Rectangle::create(20, 8, 6, 6));
+             g->set_clip_rect(nullptr);
+             g->set_clip(true);
+         },
+         {20, 8, 25, 13}},
+        {"no values, switched on", nullptr, [](const GeometryPtr& g) { g->set_clip(true); },
+         no_pixels},
+    };
+    const RGBA red{255, 0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto earlier = renderer().create_batcher();
+        quad(0, 0, 64, 64, Color::create(0, 0, 1, 1), earlier)
+            ->set_clip_rect(Rectangle::create(50, 40, 10, 10));
+        renderer().process();
+        ASSERT_TRUE(drawn_exactly(rt, {0, 0, 255, 255}, {50, 40, 59, 49}));
+        earlier->destroy();
+
+        auto g = quad(0, 0, 64, 64, Color::create(1, 0, 0, 1),
+                      pigment::geometry::GeometryOptions{.clip_rect = c.option,
+                                                         .batcher = renderer().batcher});
+        c.clip(g);
+        renderer().process();
+        EXPECT_TRUE(drawn_exactly(rt, red, c.drawn));
+        renderer().batcher->empty();
     }
 }
 
