@@ -7,7 +7,6 @@
 #include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "render/Batcher.h"
-#include "render/Camera.h"
 #include "render/DefaultShaders.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -109,18 +108,14 @@ void BatchState::apply_clip(Batcher& batcher_) {
         GLCalls::Enable(GL_SCISSOR_TEST);
         is_clipping = true;
     }
-    if (!clip_rect) return;
-    // Code run from inside the walk may move the camera's viewport or change the target: the
-    // box then moves with them even when the rectangle's values stay.
+    // The box is the state's clip values, which a rectangle object or the creation option
+    // filled, in pixels of the viewport GL draws through.
     kiln::DebugError::assert_not_null(batcher_.renderer, "batcher.renderer");
-    const Rectangle& viewport = *batcher_.view->get_viewport();
-    const ClipPlace place{viewport.x(), viewport.y(), batcher_.renderer->target_height()};
-    if (clip_rect->equal(last_clip_rect) && place == clip_place_) return;
-    clip_place_ = place;
-    // Clip rectangles are in viewport pixels down from its top; GL's scissor is in pixels of
-    // the whole target up from its bottom. A negative or NaN size is an empty box.
-    const detail::GLBox box = detail::gl_box(place.x + clip_rect->x(), place.y + clip_rect->y(),
-                                             clip_rect->w(), clip_rect->h(), place.target_h);
+    const detail::GLBox box = Renderer::state_of(batcher_.renderer)
+                                  .box_in_viewport(geom_state->clip_x(), geom_state->clip_y(),
+                                                   geom_state->clip_w(), geom_state->clip_h());
+    if (scissor_ == box) return;
+    scissor_ = box;
     GLCalls::Scissor(box.x, box.y, box.w, box.h);
 }
 

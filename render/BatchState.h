@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/Rectangle.h"
+#include "render/detail/GLBox.h"
 #include "render/geometry/GeometryState.h"
 
 namespace pigment {
@@ -46,7 +47,8 @@ public:
     std::optional<int32_t> last_shader_id;
     // Whether this walk switched the scissor test on.
     bool is_clipping = false;
-    // The clip rectangle of the latest clipped geometry, and the one before.
+    // The clip rectangle object of the latest clipped geometry, and the one before: another
+    // object starts a new draw. The scissor box comes from the state's clip values.
     RectanglePtr clip_rect;
     RectanglePtr last_clip_rect;
     bool log = false;
@@ -73,17 +75,10 @@ private:
     void apply_shader(Batcher& batcher);
     void apply_clip(Batcher& batcher);
 
-    // Where the scissor box was last placed: the viewport's corner and the target's height.
-    struct ClipPlace {
-        double x = 0;
-        double y = 0;
-        double target_h = 0;
-        bool operator==(const ClipPlace&) const = default;
-    };
-
     bool first_ = true;
     Renderer* renderer_ = nullptr;
-    ClipPlace clip_place_;
+    // The scissor box this walk set last; none before its first clipped geometry.
+    std::optional<detail::GLBox> scissor_;
 };
 
 }  // namespace pigment

@@ -70,14 +70,14 @@ void draw_own_buffers(geometry::Geometry& g, bool refilled) {
     g.draw();
 }
 
-// Draws the geometry's own buffers everywhere but over `hole` (pixels of `viewport` from its
-// top-left, rounded inwards so that no pixel of the hole's edge is left out): up to four
-// scissored draws around it. Viewports run down from the top of a target `target_h` high. The
-// scissor box is put back, so the batch state's record of it stays true.
+// Draws the geometry's own buffers everywhere but over `hole` (pixels of the viewport GL draws
+// through, from its top-left, rounded inwards so that no pixel of the hole's edge is left out):
+// up to four scissored draws around it. The scissor box is put back, so the batch state's record
+// of it stays true.
 void draw_own_buffers_around(geometry::Geometry& g, bool refilled, const Rectangle& hole,
-                             const Rectangle& viewport, double target_h) {
-    const double vw = viewport.w();
-    const double vh = viewport.h();
+                             const RenderState& gl_state) {
+    const double vw = gl_state.last_viewport().w();
+    const double vh = gl_state.last_viewport().h();
     const double x0 = std::max(0.0, std::ceil(hole.x()));
     const double y0 = std::max(0.0, std::ceil(hole.y()));
     const double x1 = std::min(vw, std::floor(hole.x() + hole.w()));
@@ -98,9 +98,7 @@ void draw_own_buffers_around(geometry::Geometry& g, bool refilled, const Rectang
     }};
     for (const auto& [x, y, w, h] : around) {
         if (!(w > 0 && h > 0)) continue;
-        // GL's scissor runs up from the target's bottom.
-        const detail::GLBox box =
-            detail::gl_box(viewport.x() + x, viewport.y() + y, w, h, target_h);
+        const detail::GLBox box = gl_state.box_in_viewport(x, y, w, h);
         GLCalls::Scissor(box.x, box.y, box.w, box.h);
         g.draw();
     }
@@ -378,9 +376,8 @@ bool Batcher::submit_static_geometry(const GeometryPtr& g) {
     if (g->dropped || !geometry) return false;
     const bool unblended = g->opaque && renderer && renderer->blending_keeps_opaque();
     if (unblended) GLCalls::Disable(GL_BLEND);
-    if (g->covered && renderer && view && state && !state->is_clipping) {
-        draw_own_buffers_around(*g, refilled, *g->covered, *view->get_viewport(),
-                                renderer->target_height());
+    if (g->covered && renderer && state && !state->is_clipping) {
+        draw_own_buffers_around(*g, refilled, *g->covered, Renderer::state_of(renderer));
     } else {
         draw_own_buffers(*g, refilled);
     }

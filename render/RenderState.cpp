@@ -144,6 +144,10 @@ void RenderState::viewport(double x, double y, double w, double h) {
     GLCalls::Viewport(box.x, box.y, box.w, box.h);
 }
 
+detail::GLBox RenderState::box_in_viewport(double x, double y, double w, double h) const {
+    return detail::gl_box(viewport_->x() + x, viewport_->y() + y, w, h, view_target_h_);
+}
+
 void RenderState::bindFramebuffer(const opengl::GLFramebuffer& framebuffer) {
     bind_target(framebuffer, current_fbo_, renderer_->default_fbo, GLCalls::BindFramebuffer,
                 GL_FRAMEBUFFER);

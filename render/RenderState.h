@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "render/Rectangle.h"
+#include "render/detail/GLBox.h"
 #include "render/opengl/GLHandle.h"
 
 namespace pigment {
@@ -30,6 +31,12 @@ public:
     // height, each value truncated toward zero; a negative or NaN size goes as 0 (see
     // `detail::gl_box`).
     void viewport(double x, double y, double w, double h);
+    // The rectangle (x, y, w, h), in pixels of the viewport last handed to GL down from its
+    // top-left, as GL's box in the target that viewport was flipped against. Boxes that cut
+    // inside the viewport (scissors) come from here, not from the camera that asked for the
+    // viewport: code run between the two may have moved the camera or switched the target, and
+    // GL still draws through the viewport it was given.
+    detail::GLBox box_in_viewport(double x, double y, double w, double h) const;
 
     // Null stands for the renderer's default framebuffer (renderbuffer).
     void bindFramebuffer(const opengl::GLFramebuffer& framebuffer);

@@ -10,6 +10,7 @@ struct GLBox {
     int32_t y = 0;
     int32_t w = 0;
     int32_t h = 0;
+    bool operator==(const GLBox&) const = default;
 };
 
 // The rectangle (x, y, w, h), whose y runs down from the top of an area `area_h` high, as GL's

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,8 @@ protected:
         renderer().target_size->set_xy(800, 600);
         pigment::CameraOptions options{.viewport = Rectangle::create(0, 0, 800, 600)};
         renderer().camera = pigment::Camera::create(options);
-        renderer().camera->process();
         batcher = pigment::Batcher::create(&renderer(), "walk");
+        batcher->update_view();
         walk = BatchState::create(*batcher);
     }
 
@@ -176,9 +177,11 @@ TEST_P(BatchStateTest, ClipRectanglesBecomeScissorBoxesFromTheViewportsBottom) {
     EXPECT_TRUE(step(geometry()));
 }
 
-// Code run from inside the walk may move the camera's viewport or switch the target: a clip of
-// the same values then lands elsewhere in the target, and the box follows.
-TEST_P(BatchStateTest, TheScissorBoxFollowsTheViewportAndTheTargetWithinAWalk) {
+// The box is placed in the viewport last handed to GL, flipped against the target height of
+// that moment, not in the camera's viewport or the renderer's target of the moment: code run from
+// inside the walk may move either, and GL draws through the viewport it holds until the next
+// batcher hands it another.
+TEST_P(BatchStateTest, TheScissorBoxFollowsTheViewportGLHolds) {
     auto clipped = [this] {
         GeometryPtr g = geometry();
         g->set_clip_rect(Rectangle::create(10, 20, 100, 50));
@@ -186,22 +189,36 @@ TEST_P(BatchStateTest, TheScissorBoxFollowsTheViewportAndTheTargetWithinAWalk) {
     };
     struct Case {
         const char* what;
-        double vx, vy, target_h;
+        std::function<void()> change;
         std::array<int32_t, 4> box;  // GL's: from the target's bottom-left
         bool sent;                   // GL hears of the box only when it moves
     };
     const Case cases[] = {
-        {"at the origin", 0, 0, 600, {10, 530, 100, 50}, true},
-        {"viewport moved", 30, 40, 600, {40, 490, 100, 50}, true},
-        {"taller target", 30, 40, 700, {40, 590, 100, 50}, true},
-        {"nothing moved", 30, 40, 700, {40, 590, 100, 50}, false},
+        {"the viewport GL was handed", [] {}, {10, 530, 100, 50}, true},
+        {"the camera's viewport moved",
+         [&] {
+             renderer().camera->get_viewport()->set_x(30);
+             renderer().camera->get_viewport()->set_y(40);
+         },
+         {10, 530, 100, 50},
+         false},
+        {"a taller target", [&] { renderer().target_size->set_y(700); }, {10, 530, 100, 50}, false},
+        // GL's viewport (30, 60, 800, 600): its top at 660, the clip's bottom 70 below it.
+        {"the moved viewport handed to GL in the taller target",
+         [&] { batcher->update_view(); },
+         {40, 590, 100, 50},
+         true},
+        {"nothing moved", [] {}, {40, 590, 100, 50}, false},
+        // GL's viewport (0, 300, 400, 300): its top at 600.
+        {"another viewport handed to GL",
+         [&] { state().viewport(0, 100, 400, 300); },
+         {10, 530, 100, 50},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const uint64_t before = calls(GLCalls::Entry::Scissor);
-        renderer().camera->get_viewport()->set_x(c.vx);
-        renderer().camera->get_viewport()->set_y(c.vy);
-        renderer().target_size->set_y(c.target_h);
+        c.change();
         step(clipped());
         EXPECT_EQ(GLContext::integers4(GL_SCISSOR_BOX), c.box);
         EXPECT_EQ(calls(GLCalls::Entry::Scissor), before + (c.sent ? 1 : 0));

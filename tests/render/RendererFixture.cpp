@@ -51,8 +51,14 @@ pigment::geometry::GeometryPtr RendererTest::quad(double x, double y, double w, 
                                                   const pigment::ColorPtr& color,
                                                   const pigment::BatcherPtr& batcher,
                                                   const pigment::TexturePtr& texture) {
-    auto g = Geometry::create(
-        GeometryOptions{.texture = texture, .primitive_type = GL_TRIANGLES, .batcher = batcher});
+    return quad(x, y, w, h, color, GeometryOptions{.texture = texture, .batcher = batcher});
+}
+
+pigment::geometry::GeometryPtr RendererTest::quad(double x, double y, double w, double h,
+                                                  const pigment::ColorPtr& color,
+                                                  GeometryOptions options) {
+    options.primitive_type = GL_TRIANGLES;
+    auto g = Geometry::create(options);
     const double corners[6][4] = {
         {x, y, 0, 0},     {x + w, y, 1, 0},     {x + w, y + h, 1, 1},
         {x, y, 0, 0},     {x + w, y + h, 1, 1}, {x, y + h, 0, 1},

@@ -38,6 +38,10 @@ protected:
                                                const pigment::ColorPtr& color,
                                                const pigment::BatcherPtr& batcher,
                                                const pigment::TexturePtr& texture = nullptr);
+    // The same quad in a geometry made with `options` (its primitive type set to triangles).
+    static pigment::geometry::GeometryPtr quad(double x, double y, double w, double h,
+                                               const pigment::ColorPtr& color,
+                                               pigment::geometry::GeometryOptions options);
     // A square texture of the given RGBA texels (0..255), rows from the top, sampled nearest.
     static pigment::TexturePtr texture(const std::string& id, int32_t side,
                                        const std::vector<int>& texels);

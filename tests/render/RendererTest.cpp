@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "render/RendererStats.h"
 #include "render/Services.h"
 #include "render/Shader.h"
+#include "render/Transform.h"
 #include "render/Vector.h"
 #include "render/opengl/GLCalls.h"
 #include "tests/render/RendererFixture.h"
@@ -31,6 +33,47 @@ using pigment::BatcherOptions;
 using pigment::Color;
 
 using cellarnix::test::clear_grey;
+
+// A rectangle of pixels, columns and rows from the target's top-left, both ends included.
+struct PixelBox {
+    int32_t left, top, right, bottom;
+    bool holds(int32_t x, int32_t y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+constexpr PixelBox no_pixels{0, 0, -1, -1};
+
+// Every pixel of the target read back: `colour` exactly over `drawn` but for `hole`, some other
+// colour everywhere else. On failure, how many pixels differ and where the colour went.
+testing::AssertionResult drawn_exactly(const pigment::RenderTexturePtr& rt, const RGBA& colour,
+                                       const PixelBox& drawn, const PixelBox& hole = no_pixels) {
+    const int32_t w = rt->width, h = rt->height;
+    const Pixels pixels = rt->fetch(cellarnix::test::zeros(w * h * 4));
+    int32_t missing = 0, stray = 0;
+    int32_t left = w, right = -1, top = h, bottom = -1;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            // Rows come back from the bottom.
+            const bool found = near(cellarnix::test::pixel(pixels, w, x, h - 1 - y), colour);
+            const bool expected = drawn.holds(x, y) && !hole.holds(x, y);
+            missing += expected && !found ? 1 : 0;
+            stray += found && !expected ? 1 : 0;
+            if (found) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (missing == 0 && stray == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << missing << " pixels missing, " << stray << " stray; "
+           << (right < 0
+                   ? "nothing drawn"
+                   : "drawn over columns " + std::to_string(left) + ".." + std::to_string(right) +
+                         ", rows " + std::to_string(top) + ".." + std::to_string(bottom));
+}
 
 class Renderer : public cellarnix::test::RendererTest {};
 
@@ -257,6 +300,166 @@ TEST_P(Renderer, ClipRectanglesStayInTheirViewportInAnyTarget) {
         EXPECT_EQ(drawn_inside, inside) << drawn;
         EXPECT_EQ(drawn_outside, 0) << drawn;
         batcher->destroy();
+    }
+}
+
+// Code run from inside the walk (a clean handler on the transform of a geometry drawn first)
+// switches the render target or moves the camera's viewport. GL goes on drawing through the
+// viewport it was handed before the walk, placed from the bottom of the target it was then
+// flipped against, so a clip or a covered rectangle stays where GL's rules put it inside that
+// viewport, in whatever target is bound now. Targets A (80 x 30) and B (80 x 60); the expected
+// pixels are worked out by hand, in columns and rows from the top-left of the target drawn into.
+TEST_P(Renderer, ClipsStayInTheViewportGLDrawsThroughWhenTheWalkMovesThings) {
+    auto a = pigment::RenderTexture::create(
+        pigment::TextureOptions{.id = "A", .width = 80, .height = 30});
+    auto b = pigment::RenderTexture::create(
+        pigment::TextureOptions{.id = "B", .width = 80, .height = 60});
+    struct View {
+        double x, y, w, h;
+    };
+    struct Change {
+        char target;  // the target the handler sets, 'A' or 'B'; 0 for none
+        bool move;    // the handler moves the viewport's corner to (x, y)
+        double x, y;
+    };
+    // A 10 x 10 rectangle at (x, y) in the viewport: the cover's clip, or the rectangle it is
+    // told is covered, filled around.
+    struct Cut {
+        double x, y;
+        bool covered;
+    };
+    struct Case {
+        const char* what;
+        char start;  // the target when the frame starts
+        View view;   // the camera's viewport then
+        Change change;
+        Cut cut;
+        PixelBox drawn, hole;
+    };
+    const View view_a{0, 0, 80, 30}, view_b{0, 0, 80, 60}, inside_a{10, 5, 60, 20};
+    const Change stay{0, false, 0, 0}, to_a{'A', false, 0, 0}, to_b{'B', false, 0, 0};
+    const Change to_0_0{0, true, 0, 0}, to_40_30{0, true, 40, 30}, to_8_4{0, true, 8, 4};
+    const Change to_8_4_in_b{'B', true, 8, 4};
+    const Cut clip{4, 4, false}, clip_low{4, 34, false}, hole{4, 4, true};
+    const PixelBox all_a{0, 0, 79, 29}, at_4_4{4, 4, 13, 13}, none = no_pixels;
+    // GL's viewport (0, 0, 80, 30) lies over B's rows 30..59.
+    const PixelBox upper_in_b{0, 30, 79, 59}, at_4_34{4, 34, 13, 43};
+    const Case cases[] = {
+        {"nothing changes", 'A', view_a, stay, clip, at_4_4, none},
+        {"the same target set again", 'A', view_a, to_a, clip, at_4_4, none},
+        {"the viewport set where it is", 'A', view_a, to_0_0, clip, at_4_4, none},
+        {"switched to a taller target", 'A', view_a, to_b, clip, at_4_34, none},
+        // GL's viewport (10, 5, 60, 20) lies over B's columns 10..69, rows 35..54.
+        {"viewport inside A, switched to B", 'A', inside_a, to_b, clip, {14, 39, 23, 48}, none},
+        // GL's viewport (0, 0, 80, 60) reaches 30 rows past A's top.
+        {"switched to a shorter target", 'B', view_b, to_a, clip, none, none},
+        {"switched to a shorter target, clip low", 'B', view_b, to_a, clip_low, at_4_4, none},
+        {"viewport moved to (40, 30)", 'A', view_a, to_40_30, clip, at_4_4, none},
+        {"viewport moved to (8, 4)", 'A', view_a, to_8_4, clip, at_4_4, none},
+        {"viewport moved, switched to B", 'A', view_a, to_8_4_in_b, clip, at_4_34, none},
+        {"covered, nothing changes", 'A', view_a, stay, hole, all_a, at_4_4},
+        {"covered, switched to B", 'A', view_a, to_b, hole, upper_in_b, at_4_34},
+        {"covered, viewport moved to (8, 4)", 'A', view_a, to_8_4, hole, all_a, at_4_4},
+    };
+    const RGBA red{255, 0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = [&](char name) { return name == 'A' ? a : b; };
+        for (const auto& rt : {a, b}) {
+            renderer().set_target(rt);
+            renderer().clear();
+        }
+        renderer().set_target(target(c.start));
+        const auto& [vx, vy, vw, vh] = c.view;
+        pigment::CameraOptions view{.viewport = pigment::Rectangle::create(vx, vy, vw, vh)};
+        auto camera = pigment::Camera::create(view);
+        auto batcher = renderer().create_batcher(BatcherOptions{.camera = camera});
+        auto first = quad(-50, -50, 4, 4, Color::create(0, 0, 1, 1), batcher);
+        auto cover = quad(-1000, -1000, 3000, 3000, Color::create(1, 0, 0, 1), batcher);
+        cover->set_depth(1);
+        const auto rect = pigment::Rectangle::create(c.cut.x, c.cut.y, 10, 10);
+        if (c.cut.covered) {
+            cover->set_locked(true);
+            cover->covered = rect;
+        } else {
+            cover->set_clip_rect(rect);
+        }
+        int32_t ran = 0;
+        first->transform->listen(
+            pigment::Transform::TransformHandler([&](const pigment::TransformPtr&) {
+                if (++ran > 1) return;
+                if (c.change.move) {
+                    camera->get_viewport()->set_x(c.change.x);
+                    camera->get_viewport()->set_y(c.change.y);
+                }
+                if (c.change.target != 0) renderer().set_target(target(c.change.target));
+            }));
+        first->transform->set_dirty(true);
+        renderer().process();
+
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(drawn_exactly(target(c.change.target != 0 ? c.change.target : c.start), red,
+                                  c.drawn, c.hole));
+        batcher->destroy();
+    }
+}
+
+// A clip switched on with `set_clip` cuts to the geometry's own clip values: those the creation
+// option filled, those a rectangle since taken away left, or none at all (0 x 0), never the box
+// an earlier walk left in GL, here (50, 40, 10, 10).
+TEST_P(Renderer, AClipSwitchedOnCutsToTheGeometrysOwnValues) {
+    auto rt = screen_target();
+    renderer().set_target(rt);
+    using pigment::Rectangle;
+    using pigment::RectanglePtr;
+    using pigment::geometry::GeometryPtr;
+    struct Case {
+        const char* what;
+        RectanglePtr option;
+        std::function<void(const GeometryPtr&)> clip;
+        PixelBox drawn;
+    };
+    const Case cases[] = {
+        {"a rectangle",
+         nullptr,
+         [](const GeometryPtr& g) { g->set_clip_rect(Rectangle::create(4, 4, 10, 10)); },
+         {4, 4, 13, 13}},
+        {"the creation option alone",
+         Rectangle::create(4, 4, 10, 10),
+         [](const GeometryPtr&) {},
+         {0, 0, 63, 63}},
+        {"the creation option's values, switched on",
+         Rectangle::create(4, 4, 10, 10),
+         [](const GeometryPtr& g) { g->set_clip(true); },
+         {4, 4, 13, 13}},
+        {"a rectangle's values after it was taken away, switched on",
+         nullptr,
+         [](const GeometryPtr& g) {
+             g->set_clip_rect(Rectangle::create(20, 8, 6, 6));
+             g->set_clip_rect(nullptr);
+             g->set_clip(true);
+         },
+         {20, 8, 25, 13}},
+        {"no values, switched on", nullptr, [](const GeometryPtr& g) { g->set_clip(true); },
+         no_pixels},
+    };
+    const RGBA red{255, 0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto earlier = renderer().create_batcher();
+        quad(0, 0, 64, 64, Color::create(0, 0, 1, 1), earlier)
+            ->set_clip_rect(Rectangle::create(50, 40, 10, 10));
+        renderer().process();
+        ASSERT_TRUE(drawn_exactly(rt, {0, 0, 255, 255}, {50, 40, 59, 49}));
+        earlier->destroy();
+
+        auto g = quad(0, 0, 64, 64, Color::create(1, 0, 0, 1),
+                      pigment::geometry::GeometryOptions{.clip_rect = c.option,
+                                                         .batcher = renderer().batcher});
+        c.clip(g);
+        renderer().process();
+        EXPECT_TRUE(drawn_exactly(rt, red, c.drawn));
+        renderer().batcher->empty();
     }
 }
 
