@@ -4,7 +4,6 @@
 
 #include <source_location>
 
-#include "utilities/base/DebugError.h"
 #include "platform/api/Debug.h"
 #include "render/Batcher.h"
 #include "render/DefaultShaders.h"
@@ -16,6 +15,7 @@
 #include "render/detail/GLBox.h"
 #include "render/geometry/Geometry.h"
 #include "render/opengl/GLCalls.h"
+#include "utilities/base/DebugError.h"
 
 namespace pigment {
 
@@ -108,12 +108,16 @@ void BatchState::apply_clip(Batcher& batcher_) {
         GLCalls::Enable(GL_SCISSOR_TEST);
         is_clipping = true;
     }
-    // The box is the state's clip values, which a rectangle object or the creation option
-    // filled, in pixels of the viewport GL draws through.
+    // The box is the geometry's rectangle object, read now so that a rectangle changed in place
+    // moves it; without one, the state's clip values, which the creation option or an earlier
+    // rectangle filled. In pixels of the viewport GL draws through.
     kiln::DebugError::assert_not_null(batcher_.renderer, "batcher.renderer");
-    const detail::GLBox box = Renderer::state_of(batcher_.renderer)
-                                  .box_in_viewport(geom_state->clip_x(), geom_state->clip_y(),
-                                                   geom_state->clip_w(), geom_state->clip_h());
+    const RenderState& gl = Renderer::state_of(batcher_.renderer);
+    const detail::GLBox box =
+        clip_rect
+            ? gl.box_in_viewport(clip_rect->x(), clip_rect->y(), clip_rect->w(), clip_rect->h())
+            : gl.box_in_viewport(geom_state->clip_x(), geom_state->clip_y(), geom_state->clip_w(),
+                                 geom_state->clip_h());
     if (scissor_ == box) return;
     scissor_ = box;
     GLCalls::Scissor(box.x, box.y, box.w, box.h);

@@ -138,8 +138,8 @@ TEST_P(Renderer, DrawsPlainTexturedClippedAndBlendedGeometryIntoATarget) {
     renderer().set_target(rt);
     auto& b = renderer().batcher;
     // Four texels: red, green on the top row; blue, white below.
-    auto tex = texture("quarters", 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255,
-                                       255, 255});
+    auto tex = texture("quarters", 2,
+                       {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     quad(0, 0, 16, 16, Color::create(1, 1, 0, 1), b);
     quad(32, 0, 16, 16, Color::create(), b, tex);
     auto clipped = quad(0, 32, 32, 32, Color::create(0, 1, 1, 1), b);
@@ -186,13 +186,13 @@ TEST_P(Renderer, ClipsAndViewportsOfNoSizeDrawNothing) {
         bool drawn;
     };
     const Case clips[] = {
-        {4, 4, -8, 20, false}, {4, 4, 20, -8, false}, {4, 4, -30, -30, false},
-        {4, 4, nan, 20, false}, {nan, nan, nan, nan, false}, {4, 4, 0, 0, false},
-        {0, 0, 1e30, 1e30, true}, {-1e30, -1e30, inf, inf, true},
-        {0, 0, 64, 64, true},
+        {4, 4, -8, 20, false},    {4, 4, 20, -8, false},          {4, 4, -30, -30, false},
+        {4, 4, nan, 20, false},   {nan, nan, nan, nan, false},    {4, 4, 0, 0, false},
+        {0, 0, 1e30, 1e30, true}, {-1e30, -1e30, inf, inf, true}, {0, 0, 64, 64, true},
     };
     for (const Case& c : clips) {
-        SCOPED_TRACE(testing::Message() << "clip " << c.x << " " << c.y << " " << c.w << " " << c.h);
+        SCOPED_TRACE(testing::Message()
+                     << "clip " << c.x << " " << c.y << " " << c.w << " " << c.h);
         cover->set_clip_rect(pigment::Rectangle::create(c.x, c.y, c.w, c.h));
         renderer().process();
         for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {63, 63}}) {
@@ -442,6 +442,12 @@ TEST_P(Renderer, AClipSwitchedOnCutsToTheGeometrysOwnValues) {
          {20, 8, 25, 13}},
         {"no values, switched on", nullptr, [](const GeometryPtr& g) { g->set_clip(true); },
          no_pixels},
+        {"a rectangle changed in place after it was set",
+         nullptr,
+         [](const GeometryPtr& g) {
+             g->set_clip_rect(Rectangle::create(4, 4, 10, 10))->set(20, 8, 6, 6);
+         },
+         {20, 8, 25, 13}},
     };
     const RGBA red{255, 0, 0, 255};
     for (const Case& c : cases) {
@@ -512,9 +518,11 @@ TEST_P(Renderer, CreatesBatchersWithDefaultsWrittenBack) {
 
     // Only a missing value or false adds the batcher to the frame's list.
     using loom::types::Json;
-    const std::pair<std::optional<Json>, bool> cases[] = {
-        {std::nullopt, true}, {Json(false), true}, {Json(true), false}, {Json(0), false},
-        {Json("yes"), false}};
+    const std::pair<std::optional<Json>, bool> cases[] = {{std::nullopt, true},
+                                                          {Json(false), true},
+                                                          {Json(true), false},
+                                                          {Json(0), false},
+                                                          {Json("yes"), false}};
     for (const auto& [no_add, listed] : cases) {
         auto made = renderer().create_batcher(BatcherOptions{.no_add = no_add});
         bool found = std::find(renderer().batchers.begin(), renderer().batchers.end(), made) !=
