@@ -298,8 +298,14 @@ void TextGeometry::update_char(int32_t index, double x, double y, double w, doub
     }
     const QuadCorners uv = quad_corners(ul, vt, ur, vb);
     for (size_t k = 0; k < quad.size(); ++k) quad[k]->uv->uv0->set_uv(uv[k][0], uv[k][1]);
-    if (index >= letters())
-        for (const VertexPtr& vertex : quad) add(vertex);
+    if (index >= letters()) {
+        // A quad brought back from the cache still holds the colour it was taken out with;
+        // the text's colour is that of all its letters.
+        for (const VertexPtr& vertex : quad) {
+            vertex->color = color;
+            add(vertex);
+        }
+    }
 }
 
 void TextGeometry::set_dirty_sizing(bool value) {
