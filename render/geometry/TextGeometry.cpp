@@ -7,6 +7,7 @@
 #include "utilities/base/DebugError.h"
 #include "platform/text/Split.h"
 #include "render/BitmapFont.h"
+#include "render/DefaultShaders.h"
 #include "render/Renderer.h"
 #include "render/Services.h"
 #include "render/Shader.h"
@@ -83,6 +84,7 @@ void TextGeometry::construct(const std::shared_ptr<TextGeometryOptions>& given) 
         DebugError::assert_not_null(renderer && renderer->shaders, "Kiln.renderer.shaders",
                                     "TextGeometry without a shader takes the renderer's");
         o.geometry.shader = sdf ? font_shader : renderer->shaders->textured.shader;
+        picks_shader_ = true;
     } else if (o.geometry.shader != font_shader) {
         unique = true;
     }
@@ -374,10 +376,26 @@ std::shared_ptr<BitmapFont> TextGeometry::set_font(std::shared_ptr<BitmapFont> v
     if (!setup_ && font) {
         auto page = font->pages.find(0);
         set_texture(page == font->pages.end() ? nullptr : page->second);
+        pick_sdf();
         set_dirty_sizing(true);
         update_text();
     }
     return font;
+}
+
+void TextGeometry::pick_sdf() {
+    // As construction: the renderer's font is a distance field, any other only when asked for.
+    const std::shared_ptr<Renderer>& renderer = Services::renderer;
+    sdf = (options && options->sdf.value_or(false)) || (renderer && font == renderer->font);
+    const std::shared_ptr<DefaultShaders> shaders = renderer ? renderer->shaders : nullptr;
+    if (picks_shader_ && shaders) {
+        const std::shared_ptr<Shader> font_shader = shaders->bitmapfont.shader;
+        const std::shared_ptr<Shader> textured = shaders->textured.shader;
+        // A shader set on the geometry since construction is kept.
+        const std::shared_ptr<Shader> current = get_shader();
+        if (current == font_shader || current == textured) set_shader(sdf ? font_shader : textured);
+    }
+    if (sdf) flush_uniforms();
 }
 
 double TextGeometry::set_parameter(double& field, double value, const std::string& name) {

@@ -213,6 +213,7 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
 
     std::vector<Row> rows;
     for (const Settings& base : {plain, builtin}) {
+        const Face f = base.face;
         rows.push_back({"string: shrunk, emptied and regrown",
                         base,
                         {frame_, text("ab"), text("abcdefab"), frame_, text(""), text("fed"),
@@ -323,6 +324,27 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
                             s.text = "cab fed\nab";
                             s.point_size = 20;
                         })});
+        // The font switched to the other kind and back, ending in each kind.
+        const Face other = f == Face::builtin ? Face::coverage : Face::builtin;
+        rows.push_back({"font: to the other kind, back, and to it again",
+                        base,
+                        {[&, other](Live& l) { l.font(font(other)); }, frame_,
+                         [&, f](Live& l) { l.font(font(f)); }, frame_,
+                         [&, other](Live& l) { l.font(font(other)); }},
+                        with(base, [other](Settings& s) { s.face = other; })});
+        rows.push_back({"font: to the other kind and back after a frame",
+                        base,
+                        {[&, other](Live& l) { l.font(font(other)); }, frame_,
+                         [&, f](Live& l) { l.font(font(f)); }},
+                        base});
+        // A shader of the text's own stays whatever the font.
+        rows.push_back({"font: a text with a shader of its own keeps it",
+                        with(base, [](Settings& s) { s.own_shader = true; }),
+                        {[&, other](Live& l) { l.font(font(other)); }, frame_},
+                        with(base, [other](Settings& s) {
+                            s.own_shader = true;
+                            s.face = other;
+                        })});
     }
 
     for (const bool through_visual : {true, false}) {
@@ -338,6 +360,11 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
                     draw();
             }
             const auto shown = frame();
+            // The visual names the shader its geometry draws with.
+            if (live.visual) {
+                ASSERT_TRUE(live.visual->shader && live.visual->geom->get_shader());
+                EXPECT_EQ(live.visual->shader->id, live.visual->geom->get_shader()->id);
+            }
             live.end();
 
             Live fresh = make(row.last, through_visual);
