@@ -326,8 +326,10 @@ T TextGeometry::relayout(T& field, T value) {
 
 RectanglePtr TextGeometry::set_bounds(RectanglePtr value) {
     const GeometryPtr self = shared_from_this();
+    // Bounds taken away lay out again too: the lines were wrapped and aligned inside them.
+    const bool had = bounds != nullptr;
     bounds = std::move(value);
-    if (bounds) {
+    if (bounds || had) {
         set_dirty_sizing(true);
         update_text();
     }
@@ -458,7 +460,8 @@ void TextGeometry::drop(bool remove) {
     if (dropped) return;
     set_text("");
     set_font(nullptr);
-    set_bounds(nullptr);
+    // Not the setter: a dropped text lays out nothing.
+    bounds = nullptr;
     set_outline_color(nullptr);
     set_glow_color(nullptr);
     line_widths.clear();

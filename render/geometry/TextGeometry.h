@@ -104,6 +104,7 @@ public:
     // Also always sets `dirty_align`.
     virtual void set_dirty_sizing(bool value);
 
+    // Null lays out again without them; the position they gave stays.
     virtual RectanglePtr set_bounds(RectanglePtr value);
     virtual bool set_bounds_wrap(bool value);
     virtual bool set_letter_snapping(bool value);

@@ -108,6 +108,9 @@ struct Live {
     void bounds(const std::array<double, 4>& v) {
         visual ? (void)visual->set_bounds(rect_of(v)) : (void)geom->set_bounds(rect_of(v));
     }
+    void bounds_null() {
+        visual ? (void)visual->set_bounds(nullptr) : (void)geom->set_bounds(nullptr);
+    }
     void bounds_wrap(bool v) {
         visual ? (void)visual->set_bounds_wrap(v) : (void)geom->set_bounds_wrap(v);
     }
@@ -323,6 +326,19 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
                         with(boxed(base), [](Settings& s) {
                             s.text = "cab fed\nab";
                             s.point_size = 20;
+                        })});
+        // Without bounds the text stays where they placed it (its position, which the visual's
+        // geometry takes from its entity's at the origin), laid out around that point.
+        rows.push_back({"bounds: taken away after a frame",
+                        with(boxed(base),
+                             [](Settings& s) {
+                                 s.bounds = std::array<double, 4>{8, 6, 24, 50};
+                                 s.pos = {0, 0};
+                             }),
+                        {frame_, [](Live& l) { l.bounds_null(); }},
+                        with(boxed(base), [](Settings& s) {
+                            s.bounds = std::nullopt;
+                            s.pos = {8, 6};
                         })});
         // The font switched to the other kind and back, ending in each kind.
         const Face other = f == Face::builtin ? Face::coverage : Face::builtin;
