@@ -2,20 +2,27 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/Draw.h"
 #include "engine/Text.h"
+#include "platform/buffers/ArrayBufferView.h"
+#include "platform/buffers/Element.h"
+#include "platform/core/native/assets/ImageDecoder.h"
 #include "render/BitmapFont.h"
 #include "render/Color.h"
 #include "render/DefaultShaders.h"
 #include "render/Rectangle.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
+#include "render/Texture.h"
 #include "render/Vector.h"
 #include "render/geometry/TextAlign.h"
 #include "render/geometry/TextGeometry.h"
@@ -51,7 +58,15 @@ const char* const coverage_descriptor =
     "char id=102 x=25 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=4 page=0\n"
     "kerning first=97 second=98 amount=-1\n";
 
-enum class Face { coverage, builtin };
+// The cells font, DejaVu Sans at 20 px as FreeType rasters it (a committed fixture with
+// kerning), and the renderer's own distance-field font.
+enum class Face { coverage, sans, builtin };
+
+const char* face_name(Face face) {
+    return face == Face::builtin ? ", built-in font"
+           : face == Face::sans  ? ", sans font"
+                                 : ", cells font";
+}
 
 // Everything a text is made with here.
 struct Settings {
@@ -139,9 +154,34 @@ protected:
             {.id = "cells.fnt",
              .font_data = coverage_descriptor,
              .pages = std::vector<pigment::TexturePtr>{texture("cells.png", 32, texels)}});
+        sans_ = load_font("sans20");
+        ASSERT_TRUE(sans_);
     }
 
-    BitmapFontPtr font(Face face) { return face == Face::builtin ? renderer().font : coverage_; }
+    BitmapFontPtr font(Face face) {
+        return face == Face::builtin ? renderer().font : face == Face::sans ? sans_ : coverage_;
+    }
+
+    // A one-page descriptor and its PNG page from the test data's fonts.
+    static BitmapFontPtr load_font(const std::string& name) {
+        const std::string folder = std::string(CELLARNIX_TEST_DATA) + "/fonts/";
+        const auto read = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string descriptor = read(folder + name + ".fnt");
+        const std::string png = read(folder + name + "_0.png");
+        auto decoded = loom::core::native::assets::ImageDecoder::decode(
+            std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()), 4);
+        if (descriptor.empty() || !decoded) return nullptr;
+        auto pixels = loom::api::buffers::ArrayBufferView::fromBuffer(
+            loom::api::buffers::type_uint8, decoded->bytes, 0, decoded->w * decoded->h * 4);
+        auto page = pigment::Texture::create(pigment::TextureOptions{
+            .id = name + "_0.png", .pixels = pixels, .width = decoded->w, .height = decoded->h});
+        return BitmapFont::create({.id = name + ".fnt",
+                                   .font_data = descriptor,
+                                   .pages = std::vector<pigment::TexturePtr>{page}});
+    }
 
     Live make(const Settings& s, bool through_visual) {
         if (through_visual) {
@@ -187,6 +227,7 @@ protected:
     }
 
     BitmapFontPtr coverage_;
+    BitmapFontPtr sans_;
 };
 
 // Each setter, applied several times before and after a drawn frame, leaves the text drawing
@@ -209,19 +250,20 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
         return s;
     };
     const Settings plain;
+    const Settings sans = with(plain, [](Settings& s) { s.face = Face::sans; });
     const Settings builtin = with(plain, [](Settings& s) { s.face = Face::builtin; });
     const auto text = [](std::string v) { return [v](Live& l) { l.text(v); }; };
     const auto colour = [](std::array<double, 4> v) { return [v](Live& l) { l.color(v); }; };
     const auto size_ = [](double v) { return [v](Live& l) { l.point_size(v); }; };
 
     std::vector<Row> rows;
-    for (const Settings& base : {plain, builtin}) {
+    for (const Settings& base : {plain, sans, builtin}) {
         const Face f = base.face;
         rows.push_back({"string: shrunk, emptied and regrown",
                         base,
                         {frame_, text("ab"), text("abcdefab"), frame_, text(""), text("fed"),
-                         frame_, text("bad cafe")},
-                        with(base, [](Settings& s) { s.text = "bad cafe"; })});
+                         frame_, text("Tea AV fab")},
+                        with(base, [](Settings& s) { s.text = "Tea AV fab"; })});
         rows.push_back({"size: smaller and larger",
                         base,
                         {size_(8), frame_, size_(24), size_(0), frame_, size_(12)},
@@ -341,7 +383,7 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
                             s.pos = {8, 6};
                         })});
         // The font switched to the other kind and back, ending in each kind.
-        const Face other = f == Face::builtin ? Face::coverage : Face::builtin;
+        const Face other = f == Face::builtin ? Face::sans : Face::builtin;
         rows.push_back({"font: to the other kind, back, and to it again",
                         base,
                         {[&, other](Live& l) { l.font(font(other)); }, frame_,
@@ -365,8 +407,7 @@ TEST_P(TextLiveChange, ALiveTextDrawsAsAFreshTextOfItsFinalSettings) {
 
     for (const bool through_visual : {true, false}) {
         for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.what) +
-                         (row.first.face == Face::builtin ? ", built-in font" : ", coverage font") +
+            SCOPED_TRACE(std::string(row.what) + face_name(row.first.face) +
                          (through_visual ? ", text visual" : ", drawing helper"));
             Live live = make(row.first, through_visual);
             for (const Step& step : row.steps) {
