@@ -153,7 +153,14 @@ std::shared_ptr<pigment::BitmapFont> Text::get_font() const {
     return read(geom, &TextGeometry::font);
 }
 std::shared_ptr<pigment::BitmapFont> Text::set_font(std::shared_ptr<pigment::BitmapFont> value) {
-    return write(geom, &TextGeometry::set_font, std::move(value));
+    // Held: the layout's handlers may destroy the visual, which lets go of its geometry.
+    const EntityPtr self = shared_from_this();
+    const pigment::geometry::TextGeometryPtr held = geom;
+    if (!held) return value;
+    auto font = held->set_font(std::move(value));
+    // The geometry may have taken the other font shader.
+    if (!ending() && geom == held) shader = held->get_shader();
+    return font;
 }
 double Text::get_point_size() const { return read(geom, &TextGeometry::point_size); }
 double Text::set_point_size(double value) {

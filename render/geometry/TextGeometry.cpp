@@ -7,6 +7,7 @@
 #include "utilities/base/DebugError.h"
 #include "platform/text/Split.h"
 #include "render/BitmapFont.h"
+#include "render/DefaultShaders.h"
 #include "render/Renderer.h"
 #include "render/Services.h"
 #include "render/Shader.h"
@@ -83,6 +84,7 @@ void TextGeometry::construct(const std::shared_ptr<TextGeometryOptions>& given) 
         DebugError::assert_not_null(renderer && renderer->shaders, "Kiln.renderer.shaders",
                                     "TextGeometry without a shader takes the renderer's");
         o.geometry.shader = sdf ? font_shader : renderer->shaders->textured.shader;
+        picks_shader_ = true;
     } else if (o.geometry.shader != font_shader) {
         unique = true;
     }
@@ -298,8 +300,14 @@ void TextGeometry::update_char(int32_t index, double x, double y, double w, doub
     }
     const QuadCorners uv = quad_corners(ul, vt, ur, vb);
     for (size_t k = 0; k < quad.size(); ++k) quad[k]->uv->uv0->set_uv(uv[k][0], uv[k][1]);
-    if (index >= letters())
-        for (const VertexPtr& vertex : quad) add(vertex);
+    if (index >= letters()) {
+        // A quad brought back from the cache still holds the colour it was taken out with;
+        // the text's colour is that of all its letters.
+        for (const VertexPtr& vertex : quad) {
+            vertex->color = color;
+            add(vertex);
+        }
+    }
 }
 
 void TextGeometry::set_dirty_sizing(bool value) {
@@ -318,8 +326,10 @@ T TextGeometry::relayout(T& field, T value) {
 
 RectanglePtr TextGeometry::set_bounds(RectanglePtr value) {
     const GeometryPtr self = shared_from_this();
+    // Bounds taken away lay out again too: the lines were wrapped and aligned inside them.
+    const bool had = bounds != nullptr;
     bounds = std::move(value);
-    if (bounds) {
+    if (bounds || had) {
         set_dirty_sizing(true);
         update_text();
     }
@@ -368,10 +378,26 @@ std::shared_ptr<BitmapFont> TextGeometry::set_font(std::shared_ptr<BitmapFont> v
     if (!setup_ && font) {
         auto page = font->pages.find(0);
         set_texture(page == font->pages.end() ? nullptr : page->second);
+        pick_sdf();
         set_dirty_sizing(true);
         update_text();
     }
     return font;
+}
+
+void TextGeometry::pick_sdf() {
+    // As construction: the renderer's font is a distance field, any other only when asked for.
+    const std::shared_ptr<Renderer>& renderer = Services::renderer;
+    sdf = (options && options->sdf.value_or(false)) || (renderer && font == renderer->font);
+    const std::shared_ptr<DefaultShaders> shaders = renderer ? renderer->shaders : nullptr;
+    if (picks_shader_ && shaders) {
+        const std::shared_ptr<Shader> font_shader = shaders->bitmapfont.shader;
+        const std::shared_ptr<Shader> textured = shaders->textured.shader;
+        // A shader set on the geometry since construction is kept.
+        const std::shared_ptr<Shader> current = get_shader();
+        if (current == font_shader || current == textured) set_shader(sdf ? font_shader : textured);
+    }
+    if (sdf) flush_uniforms();
 }
 
 double TextGeometry::set_parameter(double& field, double value, const std::string& name) {
@@ -434,7 +460,8 @@ void TextGeometry::drop(bool remove) {
     if (dropped) return;
     set_text("");
     set_font(nullptr);
-    set_bounds(nullptr);
+    // Not the setter: a dropped text lays out nothing.
+    bounds = nullptr;
     set_outline_color(nullptr);
     set_glow_color(nullptr);
     line_widths.clear();

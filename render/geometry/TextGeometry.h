@@ -104,6 +104,7 @@ public:
     // Also always sets `dirty_align`.
     virtual void set_dirty_sizing(bool value);
 
+    // Null lays out again without them; the position they gave stays.
     virtual RectanglePtr set_bounds(RectanglePtr value);
     virtual bool set_bounds_wrap(bool value);
     virtual bool set_letter_snapping(bool value);
@@ -113,6 +114,7 @@ public:
     virtual int32_t set_align_vertical(int32_t value);
     // A negative size is 0.
     virtual double set_point_size(double value);
+    // Picks the distance-field flag, and the shader unless one was given, as construction does.
     virtual std::shared_ptr<BitmapFont> set_font(std::shared_ptr<BitmapFont> value);
 
     // Distance-field parameters: negative values are 0, and the uniform is written only on a
@@ -143,12 +145,16 @@ private:
     // the shader is the geometry's own.
     double set_parameter(double& field, double value, const std::string& name);
     ColorPtr set_parameter(ColorPtr& field, ColorPtr value, const std::string& name);
+    // The distance-field flag, and the shader when construction picked it, for the font now set.
+    void pick_sdf();
     // Stores a layout value, sets sizing dirty and lays out.
     template <class T>
     T relayout(T& field, T value);
 
     // While construction runs, `set_font` only stores.
     bool setup_ = true;
+    // Construction chose the shader (none was given): `set_font` chooses it again.
+    bool picks_shader_ = false;
     // Counts the layouts begun and the texts emptied: a position's listener that lays out again
     // (or empties the text) ends the layout it interrupted.
     uint32_t layouts_ = 0;
