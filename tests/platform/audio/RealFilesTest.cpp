@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -99,6 +103,141 @@ bool unplayable(const RealFile& file) {
     return file.channels == 3 || file.channels == 5;
 }
 
+Bytes file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The Ogg file with a comment added to the Vorbis headers of link `link` (the links counted by
+// their first pages), as a tagger adds one: the comment header is written again with it, the
+// pages after it renumbered. Empty when the headers do not end with a page of their own.
+Bytes with_comment(const Bytes& file, int link, const std::string& tag, const std::string& value) {
+    Bytes out;
+    auto append = [&out](const ogg_page& page) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    ogg_stream_state in, rewritten;
+    vorbis_info info;
+    vorbis_comment comment;
+    int links = -1;
+    bool in_first_pages = false;
+    long serial = -1;
+    int headers = 0;
+    long renumber = 0;
+    bool own_pages = true;
+    for (size_t at = 0; at + 27 <= file.size();) {
+        size_t length = 27 + file[at + 26];
+        for (int k = 0; k < file[at + 26]; ++k) length += file[at + 27 + k];
+        Bytes copy(file.begin() + static_cast<std::ptrdiff_t>(at),
+                   file.begin() + static_cast<std::ptrdiff_t>(std::min(at + length, file.size())));
+        at += length;
+        ogg_page page;
+        page.header = copy.data();
+        page.header_len = 27 + copy[26];
+        page.body = page.header + page.header_len;
+        page.body_len = static_cast<long>(copy.size()) - page.header_len;
+        // A link begins with the first pages of its streams; the Vorbis one's starts 1 "vorbis".
+        if (ogg_page_bos(&page) && !in_first_pages) ++links;
+        in_first_pages = ogg_page_bos(&page);
+        if (ogg_page_bos(&page) && links == link && serial < 0 && page.body_len > 7 &&
+            std::memcmp(page.body, "\x01vorbis", 7) == 0) {
+            serial = ogg_page_serialno(&page);
+            ogg_stream_init(&in, static_cast<int>(serial));
+            ogg_stream_init(&rewritten, static_cast<int>(serial));
+            vorbis_info_init(&info);
+            vorbis_comment_init(&comment);
+        }
+        if (serial < 0 || ogg_page_serialno(&page) != serial) {
+            append(page);
+            continue;
+        }
+        if (headers == 3) {
+            // Later pages of the stream, numbered on from the headers' new pages.
+            long number = ogg_page_pageno(&page) + renumber;
+            for (int k = 0; k < 4; ++k)
+                page.header[18 + k] = static_cast<uint8_t>(number >> (8 * k));
+            ogg_page_checksum_set(&page);
+            append(page);
+            continue;
+        }
+        ogg_stream_pagein(&in, &page);
+        ogg_packet packet;
+        while (headers < 3 && ogg_stream_packetout(&in, &packet) == 1) {
+            vorbis_synthesis_headerin(&info, &comment, &packet);
+            if (++headers == 2) {
+                // Written here: the library's writer grows its buffer by 256 bytes a time.
+                Bytes text{3, 'v', 'o', 'r', 'b', 'i', 's'};
+                auto put = [&text](const std::string& field) {
+                    cellarnix::test::put_u32(text, static_cast<uint32_t>(field.size()));
+                    text.insert(text.end(), field.begin(), field.end());
+                };
+                put(comment.vendor);
+                cellarnix::test::put_u32(text, static_cast<uint32_t>(comment.comments + 1));
+                for (int k = 0; k < comment.comments; ++k) {
+                    put(std::string(comment.user_comments[k],
+                                    static_cast<size_t>(comment.comment_lengths[k])));
+                }
+                put(tag + "=" + value);
+                text.push_back(1);
+                ogg_packet written = packet;
+                written.packet = text.data();
+                written.bytes = static_cast<long>(text.size());
+                ogg_stream_packetin(&rewritten, &written);
+            } else {
+                ogg_stream_packetin(&rewritten, &packet);
+            }
+        }
+        if (headers == 3) {
+            // Audio on the headers' last page would need its pages made again too.
+            own_pages = ogg_stream_packetpeek(&in, nullptr) != 1;
+            ogg_page made;
+            while (ogg_stream_flush(&rewritten, &made)) append(made);
+            renumber = ogg_page_pageno(&made) - ogg_page_pageno(&page);
+            ogg_stream_clear(&in);
+            ogg_stream_clear(&rewritten);
+            vorbis_comment_clear(&comment);
+            vorbis_info_clear(&info);
+        } else if (headers == 1) {
+            ogg_page made;
+            while (ogg_stream_flush(&rewritten, &made)) append(made);
+        }
+    }
+    return headers == 3 && own_pages ? out : Bytes{};
+}
+
+// A picture as taggers store one in a comment: a FLAC picture block of `size` bytes of image,
+// in base64.
+std::string picture_block(size_t size) {
+    Bytes block;
+    auto put = [&block](uint32_t value) {
+        for (int k = 3; k >= 0; --k) block.push_back(static_cast<uint8_t>(value >> (8 * k)));
+    };
+    const std::string mime = "image/png";
+    put(3);  // front cover
+    put(static_cast<uint32_t>(mime.size()));
+    block.insert(block.end(), mime.begin(), mime.end());
+    put(0);  // no description
+    for (uint32_t value : {1024u, 1024u, 24u, 0u}) put(value);
+    put(static_cast<uint32_t>(size));
+    uint32_t state = 12345;
+    for (size_t k = 0; k < size; ++k) {
+        state = state * 1103515245 + 12345;
+        block.push_back(static_cast<uint8_t>(state >> 16));
+    }
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t k = 0; k < block.size(); k += 3) {
+        uint32_t group = block[k] << 16;
+        if (k + 1 < block.size()) group |= block[k + 1] << 8;
+        if (k + 2 < block.size()) group |= block[k + 2];
+        for (size_t d = 0; d < 4; ++d) {
+            text.push_back(k + d <= block.size() ? digits[(group >> (18 - 6 * d)) & 63] : '=');
+        }
+    }
+    return text;
+}
+
 class RealFiles : public AudioCore {
 protected:
     void expect_samples(const RealFile& file, const Bytes& samples) {
@@ -129,6 +268,49 @@ TEST_F(RealFiles, DecodeAsTheReferenceToolsDoWholeAndStreamed) {
             EXPECT_EQ(record->rate, file.rate);
             EXPECT_EQ(record->length, file.frames * file.channels * 2);
             // Pieces of 1000 bytes: frames of 6 channels and more fall across them.
+            expect_samples(file,
+                           is_stream ? streamed(*record, 1000) : view_bytes(*record->samples));
+            record->destroy();
+        }
+    }
+    EXPECT_EQ(files().open_now(), 0);
+    EXPECT_TRUE(loom::ogg::Helper::callbacks.empty());
+}
+
+// A comment may hold megabytes (a cover picture): the headers are read to their end, however
+// far into the link it lies, and the file decodes as it did without the comment, whole and
+// streamed. The files are made here from the table's, with the comment added.
+TEST_F(RealFiles, OggFilesWhoseHeadersEndMegabytesIntoALinkDecode) {
+    struct Case {
+        const char* name;
+        int link;
+        const char* tag;
+        std::string value;
+    };
+    const Case cases[]{
+        {"stereo_sndfile.ogg", 0, "COMMENT", std::string(4000 * 1024, 'c')},
+        {"stereo_sndfile.ogg", 0, "COMMENT", std::string(4080 * 1024, 'c')},
+        {"stereo_sndfile.ogg", 0, "METADATA_BLOCK_PICTURE", picture_block(5 << 20)},
+        {"chain_alike.ogg", 1, "COMMENT", std::string(4080 * 1024, 'c')},
+        {"skeleton_first.ogg", 0, "COMMENT", std::string(4080 * 1024, 'c')},
+    };
+    for (const Case& c : cases) {
+        const RealFile& file =
+            *std::find_if(real_files().begin(), real_files().end(),
+                          [&](const RealFile& row) { return std::string(row.name) == c.name; });
+        Bytes made = with_comment(file_bytes(data_path(c.name)), c.link, c.tag, c.value);
+        ASSERT_GT(made.size(), c.value.size()) << c.name;
+        write("large.ogg", made);
+        for (bool is_stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + " link " + std::to_string(c.link) + " " + c.tag +
+                         " of " + std::to_string(c.value.size()) + " bytes" +
+                         (is_stream ? " streamed" : " whole"));
+            traces.clear();
+            auto record = NativeAudioData::data_from_load_direct(app, "large.ogg", is_stream);
+            EXPECT_TRUE(record && traces.empty()) << (traces.empty() ? "" : traces.front());
+            if (!record) continue;
+            EXPECT_EQ(record->channels, file.channels);
+            EXPECT_EQ(record->rate, file.rate);
             expect_samples(file,
                            is_stream ? streamed(*record, 1000) : view_bytes(*record->samples));
             record->destroy();
