@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,8 @@ struct RealFile {
     uint64_t digest;
     // Each channel's tone in Hz, as the file was made: the channels' order. Empty: one tone.
     std::vector<double> tones = {};
+    // The WAV file's channel mask, as ffmpeg wrote it; 0 for none.
+    uint32_t mask = 0;
 };
 
 const std::vector<RealFile>& real_files() {
@@ -94,13 +97,63 @@ const std::vector<RealFile>& real_files() {
          {300, 500, 700, 900, 1100, 1300, 1500}},
         {"eight_oggenc.ogg", 2000, 8, 8000, 0x4198ac7ee321723c,
          {300, 500, 700, 900, 1100, 1300, 1500, 1700}},
+        // Channel masks of OpenAL's formats.
+        {"layout_quad_ffmpeg.wav", 400, 4, 8000, 0xf75b40d98202ef0d, {300, 500, 700, 900}, 0x33},
+        {"layout_5_1_ffmpeg.wav", 400, 6, 8000, 0x3f282a1a2c4bc379,
+         {300, 500, 700, 900, 1100, 1300}, 0x3F},
+        {"layout_5_1_side_ffmpeg.wav", 400, 6, 8000, 0x3f282a1a2c4bc379,
+         {300, 500, 700, 900, 1100, 1300}, 0x60F},
+        {"layout_6_1_ffmpeg.wav", 400, 7, 8000, 0xb63ce7d34d4b1b99,
+         {300, 500, 700, 900, 1100, 1300, 1500}, 0x70F},
+        {"layout_7_1_ffmpeg.wav", 400, 8, 8000, 0x6b7b35d46142e8a5,
+         {300, 500, 700, 900, 1100, 1300, 1500, 1700}, 0x63F},
+        // Other layouts of those counts: the reader reads them, playback refuses them.
+        {"layout_4_0_ffmpeg.wav", 400, 4, 8000, 0xf75b40d98202ef0d, {300, 500, 700, 900}, 0x107},
+        {"layout_6_0_ffmpeg.wav", 400, 6, 8000, 0x3f282a1a2c4bc379,
+         {300, 500, 700, 900, 1100, 1300}, 0x707},
+        {"layout_hexagonal_ffmpeg.wav", 400, 6, 8000, 0x3f282a1a2c4bc379,
+         {300, 500, 700, 900, 1100, 1300}, 0x137},
+        {"layout_7_0_ffmpeg.wav", 400, 7, 8000, 0xb63ce7d34d4b1b99,
+         {300, 500, 700, 900, 1100, 1300, 1500}, 0x637},
+        {"layout_octagonal_ffmpeg.wav", 400, 8, 8000, 0x6b7b35d46142e8a5,
+         {300, 500, 700, 900, 1100, 1300, 1500, 1700}, 0x737},
+        {"layout_7_1_wide_ffmpeg.wav", 400, 8, 8000, 0x6b7b35d46142e8a5,
+         {300, 500, 700, 900, 1100, 1300, 1500, 1700}, 0xFF},
     };
     return files;
 }
 
-// Channel counts without an OpenAL format.
-bool unplayable(const RealFile& file) {
-    return file.channels == 3 || file.channels == 5;
+// Why OpenAL's formats cannot play the file, as the module says it: a channel count without a
+// format, or a channel mask other than the layout the format of that count feeds. Empty when
+// it plays.
+std::string unplayable(const RealFile& file) {
+    const std::string counts = "the device plays 1, 2, 4, 6, 7 or 8 channels";
+    if (file.channels == 3 || file.channels == 5) {
+        return std::to_string(file.channels) + " channels; " + counts;
+    }
+    struct Layout {
+        int32_t channels;
+        std::vector<uint32_t> masks;
+        const char* told;
+    };
+    // Quad: FL FR BL BR; 5.1: FL FR FC LFE with BL BR or SL SR; 6.1: FL FR FC LFE BC SL SR;
+    // 7.1: FL FR FC LFE BL BR SL SR (bits 0 FL, 1 FR, 2 FC, 3 LFE, 4 BL, 5 BR, 8 BC, 9 SL, 10 SR).
+    static const std::vector<Layout> layouts{{4, {0x33}, "0x33"},
+                                             {6, {0x3F, 0x60F}, "0x3F or 0x60F"},
+                                             {7, {0x70F}, "0x70F"},
+                                             {8, {0x63F}, "0x63F"}};
+    for (const Layout& layout : layouts) {
+        if (layout.channels != file.channels || file.mask == 0) continue;
+        if (std::find(layout.masks.begin(), layout.masks.end(), file.mask) != layout.masks.end()) {
+            continue;
+        }
+        char mask[16];
+        std::snprintf(mask, sizeof mask, "0x%X", file.mask);
+        const std::string n = std::to_string(file.channels);
+        return n + " channels with channel mask " + mask + "; the device plays " + n +
+               " channels with mask " + layout.told;
+    }
+    return {};
 }
 
 Bytes file_bytes(const std::string& path) {
@@ -353,7 +406,7 @@ TEST_F(RealFiles, PlayThroughOpenALWithTheirOwnChannelsAndRate) {
     start_audio();
     ASSERT_TRUE(core->audio->active);
     for (const RealFile& file : real_files()) {
-        if (unplayable(file)) continue;
+        if (!unplayable(file).empty()) continue;
         SCOPED_TRACE(file.name);
         auto whole = std::make_shared<AudioSource>(app, loaded(file.name, false));
         if (!whole->data) continue;
@@ -390,13 +443,16 @@ TEST_F(RealFiles, PlayThroughOpenALWithTheirOwnChannelsAndRate) {
     EXPECT_EQ(files().open_now(), 0);
 }
 
-// 3 and 5 channels have no OpenAL format: a load through the module is refused, whole,
-// streamed and from bytes, naming the file, its channel count and the counts the device plays;
-// the file is closed. A record made by hand with such a count is refused at its play.
-TEST_F(RealFiles, ChannelCountsTheDeviceCannotPlayAreRefusedNamingTheFile) {
+// 3 and 5 channels have no OpenAL format, and a channel mask other than the layout of the
+// format of its count would put channels on other speakers (6.0's back centre on the
+// low-frequency one, which a stereo mix leaves out): a load through the module is refused,
+// whole, streamed and from bytes, naming the file, its channel count (and mask) and what the
+// device plays; the file is closed. A record made by hand so is refused at its play.
+TEST_F(RealFiles, ChannelsTheDeviceCannotPlayAreRefusedNamingTheFile) {
     start_audio();
     for (const RealFile& file : real_files()) {
-        if (!unplayable(file)) continue;
+        const std::string why = unplayable(file);
+        if (why.empty()) continue;
         const std::string path = data_path(file.name);
         const std::string format =
             loom::types::to_string(loom::core::Audio::audio_format_from_path(file.name));
@@ -404,25 +460,87 @@ TEST_F(RealFiles, ChannelCountsTheDeviceCannotPlayAreRefusedNamingTheFile) {
             SCOPED_TRACE(std::string(file.name) + (is_stream ? " streamed" : " whole"));
             EXPECT_EQ(rejection(module().data_from_load(path, is_stream)),
                       "error(failed to load `" + path + "` as `" + format + "` audio. reason: `" +
-                          std::to_string(file.channels) +
-                          " channels; the device plays 1, 2, 4, 6, 7 or 8 channels`)");
+                          why + "`)");
         }
-        std::ifstream in(path, std::ios::binary);
-        Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(rejection(module().data_from_bytes(file.name, view_of(bytes))),
+        EXPECT_EQ(rejection(module().data_from_bytes(file.name, view_of(file_bytes(path)))),
                   "error(failed to load `" + std::string(file.name) +
-                      "` from bytes as null. reason: `" + std::to_string(file.channels) +
-                      " channels; the device plays 1, 2, 4, 6, 7 or 8 channels`)");
+                      "` from bytes as null. reason: `" + why + "`)");
         EXPECT_EQ(files().open_now(), 0);
     }
-    auto record = std::make_shared<loom::types::AudioData>(
-        app, loom::types::AudioDataOptions{.id = "made", .length = 600, .channels = 3,
-                                           .samples = view_of(Bytes(600))});
-    auto source = std::make_shared<AudioSource>(app, record);
-    EXPECT_EQ(cellarnix::test::thrown_text<loom::api::DebugError>(
-                  [&] { core->audio->play(source); }),
-              "assertion(channels have an OpenAL format ( loom / Audio / `made` has 3 channels; "
-              "the device plays 1, 2, 4, 6, 7 or 8 channels ))");
+    struct Made {
+        int32_t channels;
+        uint32_t mask;
+        const char* why;
+    };
+    for (const Made& made :
+         {Made{3, 0, "3 channels; the device plays 1, 2, 4, 6, 7 or 8 channels"},
+          Made{6, 0x707,
+               "6 channels with channel mask 0x707; the device plays 6 channels with mask 0x3F "
+               "or 0x60F"}}) {
+        auto record = std::make_shared<loom::types::AudioData>(
+            app, loom::types::AudioDataOptions{.id = "made",
+                                               .length = 600,
+                                               .channels = made.channels,
+                                               .samples = view_of(Bytes(600))});
+        record->channel_mask = made.mask;
+        auto source = std::make_shared<AudioSource>(app, record);
+        EXPECT_EQ(
+            cellarnix::test::thrown_text<loom::api::DebugError>([&] { core->audio->play(source); }),
+            "assertion(channels have an OpenAL format ( loom / Audio / `made` has " +
+                std::string(made.why) + " ))");
+    }
+    EXPECT_TRUE(module().instances.empty());
+}
+
+// A channel mask names the speaker of each channel in the order the channels come; only the
+// channels' own speakers matter. Mono and stereo play whatever their mask says (a speaker
+// pair other than front left and right is still heard in full), and so does a file that
+// names no layout. Files made here from sox's tones with the format chunk's extensible form.
+TEST_F(RealFiles, ChannelMasksThatPutEveryChannelWhereTheFormatPlaysItLoad) {
+    start_audio();
+    struct Case {
+        int32_t channels;
+        uint32_t mask;
+        const char* why;
+    };
+    const Case cases[]{
+        {1, 0x4, ""},
+        {1, 0x1, ""},
+        {1, 0x8, ""},
+        {2, 0x3, ""},
+        {2, 0x600, ""},
+        {2, 0x80000000, ""},
+        {4, 0, ""},
+        {6, 0, ""},
+        // Speakers past the channels' own are none of theirs.
+        {4, 0x133, ""},
+        {6, 0x3F | 0x600, ""},
+        {4, 0xF, "4 channels with channel mask 0xF; the device plays 4 channels with mask 0x33"},
+        // Fewer speakers than channels: a channel has none.
+        {4, 0x3, "4 channels with channel mask 0x3; the device plays 4 channels with mask 0x33"},
+        {8, 0x3F, "8 channels with channel mask 0x3F; the device plays 8 channels with mask 0x63F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, mask " + std::to_string(c.mask));
+        Bytes samples = cellarnix::test::bytes_of(cellarnix::test::tone(100, c.channels, 8000));
+        Bytes file = cellarnix::test::wav_file(
+            samples, {.channels = c.channels, .rate = 8000, .tag = 0xFFFE, .mask = c.mask});
+        auto promise = module().data_from_bytes("made.wav", view_of(file));
+        if (std::string(c.why).empty()) {
+            auto record = fulfilled(promise);
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->channels, c.channels);
+            EXPECT_EQ(record->channel_mask, c.mask);
+            EXPECT_EQ(view_bytes(*record->samples), samples);
+            auto source = std::make_shared<AudioSource>(app, record);
+            EXPECT_NE(core->audio->play(source, 1, true), -1);
+            source->destroy();
+        } else {
+            EXPECT_EQ(rejection(promise),
+                      "error(failed to load `made.wav` from bytes as null. reason: `" +
+                          std::string(c.why) + "`)");
+        }
+    }
     EXPECT_TRUE(module().instances.empty());
 }
 
