@@ -4,7 +4,9 @@
 # each. A target starts from its committed seed corpus and crash inputs (fuzz/corpus/<name>,
 # fuzz/crashes/<name>); what it finds goes to a scratch folder, never into the committed corpus.
 # Prints executions and coverage per target and where crash files are; exits non-zero when any
-# target crashed.
+# target crashed (a crash-, leak-, timeout- or oom- file, or a failed run). Inputs libFuzzer
+# found slow (slow-unit- files, which a busy machine makes of ordinary inputs) are listed apart
+# with their time and fail nothing.
 #
 #   tools/fuzz.sh SECONDS [TARGET ...] [libFuzzer option ...]
 #
@@ -91,6 +93,7 @@ done
 for run in "${runs[@]}"; do wait "$run" || true; done
 
 failed=0
+slow=
 printf '%-16s %-6s %12s %8s %8s  %s\n' target result executions cov ft crashes
 for name in "${names[@]}"; do
   status=$(cat "$out/$name/status" 2>/dev/null || echo 1)
@@ -100,7 +103,8 @@ for name in "${names[@]}"; do
   [ -n "$execs" ] || execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  found=$(find "$out/$name/crashes" -type f | wc -l)
+  found=$(find "$out/$name/crashes" -type f \( -name 'crash-*' -o -name 'leak-*' \
+    -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   crashes=-
   [ "$found" -gt 0 ] && crashes="$found in $out/$name/crashes/"
   result=ok
@@ -110,6 +114,15 @@ for name in "${names[@]}"; do
   fi
   printf '%-16s %-6s %12s %8s %8s  %s\n' "$name" "$result" "${execs:-?}" "${cov:-?}" "${ft:-?}" \
     "$crashes"
+  # libFuzzer tells a slow unit's time ("Slowest unit: 31 s:") just before where it wrote it.
+  units=$(awk -v target="$name" '
+    /^Slowest unit: / { seconds = $3 }
+    /Test unit written to .*slow-unit-/ { print target "  " seconds " s  " $NF }' "$log")
+  if [ -n "$units" ]; then slow+="$units"$'\n'; fi
 done
+if [ -n "$slow" ]; then
+  echo "slow units (not failures):"
+  printf '%s' "$slow"
+fi
 echo "logs (<target>/log) and new corpus entries (<target>/corpus): $out"
 exit $failed

@@ -51,6 +51,10 @@ public:
     // Bytes of the whole sample data, held or still in the file.
     int32_t length = 0;
     int32_t channels = 1;
+    // The speaker of each channel, as a WAV file's channel mask gives them (bit 0 front left,
+    // 1 front right, 2 front centre, 3 low frequency, ...); 0 when the file names none, and
+    // playback then takes the layout usual for the channel count.
+    uint32_t channel_mask = 0;
     std::optional<AudioFormatType> format = AudioFormatType::af_unknown;
     bool is_stream = false;
     // Set by the base `destroy`.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct WavLayout {
     int rate = 44100;
     int bits = 16;
     int tag = 1;
+    // With the extensible tag (0xFFFE): the channel mask of its extension, whose subformat is
+    // PCM.
+    uint32_t mask = 0;
     // Chunks placed between the format and the data chunks.
     std::vector<std::pair<std::string, Bytes>> between = {};
     std::string riff = "RIFF";
@@ -78,6 +82,15 @@ inline Bytes format_chunk(const WavLayout& layout) {
     put_u32(fmt, static_cast<uint32_t>(layout.rate * block));
     put_u16(fmt, static_cast<uint32_t>(block));
     put_u16(fmt, static_cast<uint32_t>(layout.bits));
+    if (layout.tag == 0xFFFE) {
+        // Extension size, valid bits, mask, and the PCM subformat's GUID.
+        put_u16(fmt, 22);
+        put_u16(fmt, static_cast<uint32_t>(layout.bits));
+        put_u32(fmt, layout.mask);
+        const uint8_t pcm[16]{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                              0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        fmt.insert(fmt.end(), std::begin(pcm), std::end(pcm));
+    }
     return fmt;
 }
 

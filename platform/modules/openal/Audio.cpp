@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,16 +64,79 @@ void refuse_unless(bool ok, std::string_view condition, std::string_view what, d
                                     text::number(value) + std::string(more));
 }
 
-// Why a device offering `formats` cannot play sound of that many channels, or nothing.
-std::optional<std::string> unplayable_by(const std::map<int32_t, int32_t>& formats,
-                                         int32_t channels) {
-    if (formats.contains(channels)) return std::nullopt;
-    std::string counts;
-    for (auto at = formats.begin(); at != formats.end(); ++at) {
-        if (at != formats.begin()) counts += std::next(at) == formats.end() ? " or " : ", ";
-        counts += std::to_string(at->first);
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// "a, b or c".
+template <typename Items, typename Text>
+std::string listed(const Items& items, Text text) {
+    std::string out;
+    for (auto at = std::begin(items); at != std::end(items); ++at) {
+        if (at != std::begin(items)) out += std::next(at) == std::end(items) ? " or " : ", ";
+        out += text(*at);
     }
-    return std::to_string(channels) + " channels; the device plays " + counts + " channels";
+    return out;
+}
+
+// The channel masks of the speakers OpenAL's format of each count feeds, in the order its
+// samples come: quad FL FR BL BR; 5.1 FL FR FC LFE and the back or the side pair; 6.1 FL FR FC
+// LFE BC SL SR; 7.1 FL FR FC LFE BL BR SL SR. Mono and stereo take any mask: no channel of
+// theirs can land on a speaker that is not mixed.
+std::span<const uint32_t> layouts_of(int32_t channels) {
+    static constexpr uint32_t quad[]{0x33};
+    static constexpr uint32_t five_one[]{0x3F, 0x60F};
+    static constexpr uint32_t six_one[]{0x70F};
+    static constexpr uint32_t seven_one[]{0x63F};
+    switch (channels) {
+        case 4:
+            return quad;
+        case 6:
+            return five_one;
+        case 7:
+            return six_one;
+        case 8:
+            return seven_one;
+        default:
+            return {};
+    }
+}
+
+// The speakers of the first `channels` channels: a mask with more bits than channels names
+// speakers no channel has. Nothing when it has fewer: a channel then has no speaker.
+std::optional<uint32_t> speakers_of(uint32_t mask, int32_t channels) {
+    uint32_t speakers = 0;
+    for (int32_t k = 0; k < channels; ++k) {
+        if (mask == 0) return std::nullopt;
+        uint32_t lowest = mask & (~mask + 1);
+        speakers |= lowest;
+        mask &= ~lowest;
+    }
+    return speakers;
+}
+
+// Why a device offering `formats` cannot play the sound's channels, or nothing: a count it has
+// no format for, or a channel mask other than the layout of the format of that count, which
+// would put channels on other speakers (a main channel on the low-frequency one, unheard in a
+// stereo mix).
+std::optional<std::string> unplayable_by(const std::map<int32_t, int32_t>& formats,
+                                         int32_t channels, uint32_t mask) {
+    if (!formats.contains(channels)) {
+        return std::to_string(channels) + " channels; the device plays " +
+               listed(formats, [](const auto& format) { return std::to_string(format.first); }) +
+               " channels";
+    }
+    std::span<const uint32_t> layouts = layouts_of(channels);
+    if (mask == 0 || layouts.empty()) return std::nullopt;
+    std::optional<uint32_t> speakers = speakers_of(mask, channels);
+    if (speakers && std::find(layouts.begin(), layouts.end(), *speakers) != layouts.end()) {
+        return std::nullopt;
+    }
+    return std::to_string(channels) + " channels with channel mask " + hex(mask) +
+           "; the device plays " + std::to_string(channels) + " channels with mask " +
+           listed(layouts, hex);
 }
 
 }  // namespace
@@ -118,8 +182,8 @@ int32_t Audio::format_of(int32_t channels) const {
     return at == formats.end() ? 0 : at->second;
 }
 
-std::optional<std::string> Audio::unplayable(int32_t channels) const {
-    return unplayable_by(formats, channels);
+std::optional<std::string> Audio::unplayable(const types::AudioData& data) const {
+    return unplayable_by(formats, data.channels, data.channel_mask);
 }
 
 systems::audio::Audio::HandleHandler Audio::instance_handler() {
@@ -344,7 +408,7 @@ std::function<std::optional<std::string>(const types::AudioData&)> Audio::playab
     // Without a device nothing plays, and every record is taken as read.
     if (!open()) return nullptr;
     return [formats = formats](const types::AudioData& data) {
-        return unplayable_by(formats, data.channels);
+        return unplayable_by(formats, data.channels, data.channel_mask);
     };
 }
 
@@ -363,7 +427,7 @@ Audio::Handle Audio::start(const Source& source, double volume, bool paused, boo
     api::Debug::assert_not_null(source->data, "_source.data");
     refuse_unless(finite_float(volume), "volume is a finite float", "volume", volume);
     if (!live()) return -1;
-    if (auto why = unplayable(source->data->channels)) {
+    if (auto why = unplayable(*source->data)) {
         api::Debug::fail("channels have an OpenAL format",
                          "loom / Audio / `" + source->data->id.value_or("null") + "` has " + *why);
     }

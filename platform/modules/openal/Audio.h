@@ -74,9 +74,10 @@ public:
     std::map<int32_t, int32_t> formats;
     // The format for the channel count, or 0 when the device has none.
     int32_t format_of(int32_t channels) const;
-    // Why the device cannot play sound of that many channels ("3 channels; the device plays 1, 2,
-    // 4, 6, 7 or 8 channels"), or nothing.
-    std::optional<std::string> unplayable(int32_t channels) const;
+    // Why the device cannot play the record's channels ("3 channels; the device plays 1, 2,
+    // 4, 6, 7 or 8 channels"; "6 channels with channel mask 0x707; the device plays 6 channels
+    // with mask 0x3F or 0x60F"), or nothing.
+    std::optional<std::string> unplayable(const types::AudioData& data) const;
 
     // Ready binds the destroy handlers on the audio system; a tick advances
     // every sound while the system is active.
@@ -93,8 +94,8 @@ public:
     uint32_t buffer_of(const Source& source);
     void keep_buffer(const Source& source, uint32_t name);
 
-    // The readers' records; with a device, one of a channel count it cannot play is refused,
-    // the rejection naming the file, the count and the counts it plays.
+    // The readers' records; with a device, one of a channel count or channel mask it cannot
+    // play is refused, the rejection naming the file and `unplayable`'s reason.
     std::shared_ptr<api::Promise> data_from_load(
         const std::optional<std::string>& path, bool is_stream = false,
         std::optional<types::AudioFormatType> format = std::nullopt) override;

@@ -130,6 +130,42 @@ public:
     }
 };
 
+// A file module whose file loses its start once it has been read to its end (as a file
+// another program rewrites while it is open): reads from its first bytes then deliver nothing.
+class StartLostWhileOpenIO : public cellarnix::test::CountingIO {
+public:
+    using CountingIO::CountingIO;
+    FileHandle file_handle(const std::string& path,
+                           const std::optional<std::string>& mode) override {
+        lost = false;
+        return CountingIO::file_handle(path, mode);
+    }
+    int32_t file_read(FileHandle file, View& dest, int32_t size, int32_t count) override {
+        if (lost && file_tell(file) < 4096) return 0;
+        int32_t read = CountingIO::file_read(file, dest, size, count);
+        lost = lost || file_tell(file) >= file_size(file);
+        return read;
+    }
+    bool lost = false;
+};
+
+// Headers that cannot be read again to their end are refused saying so, never as headers the
+// decoder cannot use.
+TEST_F(OggReader, AFileWhoseHeadersCannotBeReadAgainIsRefusedSayingSo) {
+    loom::systems::io::IO::set_module_factory(
+        [](loom::Loom* app) { return std::make_shared<StartLostWhileOpenIO>(app); });
+    core->io = std::make_shared<loom::systems::io::IO>(app);
+    // Larger than the decoder's reads from the end, which then never start at the first bytes.
+    cellarnix::test::Samples noise(2 * 44100 * 3);
+    uint32_t state = 1;
+    for (int16_t& sample : noise)
+        sample = static_cast<int16_t>((state = state * 1103515245 + 12345) >> 16);
+    Bytes file = ogg_file(noise, 2, 44100, 1.0f);
+    ASSERT_GT(file.size(), 2u << 16);
+    write("cut.ogg", file);
+    expect_refused("cut.ogg", "ends before the headers of link 0!? / headers: 0 of 3");
+}
+
 // Through a module that cannot seek from the current position the decoder takes the stream
 // as one it cannot seek, and tells no length: refused, where the decoder's answer would make
 // a record of a negative length.

@@ -188,14 +188,16 @@ std::optional<std::string> header_fault(const std::vector<ogg_packet>& headers) 
 
 // Reads again the three header packets of the logical stream `serial`, from the link that
 // starts at byte `start`, and checks them. Pages of other streams (a skeleton, a video stream)
-// are passed over. A link that cannot be read again is not checked, and so is refused; the
-// stream's position is left where it was.
-std::optional<std::string> setup_fault(AudioDataOGG& record, int64_t start, long serial) {
+// are passed over. The headers are read however far they reach (a comment may hold a picture
+// of megabytes); only the file's end stops the reading. A link that cannot be read again is
+// not checked, and so is refused, saying why; the stream's position is left where it was.
+std::optional<std::string> setup_fault(AudioDataOGG& record, int link, int64_t start, long serial) {
     io::IO& files = files_of(record.app);
     int32_t at = files.file_tell(record.handle);
     if (at < 0 || start < 0 || start > std::numeric_limits<int32_t>::max() ||
         files.file_seek(record.handle, static_cast<int32_t>(start), 0) != start) {
-        return unusable_setup;
+        return "ogg file cannot be read again at link " + std::to_string(link) + "!? / from byte " +
+               std::to_string(start);
     }
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -203,9 +205,8 @@ std::optional<std::string> setup_fault(AudioDataOGG& record, int64_t start, long
     ogg_stream_init(&stream, static_cast<int>(serial));
     std::vector<ogg_packet> headers;
     std::array<std::vector<unsigned char>, 3> header_bytes;
-    std::optional<std::string> fault = unusable_setup;
-    auto chunk = api::buffers::Uint8Array::create(4096);
-    for (int reads = 0; reads < 1024 && headers.size() < 3; ++reads) {
+    auto chunk = api::buffers::Uint8Array::create(1 << 16);
+    while (headers.size() < 3) {
         ogg_page page;
         // -1: bytes before a page were skipped, and a page may still follow.
         for (int out; headers.size() < 3 && (out = ogg_sync_pageout(&sync, &page)) != 0;) {
@@ -227,7 +228,10 @@ std::optional<std::string> setup_fault(AudioDataOGG& record, int64_t start, long
         std::memcpy(into, chunk->data(), static_cast<size_t>(read));
         ogg_sync_wrote(&sync, read);
     }
-    if (headers.size() == 3) fault = header_fault(headers);
+    std::optional<std::string> fault =
+        headers.size() == 3 ? header_fault(headers)
+                            : "ogg file ends before the headers of link " + std::to_string(link) +
+                                  "!? / headers: " + std::to_string(headers.size()) + " of 3";
     ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     files.file_seek(record.handle, at, 0);
@@ -240,7 +244,8 @@ std::optional<std::string> setup_fault(AudioDataOGG& record, int64_t start, long
 std::optional<std::string> links_setup_fault(AudioDataOGG& record) {
     OggVorbis_File* file = decoder(record.oggfile);
     for (int link = 0; link < ov_streams(file); ++link) {
-        if (auto fault = setup_fault(record, file->offsets[link], ov_serialnumber(file, link))) {
+        if (auto fault =
+                setup_fault(record, link, file->offsets[link], ov_serialnumber(file, link))) {
             return fault;
         }
     }

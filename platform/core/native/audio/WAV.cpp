@@ -48,6 +48,8 @@ struct Format {
     uint32_t channels = 1;
     uint32_t rate = 44100;
     uint32_t bits = 16;
+    // The extensible form's speaker positions; 0 when the file names none.
+    uint32_t channel_mask = 0;
 
     void read(const ArrayBufferView& data) {
         found = true;
@@ -56,7 +58,10 @@ struct Format {
         rate = u32_at(data, 4);
         bits = u16_at(data, 14);
         // The extensible form names its coding in the first two bytes of its subformat.
-        if (tag == format_extensible) tag = u16_at(data, 24) == format_pcm ? format_pcm : tag;
+        if (tag == format_extensible) {
+            channel_mask = u32_at(data, 20);
+            tag = u16_at(data, 24) == format_pcm ? format_pcm : tag;
+        }
     }
     bool playable() const {
         return !found || (tag == format_pcm && bits == 16 && channels >= 1 && rate >= 1 &&
@@ -178,6 +183,7 @@ std::shared_ptr<AudioDataWAV> WAV::from_file_handle(Loom* app, FileHandle handle
     if (format.found) {
         record->channels = static_cast<int32_t>(format.channels);
         record->rate = static_cast<int32_t>(format.rate);
+        record->channel_mask = format.channel_mask;
     }
     return record;
 }
