@@ -28,6 +28,7 @@
 #include "render/geometry/TextGeometry.h"
 #include "render/geometry/TextGeometryOptions.h"
 #include "tests/engine/DrawFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -165,12 +166,8 @@ protected:
     // A one-page descriptor and its PNG page from the test data's fonts.
     static BitmapFontPtr load_font(const std::string& name) {
         const std::string folder = std::string(CELLARNIX_TEST_DATA) + "/fonts/";
-        const auto read = [](const std::string& path) {
-            std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string descriptor = read(folder + name + ".fnt");
-        const std::string png = read(folder + name + "_0.png");
+        const std::string descriptor = cellarnix::test::file_text(folder + name + ".fnt");
+        const std::string png = cellarnix::test::file_text(folder + name + "_0.png");
         auto decoded = loom::core::native::assets::ImageDecoder::decode(
             std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()), 4);
         if (descriptor.empty() || !decoded) return nullptr;

@@ -18,6 +18,7 @@
 #include "render/Vector.h"
 #include "render/geometry/TextGeometry.h"
 #include "tests/render/RendererFixture.h"
+#include "tests/support/Files.h"
 
 // The test's own decoder, apart from the one the engine links.
 #define STB_IMAGE_STATIC
@@ -34,13 +35,6 @@ using pigment::BitmapFontPtr;
 using pigment::geometry::TextGeometry;
 
 const std::string fonts = std::string(CELLARNIX_TEST_DATA) + "/fonts/";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What the descriptor says, read here line by line with sscanf: whole-pixel metrics.
 struct Glyph {
@@ -134,7 +128,7 @@ class TextPixels : public cellarnix::test::RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        descriptor_text_ = read_file(fonts + "sans20.fnt");
+        descriptor_text_ = cellarnix::test::file_text(fonts + "sans20.fnt");
         descriptor_ = read_descriptor(descriptor_text_);
         page_ = decode_page(fonts + "sans20_0.png");
         ASSERT_EQ(descriptor_.size, 20);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "utilities/importers/bitmapfont/BitmapFontParser.h"
 
 // Real font descriptors from common generators, read in place from the shared data
@@ -75,11 +76,6 @@ const Descriptor descriptors[] = {
      {{34, 65, -2}, {120, 121, 1}}},
 };
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(FontConformance, RealDescriptorsReadWhole) {
     if (!fs::is_directory(folder))
         GTEST_SKIP() << "no font descriptors at " << folder.string()
@@ -91,7 +87,7 @@ TEST(FontConformance, RealDescriptorsReadWhole) {
 
     for (const Descriptor& d : descriptors) {
         SCOPED_TRACE(d.file);
-        FontInfo info = BitmapFontParser::parse(read(folder / d.file));
+        FontInfo info = BitmapFontParser::parse(cellarnix::test::file_text(folder / d.file));
         EXPECT_EQ(info.face, d.face);
         EXPECT_EQ(info.point_size, d.size);
         EXPECT_EQ(info.line_height, d.line_height);

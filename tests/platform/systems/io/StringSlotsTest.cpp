@@ -28,6 +28,7 @@
 #include "platform/modules/sdl/IO.h"
 #include "platform/systems/io/IO.h"
 #include "platform/text/Base64.h"
+#include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Thrown.h"
 #include "tests/support/WorkingFolder.h"
@@ -35,17 +36,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cellarnix::test::file_text;
 using cellarnix::test::thrown_text;
 using loom::TextError;
 using loom::api::DebugError;
 using loom::systems::io::IO;
 using loom::text::base64_encode;
 using SlotUnreadable = IO::Module::SlotUnreadable;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void write_file(const fs::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
@@ -86,7 +83,7 @@ protected:
         return core->io;
     }
     IO& io() { return *core->io; }
-    std::string slot_file(const std::string& name) const { return read_file(prefs / name); }
+    std::string slot_file(const std::string& name) const { return file_text(prefs / name); }
 
     cellarnix::test::TemporaryHome temporary_home;
     const fs::path& home = temporary_home.path();
@@ -268,7 +265,7 @@ TEST_F(StringSlots, WithoutAPreferenceFolderTheSlotLivesInTheWorkingFolder) {
     EXPECT_EQ(io().string_save_path(3), "slot.3");
     EXPECT_TRUE(io().string_save("k", "v", 3));
     EXPECT_TRUE(io().string_save("k2", "w", 3));
-    EXPECT_EQ(read_file(working.path() / "slot.3"),
+    EXPECT_EQ(file_text(working.path() / "slot.3"),
               base64_encode("by8:aw%3D%3Dy8:dg%3D%3Dy6:azI%3Dy8:dw%3D%3Dh"));
     // Once per slot: where it went, and why.
     ASSERT_EQ(log.lines.size(), 1u);
@@ -366,7 +363,7 @@ TEST_F(StringSlots, ALeftoverTemporaryFileNeitherHidesNorBreaksTheSlot) {
     EXPECT_EQ(next_run()->string_load("k"), "first");
     EXPECT_TRUE(io().string_save("k", "second"));
     EXPECT_EQ(files_under(prefs), (std::vector<std::string>{"slot.0", "slot.0.??????.tmp"}));
-    EXPECT_EQ(read_file(prefs / "slot.0.AbC123.tmp"), saved.substr(0, saved.size() / 2));
+    EXPECT_EQ(file_text(prefs / "slot.0.AbC123.tmp"), saved.substr(0, saved.size() / 2));
     EXPECT_EQ(next_run()->string_load("k"), "second");
 
     // Nothing is in the way of a save's own temporary file, not even what
