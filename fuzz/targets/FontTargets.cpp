@@ -143,9 +143,9 @@ void check_quoted_values(const std::string& text, const FontInfo& info) {
 }
 
 // Tabs separate fields as spaces do: without quotes (where a tab would be part of a value),
-// a descriptor reads the same with its tabs turned into spaces. A tab right after a value's
-// "=" is the one exception: it has always been read as part of that value ("count=\t-7" is
-// -7), and descriptors that read so keep reading so.
+// a descriptor reads the same with its tabs turned into spaces. Tabs right after a value's
+// "=" are the one exception: unless a field follows them they are read as part of that value
+// ("count=\t-7" is -7), as they always were, so texts holding them are left out here.
 void check_tabs_as_spaces(const std::string& text, const FontInfo& info) {
     if (text.find('\t') == std::string::npos || text.find('"') != std::string::npos) return;
     if (text.find("=\t") != std::string::npos) return;

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -84,17 +85,35 @@ bool at_value_start(const std::string& word) {
     return equals != std::string::npos && word.find_first_not_of('\t', equals + 1) == std::string::npos;
 }
 
+// Whether a field of its own starts at `at`: a key (not opening with a quote) and its "="
+// before the next space or tab.
+bool field_starts(const std::string& line, size_t at) {
+    if (at >= line.size() || line[at] == '"') return false;
+    size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    auto equals = std::find(line.begin() + at, line.begin() + end, '=');
+    return equals != line.begin() + at && equals != line.begin() + end;
+}
+
 // A line's words: cut at every space or tab, two in a row giving an empty word. Tabs that
-// open a value stay in it as blanks before a number. A value that opens with a double
-// quote runs to the closing quote on the same line, spaces and tabs included, so quoted
-// names keep their spaces; without a closing quote the opening one is an ordinary
-// character.
+// open a value stay in it as blanks before a number, unless a field follows them ("x=\ty=2"
+// leaves x empty). A value that opens with a double quote runs to the closing quote on the
+// same line, spaces and tabs included, so quoted names keep their spaces; without a closing
+// quote the opening one is an ordinary character.
 std::vector<std::string> split_words(const std::string& line) {
     std::vector<std::string> words(1);
     for (size_t at = 0; at < line.size(); ++at) {
         char c = line[at];
         std::string& word = words.back();
-        if (c == ' ' || (c == '\t' && !at_value_start(word))) {
+        if (c == '\t' && at_value_start(word)) {
+            size_t after = std::min(line.find_first_not_of('\t', at), line.size());
+            if (!field_starts(line, after)) {
+                // The whole run at once: it is the value's opening blanks.
+                word.append(line, at, after - at);
+                at = after - 1;
+                continue;
+            }
+        }
+        if (c == ' ' || c == '\t') {
             words.emplace_back();
             continue;
         }

@@ -230,6 +230,43 @@ TEST(BitmapFontParser, QuotedValuesRunToTheirClosingQuote) {
     EXPECT_EQ(info.chars.at(46).page, 0);
 }
 
+// Tabs right after "=" open the value ("count=\t-7" is -7), unless a field of its own follows
+// them: then they separate, and the value before them is empty.
+TEST(BitmapFontParser, TabsAfterAnEqualsSignSeparateWhenAFieldFollows) {
+    struct Case {
+        const char* text;
+        std::optional<int32_t> id;
+        std::optional<std::string> file;
+    } cases[] = {
+        // A field with an empty value, then a tab and the page's file.
+        {"info face=\"x\" size=32\ncommon lineHeight=40 base=30\n"
+         "page id=0 =\tfile=\"Untitled Scene.png\"\n",
+         0, "Untitled Scene.png"},
+        {"info\npage id=0 x=\tfile=\"Untitled Scene.png\"", 0, "Untitled Scene.png"},
+        {"info\npage id=0 x=\t\t\tfile=a.png", 0, "a.png"},
+        {"info\npage id=\tfile=a.png", std::nullopt, "a.png"},
+        // A number after the tabs is the value, and the tab after it cuts as ever.
+        {"info\npage id=\t7 file=a.png", 7, "a.png"},
+        {"info\npage id=\t\t7\tfile=a.png", 7, "a.png"},
+        // A quoted value after the tabs is the value; the file is trimmed.
+        {"info\npage id=1 file=\t\"A B\"", 1, "A B"},
+        // An "=" with no key before it starts no field.
+        {"info\npage id=2 x=\t=\tfile=a.png", 2, "a.png"},
+    };
+    for (const auto& c : cases) {
+        FontInfo info = BitmapFontParser::parse(c.text);
+        ASSERT_EQ(info.pages.size(), 1u) << c.text;
+        EXPECT_EQ(info.pages[0].id, c.id) << c.text;
+        EXPECT_EQ(info.pages[0].file, c.file) << c.text;
+    }
+
+    FontInfo info = BitmapFontParser::parse("info face=\tsize=32\ncommon lineHeight=\tbase=30");
+    EXPECT_EQ(info.face, "");
+    EXPECT_EQ(info.point_size, 32);
+    EXPECT_TRUE(std::isnan(info.line_height));
+    EXPECT_EQ(info.base_size, 30);
+}
+
 TEST(BitmapFontParser, LaterLinesOverwriteOrAdd) {
     FontInfo info = BitmapFontParser::parse(
         "info face=a size=1\n"
