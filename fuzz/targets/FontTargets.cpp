@@ -76,12 +76,13 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Where `key=` starts a field of the line: at the start or after a space or tab.
+// Where `key=` starts a field of the line: at the start or after a space or tab, where words
+// are cut (a carriage return stays in its word, so "\rfile=" names another key).
 std::vector<size_t> fields_named(const std::string& line, const std::string& key) {
     std::vector<size_t> found;
     const std::string named = key + "=";
     for (size_t at = line.find(named); at != std::string::npos; at = line.find(named, at + 1)) {
-        if (at == 0 || is_blank(line[at - 1])) found.push_back(at);
+        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') found.push_back(at);
     }
     return found;
 }

@@ -252,6 +252,8 @@ TEST(BitmapFontParser, TabsAfterAnEqualsSignSeparateWhenAFieldFollows) {
         {"info\npage id=1 file=\t\"A B\"", 1, "A B"},
         // An "=" with no key before it starts no field.
         {"info\npage id=2 x=\t=\tfile=a.png", 2, "a.png"},
+        // A carriage return stays in its word: "\rfile" is another key.
+        {"info\npage id=3 x=\t\rfile=a.png", 3, std::nullopt},
     };
     for (const auto& c : cases) {
         FontInfo info = BitmapFontParser::parse(c.text);
