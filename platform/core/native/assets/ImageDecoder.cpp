@@ -9,9 +9,10 @@
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(block, size) std::realloc(block, size)
 #define STBI_FREE(block) std::free(block)
-// The decoder is compiled here, private to this file, with its readable
-// failure texts ("Image not of any known type, or corrupt"). Its folder is a
-// system include folder, so its own code raises no warnings of ours.
+// The decoder (our pinned copy in third_party/stb, with its faults mended) is
+// compiled here, private to this file, with its readable failure texts ("Image
+// not of any known type, or corrupt"). Its folder is a system include folder, so
+// its own code raises no warnings of ours.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_FAILURE_USERMSG
