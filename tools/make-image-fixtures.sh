@@ -1,0 +1,468 @@
+#!/usr/bin/env bash
+# Rebuilds the image decoder fixtures under tests/data/images/tools/ with outside tools
+# (ImageMagick 6, netpbm, GIMP 2.10, and Python for the one file no tool writes), then
+# writes tests/data/images/tools/expected.txt from outside decoders (ImageMagick, Pillow)
+# or from the files' own bytes, and checks the header facts each fixture is there for.
+# README.md beside the fixtures says what each file is for; it is kept by hand.
+#
+# GIMP embeds an ICC profile stamped with the current time in its PSD files, so it runs
+# under faketime with a frozen clock: with the same package versions the output is the
+# same on every run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh imagemagick netpbm gimp python3-pil faketime libjpeg-turbo-progs
+
+out=tests/data/images/tools
+mkdir -p "$out"
+outabs=$(cd "$out" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# ImageMagick's own convert, whatever else of that name stands earlier on PATH.
+IM=/usr/bin/convert
+# Debian's python3 has Pillow; another python3 earlier on PATH may not.
+PY=/usr/bin/python3
+
+rm -f "$out"/*.psd "$out"/*.bmp "$out"/*.jpg "$out"/*.pgm "$out"/*.ppm "$out"/expected.txt
+
+# --- PSD from ImageMagick: straight (un-matted) colours in the merged image ---------------
+$IM -size 1x1 xc:'rgba(0,0,255,0.78431)' -depth 8 -compress None "$out/psd_im_straight_raw.psd"
+$IM -size 1x1 xc:'rgba(0,0,255,0.78431)' -depth 8 -compress RLE "$out/psd_im_straight_rle.psd"
+$IM -size 1x1 xc:'rgba(0,0,255,0.78431)' -depth 16 -compress None "$out/psd_im_straight_16.psd"
+$IM \( xc:'rgba(0,0,255,0.784314)' xc:'rgba(200,180,160,0.501961)' +append \) \
+    \( xc:'rgba(255,255,255,0.250980)' xc:'rgba(10,200,30,0.901961)' +append \) -append \
+    -depth 8 -compress None "$out/psd_im_straight_2x2.psd"
+# Grey colour mode: the loader refuses it.
+$IM \( xc:'gray(0)' xc:'gray(85)' +append \) \( xc:'gray(170)' xc:'gray(255)' +append \) -append \
+    -colorspace Gray -depth 8 -compress None "$out/psd_grey.psd"
+
+# --- BMP from ImageMagick and netpbm ----------------------------------------------------
+# OS/2 1-bit: 12-byte header, 3-byte palette entries; index 0 is white.
+$IM -size 1x1 xc:white -monochrome BMP2:"$out/bmp_os2_1bit.bmp"
+# OS/2 8-bit with a full 256-entry palette whose last entries are the ones used: 252 greys,
+# then red, green, blue and (200,100,50) at indices 252..255.
+printf 'P3\n4 1\n255\n255 0 0  0 255 0  0 0 255  200 100 50\n' > "$tmp/tail.ppm"
+pgmramp -lr 252 1 | pgmtoppm white > "$tmp/ramp.ppm"
+pamcat -lr "$tmp/ramp.ppm" "$tmp/tail.ppm" > "$tmp/map.ppm"
+printf 'P3\n6 1\n255\n0 0 0  255 0 0  0 255 0  0 0 255  200 100 50  255 255 255\n' \
+  | ppmtobmp -quiet -os2 -bpp 8 -mapfile "$tmp/map.ppm" > "$out/bmp_os2_8bit.bmp"
+# OS/2 24-bit, the control: no palette, rows padded to 4 bytes.
+printf 'P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  10 20 30\n' \
+  | ppmtobmp -quiet -os2 -bpp 24 > "$out/bmp_os2_24bit.bmp"
+# 8-bit RLE (compression 1): the loader refuses it.
+$IM \( xc:red xc:red xc:red xc:lime +append \) \( xc:blue xc:blue xc:white xc:white +append \) \
+    -append -type Palette -compress RLE BMP3:"$out/bmp_rle8.bmp"
+
+# Top-down BMP (negative height): no common tool writes one, so it is written field by field.
+$PY - "$out/bmp_top_down.bmp" <<'EOF'
+import struct, sys
+w, h = 2, 2
+rows = [[(255, 0, 0), (0, 255, 0)], [(0, 0, 255), (10, 20, 30)]]  # top row first
+stride = (w * 3 + 3) & ~3
+pix = b"".join(b"".join(bytes((b, g, r)) for r, g, b in row).ljust(stride, b"\0") for row in rows)
+info = struct.pack("<IiiHHIIiiII", 40, w, -h, 1, 24, 0, len(pix), 2835, 2835, 0, 0)
+head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pix), 0, 0, 14 + len(info))
+open(sys.argv[1], "wb").write(head + info + pix)
+EOF
+
+# --- JPEG from ImageMagick: blue with a red right edge, chroma subsampled -----------------
+$IM -size 17x8 xc:blue -fill red -draw 'line 16,0 16,7' -sampling-factor 2x1 -quality 90 "$out/jpeg_422_odd.jpg"
+$IM -size 16x8 xc:blue -fill red -draw 'line 14,0 14,7' -draw 'line 15,0 15,7' \
+    -sampling-factor 2x1 -quality 90 "$out/jpeg_422_even.jpg"
+$IM -size 17x8 xc:blue -fill red -draw 'line 16,0 16,7' -sampling-factor 2x2 -quality 90 "$out/jpeg_420_odd.jpg"
+$IM -size 17x8 xc:blue -fill red -draw 'line 16,0 16,7' -sampling-factor 1x1 -quality 90 "$out/jpeg_444_odd.jpg"
+# Arithmetic coding, from libjpeg-turbo's cjpeg (ImageMagick writes Huffman tables only).
+printf 'P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  10 20 30\n' | cjpeg -arithmetic > "$out/jpeg_arithmetic.jpg"
+
+# --- PNM from netpbm: pamdepth writes raw samples at the given maxval ---------------------
+printf 'P2\n4 1\n255\n0 85 153 255\n' | pamdepth 15 > "$out/pgm_max15.pgm"
+printf 'P3\n2 2\n255\n255 0 0  3 5 8\n85 171 104  252 130 255\n' | pamdepth 100 > "$out/ppm_max100.ppm"
+printf 'P2\n5 1\n65535\n0 197 32637 65470 65535\n' | pamdepth 1000 > "$out/pgm_max1000.pgm"
+printf 'P3\n2 2\n65535\n4660 0 65535  32896 257 1000\n40000 65280 1  300 30000 60000\n' \
+  | pamdepth 65535 > "$out/ppm_max65535.ppm"
+printf 'P2\n4 1\n255\n0 77 200 255\n' | pamdepth 255 > "$out/pgm_max255.pgm"
+# Plain (text) samples, as netpbm writes them on request.
+printf 'P3\n2 1\n255\n255 0 0  0 0 255\n' | pnmtoplainpnm > "$out/ppm_plain.ppm"
+
+# --- GIMP: PSD (merged image matted against white; 16-bit RLE) and BMP with bit masks ----
+cat > "$tmp/fixtures.scm" <<EOF
+(define out "$outabs/")
+(define (put d x y px)
+  (let* ((n (length px)) (v (cons-array n 'byte)))
+    (let loop ((i 0) (l px)) (if (pair? l) (begin (aset v i (car l)) (loop (+ i 1) (cdr l)))))
+    (gimp-drawable-set-pixel d x y n v)))
+; A 2x2 image of one layer; pixels given left to right, top row first.
+(define (image-2x2 type p00 p10 p01 p11)
+  (let* ((img (car (gimp-image-new 2 2 RGB)))
+         (lay (car (gimp-layer-new img 2 2 type "px" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer img lay 0 0)
+    (put lay 0 0 p00) (put lay 1 0 p10) (put lay 0 1 p01) (put lay 1 1 p11)
+    (list img lay)))
+(define (save-psd p name)
+  (file-psd-save RUN-NONINTERACTIVE (car p) (cadr p) (string-append out name) name 0 0))
+; write-color-space 1 gives the 56-byte header; 0 gives a 124-byte one with colour space data.
+(define (save-bmp p name rgb-format)
+  (file-bmp-save2 RUN-NONINTERACTIVE (car p) (cadr p) (string-append out name) name 0 1 rgb-format))
+
+; Colours chosen so that taking the white matte out again is exact.
+(save-psd (image-2x2 RGBA-IMAGE '(0 0 255 200) '(120 30 195 85) '(205 155 5 51) '(30 120 195 170))
+          "psd_gimp_matted.psd")
+(let ((p (image-2x2 RGB-IMAGE '(255 0 0) '(0 200 0) '(10 20 250) '(128 64 32))))
+  (gimp-image-convert-precision (car p) PRECISION-U16-GAMMA)
+  (save-psd p "psd_gimp_16.psd"))
+
+(save-bmp (image-2x2 RGBA-IMAGE '(0 0 255 200) '(200 180 160 128) '(255 255 255 64) '(10 200 30 230))
+          "bmp_gimp_rgba.bmp" 4)
+; 5- and 6-bit levels whose widening to 8 bits is the same by bit replication and by rounding.
+(save-bmp (image-2x2 RGB-IMAGE '(255 0 0) '(0 255 0) '(0 0 255) '(206 97 33)) "bmp_gimp_565.bmp" 0)
+(save-bmp (image-2x2 RGB-IMAGE '(255 0 0) '(0 255 0) '(0 0 255) '(206 99 33)) "bmp_gimp_555.bmp" 2)
+(save-bmp (image-2x2 RGBA-IMAGE '(255 0 0 255) '(0 255 0 255) '(255 255 0 0) '(206 99 33 255))
+          "bmp_gimp_5551.bmp" 1)
+(save-bmp (image-2x2 RGB-IMAGE '(255 0 0) '(0 255 0) '(0 0 255) '(200 100 50)) "bmp_gimp_888.bmp" 3)
+EOF
+# A fresh profile and caches (babl keeps timings of its conversions there) on every run.
+mkdir -p "$tmp/gimp-profile" "$tmp/cache" "$tmp/data"
+GIMP2_DIRECTORY="$tmp/gimp-profile" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" faketime -f '2000-01-01 00:00:00' \
+  gimp -i -n -d -f -b "(load \"$tmp/fixtures.scm\")" -b '(gimp-quit 0)' > "$tmp/gimp.log" 2>&1 \
+  || { cat "$tmp/gimp.log"; exit 1; }
+for f in psd_gimp_matted.psd psd_gimp_16.psd bmp_gimp_rgba.bmp bmp_gimp_565.bmp bmp_gimp_555.bmp \
+         bmp_gimp_5551.bmp bmp_gimp_888.bmp; do
+  [ -s "$out/$f" ] || { cat "$tmp/gimp.log"; echo "GIMP did not write $f" >&2; exit 1; }
+done
+
+# --- expected.txt, and the facts each file is there for ----------------------------------
+$PY - "$out" <<'EOF'
+import io, os, struct, subprocess, sys
+from PIL import Image
+
+out = sys.argv[1]
+IM = "/usr/bin/convert"
+
+
+def path(name):
+    return os.path.join(out, name)
+
+
+def check(cond, what):
+    if not cond:
+        sys.exit("fixture check failed: " + what)
+
+
+def im_decode(name, frame=0, unblend=True):
+    """ImageMagick's 8-bit RGBA decode, as `convert f -depth 8 rgba:-` gives it."""
+    src = "%s[%d]" % (path(name), frame)
+    opts = [] if unblend else ["-define", "psd:alpha-unblend=off"]
+    size = subprocess.run(["/usr/bin/identify", "-format", "%w %h", src], check=True,
+                          capture_output=True).stdout.split()
+    w, h = int(size[0]), int(size[1])
+    raw = subprocess.run([IM] + opts + [src, "-depth", "8", "rgba:-"], check=True,
+                         capture_output=True).stdout
+    check(len(raw) == w * h * 4, name + ": ImageMagick size")
+    return w, h, [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
+
+
+def pil_decode(name):
+    """Pillow's decode, or None when Pillow cannot read the file."""
+    try:
+        im = Image.open(path(name))
+        im.load()
+    except Exception:
+        return None
+    if im.mode == "I":  # deep grey: Pillow widens samples to 0..65535
+        px = [min(255, (v + 128) // 257) for v in im.getdata()]
+        return im.size[0], im.size[1], [(v, v, v, 255) for v in px]
+    return im.size[0], im.size[1], list(im.convert("RGBA").getdata())
+
+
+def u16(d, o):
+    return struct.unpack_from(">H", d, o)[0]
+
+
+def u32(d, o):
+    return struct.unpack_from(">I", d, o)[0]
+
+
+def unpackbits(src):
+    """PackBits: decodes all of src (a header of 128 is a no-op; ImageMagick ends rows with one)."""
+    res, o = bytearray(), 0
+    while o < len(src):
+        c = src[o]
+        o += 1
+        if c < 128:
+            res += src[o:o + c + 1]
+            o += c + 1
+        elif c > 128:
+            res += src[o:o + 1] * (257 - c)
+            o += 1
+    return bytes(res)
+
+
+def read_planes(d, o, comp, nplanes, w, h, bps):
+    """Planes of w*h samples (raw or PackBits rows) starting at o."""
+    row = w * bps
+    if comp == 0:
+        data = [d[o + i * row * h:o + (i + 1) * row * h] for i in range(nplanes)]
+        return data, o + nplanes * row * h
+    check(comp == 1, "PSD compression %d" % comp)
+    counts = [u16(d, o + 2 * i) for i in range(nplanes * h)]
+    o += 2 * nplanes * h
+    planes = []
+    for p in range(nplanes):
+        buf = b""
+        for y in range(h):
+            n = counts[p * h + y]
+            rowdata = unpackbits(d[o:o + n])
+            check(len(rowdata) == row, "PackBits row length")
+            o += n
+            buf += rowdata
+        planes.append(buf)
+    return planes, o
+
+
+def psd(name):
+    """Header, layer channels and merged image of a PSD, as stored."""
+    d = open(path(name), "rb").read()
+    check(d[:4] == b"8BPS", name + ": signature")
+    nch, h, w, depth, mode = u16(d, 12), u32(d, 14), u32(d, 18), u16(d, 22), u16(d, 24)
+    bps = depth // 8
+    o = 26
+    o += 4 + u32(d, o)  # colour mode data
+    o += 4 + u32(d, o)  # image resources
+    lm_len = u32(d, o)
+    lm_end = o + 4 + lm_len
+    layers = []
+    if lm_len:
+        li = o + 4
+        q = li + 4
+        count = abs(struct.unpack_from(">h", d, q)[0])
+        q += 2
+        recs = []
+        for _ in range(count):
+            t, l, b, r = struct.unpack_from(">4i", d, q)
+            q += 16
+            n = u16(d, q)
+            q += 2
+            chans = [(struct.unpack_from(">h", d, q + 6 * i)[0], u32(d, q + 6 * i + 2)) for i in range(n)]
+            q += 6 * n + 12
+            q += 4 + u32(d, q)  # extra data
+            recs.append((r - l, b - t, chans))
+        for lw, lh, chans in recs:
+            planes = {}
+            for cid, ln in chans:
+                comp = u16(d, q)
+                pl, end = read_planes(d, q + 2, comp, 1, lw, lh, bps)
+                check(end <= q + ln, name + ": layer channel length")
+                planes[cid] = pl[0]
+                q += ln
+            layers.append(planes)
+    comp = u16(d, lm_end)
+    planes, _ = read_planes(d, lm_end + 2, comp, nch, w, h, bps)
+    return dict(w=w, h=h, depth=depth, mode=mode, nch=nch, comp=comp, planes=planes, layers=layers)
+
+
+def samples(plane, bps):
+    if bps == 1:
+        return list(plane)
+    return [u16(plane, i) for i in range(0, len(plane), 2)]
+
+
+def to8(v, bps):
+    return v if bps == 1 else (v * 255 + 32767) // 65535
+
+
+def psd_pixels(p, planes):
+    bps = p["depth"] // 8
+    ch = [[to8(v, bps) for v in samples(pl, bps)] for pl in planes]
+    if len(ch) == 3:
+        ch.append([255] * len(ch[0]))
+    return [tuple(c[i] for c in ch) for i in range(p["w"] * p["h"])]
+
+
+def unmatte(px):
+    """Takes a white matte out of a merged pixel: c = 255 - (255 - m) * 255 / a, exactly."""
+    r, g, b, a = px
+    check(a > 0, "unmatte of a clear pixel")
+    res = []
+    for m in (r, g, b):
+        num = (255 - m) * 255
+        check(num % a == 0, "white matte does not come out exactly")
+        res.append(255 - num // a)
+    return tuple(res) + (a,)
+
+
+def bmp_fields(name):
+    d = open(path(name), "rb").read()
+    check(d[:2] == b"BM", name + ": signature")
+    off, hdr = struct.unpack_from("<II", d, 10)
+    return d, off, hdr
+
+
+def bmp_bitfields(name):
+    """Decodes a 16/32-bit bit-mask BMP with its masks in the header, from its bytes."""
+    d, off, hdr = bmp_fields(name)
+    w, h, _, bpp, comp = struct.unpack_from("<iiHHI", d, 18)
+    check(comp == 3, name + ": compression 3")
+    masks = struct.unpack_from("<4I", d, 54)
+    stride = (w * bpp // 8 + 3) & ~3
+    rows = []
+    for y in range(abs(h)):
+        base = off + y * stride
+        row = []
+        for x in range(w):
+            v = int.from_bytes(d[base + x * bpp // 8:base + (x + 1) * bpp // 8], "little")
+            px = []
+            for i, m in enumerate(masks):
+                if m == 0:
+                    px.append(255 if i == 3 else 0)
+                    continue
+                shift = (m & -m).bit_length() - 1
+                top = m >> shift
+                c = (v & m) >> shift
+                bits = top.bit_length()
+                wide = (c * 255 + top // 2) // top
+                if bits < 8 and bits > 1:
+                    rep = (c << (8 - bits)) | (c >> (2 * bits - 8)) if 2 * bits >= 8 else None
+                    check(rep is None or rep == wide, name + ": level needs a rounding rule")
+                px.append(wide)
+            row.append(tuple(px))
+        rows.append(row)
+    if h > 0:
+        rows.reverse()
+    return w, abs(h), [p for r in rows for p in r], masks
+
+
+def pnm(name):
+    d = open(path(name), "rb").read()
+    toks, o = [], 2
+    while len(toks) < 3:
+        while d[o:o + 1].isspace():
+            o += 1
+        s = o
+        while not d[o:o + 1].isspace():
+            o += 1
+        toks.append(int(d[s:o]))
+    o += 1
+    w, h, maxval = toks
+    nc = 3 if d[:2] == b"P6" else 1
+    bps = 1 if maxval < 256 else 2
+    vals = [d[o + i] if bps == 1 else u16(d, o + 2 * i) for i in range(w * h * nc)]
+    check(all(2 * v * 255 % (2 * maxval) != maxval for v in vals), name + ": sample halfway")
+    wide = [(v * 255 + maxval // 2) // maxval for v in vals]
+    px = [tuple(wide[i * nc:(i + 1) * nc]) for i in range(w * h)]
+    px = [p * 3 + (255,) if nc == 1 else p + (255,) for p in px]
+    return w, h, px, maxval
+
+
+expected = {}
+notes = []
+
+
+def put(name, w, h, px):
+    check(len(px) == w * h, name + ": pixel count")
+    expected[name] = "%s %d %d %s" % (name, w, h, " ".join("%d,%d,%d,%d" % p for p in px))
+
+
+def same(a, b):
+    return a is not None and b is not None and tuple(a[:2]) == tuple(b[:2]) and list(a[2]) == list(b[2])
+
+
+# PSD written by ImageMagick: the merged image holds straight colours.
+for name in ["psd_im_straight_raw.psd", "psd_im_straight_rle.psd", "psd_im_straight_16.psd",
+             "psd_im_straight_2x2.psd"]:
+    p = psd(name)
+    check(p["mode"] == 3 and p["nch"] == 4, name + ": RGB with alpha")
+    check(p["comp"] == (1 if "rle" in name else 0), name + ": merged image compression")
+    check(p["depth"] == (16 if "_16" in name else 8), name + ": depth")
+    px = psd_pixels(p, p["planes"])
+    layer = psd_pixels(p, [p["layers"][0][c] for c in (0, 1, 2, -1)])
+    check(px == layer, name + ": merged image equals the layer")
+    check(same((p["w"], p["h"], px), im_decode(name, unblend=False)), name + ": ImageMagick, unblend off")
+    pil = pil_decode(name)
+    check(pil is None if p["depth"] == 16 else same((p["w"], p["h"], px), pil), name + ": Pillow")
+    put(name, p["w"], p["h"], px)
+
+# PSD written by GIMP: merged image matted against white; the layer holds straight colours.
+p = psd("psd_gimp_matted.psd")
+check(p["depth"] == 8 and p["nch"] == 4 and p["comp"] == 1, "psd_gimp_matted.psd: 8-bit RGBA, RLE")
+merged = psd_pixels(p, p["planes"])
+layer = psd_pixels(p, [p["layers"][0][c] for c in (0, 1, 2, -1)])
+check([unmatte(m) for m in merged] == layer, "psd_gimp_matted.psd: merged image is the layer on white")
+check(same((2, 2, layer), im_decode("psd_gimp_matted.psd", frame=1)), "psd_gimp_matted.psd: ImageMagick layer")
+check(same((2, 2, merged), pil_decode("psd_gimp_matted.psd")), "psd_gimp_matted.psd: Pillow gives the matted image")
+put("psd_gimp_matted.psd", 2, 2, layer)
+
+p = psd("psd_gimp_16.psd")
+check(p["depth"] == 16 and p["nch"] == 3 and p["comp"] == 1, "psd_gimp_16.psd: 16-bit RGB, RLE")
+px = psd_pixels(p, p["planes"])
+check(same((2, 2, px), im_decode("psd_gimp_16.psd")), "psd_gimp_16.psd: ImageMagick")
+put("psd_gimp_16.psd", 2, 2, px)
+
+check(psd("psd_grey.psd")["mode"] == 1, "psd_grey.psd: grey colour mode")
+expected["psd_grey.psd"] = "psd_grey.psd refused"
+
+# BMP read the same by Pillow and ImageMagick.
+for name, hdr_size, data_off in [("bmp_os2_1bit.bmp", 12, 32), ("bmp_os2_8bit.bmp", 12, 794),
+                                 ("bmp_os2_24bit.bmp", 12, 26), ("bmp_top_down.bmp", 40, 54),
+                                 ("bmp_gimp_888.bmp", 40, 54)]:
+    _, off, hdr = bmp_fields(name)
+    check((hdr, off) == (hdr_size, data_off), name + ": header size and data offset")
+    pil, im = pil_decode(name), im_decode(name)
+    check(same(pil, im), name + ": Pillow and ImageMagick agree")
+    put(name, *pil)
+
+d = open(path("jpeg_arithmetic.jpg"), "rb").read()
+check(b"\xff\xc9" in d, "jpeg_arithmetic.jpg: an arithmetic-coded frame (SOF9)")
+expected["jpeg_arithmetic.jpg"] = "jpeg_arithmetic.jpg refused"
+
+check(open(path("ppm_plain.ppm"), "rb").read(2) == b"P3", "ppm_plain.ppm: plain samples (P3)")
+expected["ppm_plain.ppm"] = "ppm_plain.ppm refused"
+
+d, off, hdr = bmp_fields("bmp_rle8.bmp")
+check(struct.unpack_from("<HI", d, 28) == (8, 1), "bmp_rle8.bmp: 8-bit, compression 1")
+expected["bmp_rle8.bmp"] = "bmp_rle8.bmp refused"
+
+# GIMP's 56-byte header BMPs: from the bytes; ImageMagick agrees except 1-bit alpha.
+for name, bpp, masks in [("bmp_gimp_rgba.bmp", 32, (0xff0000, 0xff00, 0xff, 0xff000000)),
+                         ("bmp_gimp_565.bmp", 16, (0xf800, 0x7e0, 0x1f, 0)),
+                         ("bmp_gimp_555.bmp", 16, (0x7c00, 0x3e0, 0x1f, 0)),
+                         ("bmp_gimp_5551.bmp", 16, (0x7c00, 0x3e0, 0x1f, 0x8000))]:
+    d, off, hdr = bmp_fields(name)
+    check((hdr, off) == (56, 70) and struct.unpack_from("<H", d, 28)[0] == bpp, name + ": 56-byte header")
+    w, h, px, m = bmp_bitfields(name)
+    check(m == masks, name + ": masks")
+    check(pil_decode(name) is None, name + ": Pillow refuses 56-byte headers")
+    im = im_decode(name)
+    if name == "bmp_gimp_5551.bmp":
+        # ImageMagick reads a set 1-bit alpha as 128.
+        check(im[2] == [p[:3] + ((128,) if p[3] else (0,)) for p in px], name + ": ImageMagick")
+    else:
+        check(same((w, h, px), im), name + ": ImageMagick")
+    put(name, w, h, px)
+
+# JPEG: ImageMagick's decode (libjpeg, smooth chroma upsampling); Pillow gives the same.
+for name, sampling in [("jpeg_422_odd.jpg", "2x1,1x1,1x1"), ("jpeg_422_even.jpg", "2x1,1x1,1x1"),
+                       ("jpeg_420_odd.jpg", "2x2,1x1,1x1"), ("jpeg_444_odd.jpg", "1x1,1x1,1x1")]:
+    got = subprocess.run(["/usr/bin/identify", "-format", "%[jpeg:sampling-factor]", path(name)],
+                         check=True, capture_output=True, text=True).stdout
+    check(got == sampling, name + ": sampling factors " + got)
+    im = im_decode(name)
+    check(same(im, pil_decode(name)), name + ": Pillow and ImageMagick agree")
+    put(name, *im)
+
+# PNM: round(v * 255 / maxval) from the samples; Pillow agrees, ImageMagick truncates.
+for name, maxval in [("pgm_max15.pgm", 15), ("ppm_max100.ppm", 100), ("pgm_max1000.pgm", 1000),
+                     ("ppm_max65535.ppm", 65535), ("pgm_max255.pgm", 255)]:
+    w, h, px, mv = pnm(name)
+    check(mv == maxval, name + ": maxval")
+    check(same((w, h, px), pil_decode(name)), name + ": Pillow")
+    put(name, w, h, px)
+
+order = sorted(expected)
+with open(path("expected.txt"), "w") as f:
+    for name in order:
+        f.write(expected[name] + "\n")
+listed = set(order) | {"expected.txt", "README.md"}
+check(set(os.listdir(out)) <= listed, "a file in %s has no expected line" % out)
+print("wrote %d fixtures and expected.txt" % len(order))
+EOF
