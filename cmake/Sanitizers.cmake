@@ -1,6 +1,9 @@
+# GCC's "undefined" leaves out float-cast-overflow (a float converted to an integer type that
+# cannot hold it), which clang's fuzz build includes: both builds check it.
 if(CELLARNIX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # A program built with the sanitizers carries the leak suppressions of tools/lsan.supp, so that a

@@ -958,8 +958,9 @@ static int      stbi__gif_info(stbi__context *s, int *x, int *y, int *comp);
 
 #ifndef STBI_NO_PNM
 static int      stbi__pnm_test(stbi__context *s);
-static void    *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri);
+static void    *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri, int bpc);
 static int      stbi__pnm_info(stbi__context *s, int *x, int *y, int *comp);
+static int      stbi__pnm_header(stbi__context *s, int *x, int *y, int *comp, int *maxv);
 static int      stbi__pnm_is16(stbi__context *s);
 #endif
 
@@ -1151,7 +1152,7 @@ static void *stbi__load_main(stbi__context *s, int *x, int *y, int *comp, int re
    if (stbi__jpeg_test(s)) return stbi__jpeg_load(s,x,y,comp,req_comp, ri);
    #endif
    #ifndef STBI_NO_PNM
-   if (stbi__pnm_test(s))  return stbi__pnm_load(s,x,y,comp,req_comp, ri);
+   if (stbi__pnm_test(s))  return stbi__pnm_load(s,x,y,comp,req_comp, ri, bpc);
    #endif
 
    #ifndef STBI_NO_HDR
@@ -3164,6 +3165,14 @@ static int stbi__process_marker(stbi__jpeg *z, int m)
       return 1;
    }
 
+   // cellarnix: frames of the coding processes this decoder does not read name their
+   // process, where they were called corrupt
+   if (m == 0xC3 || m == 0xC7 || m == 0xCB || m == 0xCF)
+      return stbi__err("lossless", "JPEG format not supported: lossless");
+   if (m >= 0xC9 && m <= 0xCE)
+      return stbi__err("arithmetic", "JPEG format not supported: arithmetic coding");
+   if (m == 0xC5 || m == 0xC6)
+      return stbi__err("hierarchical", "JPEG format not supported: hierarchical");
    return stbi__err("unknown marker","Corrupt JPEG");
 }
 
@@ -3440,7 +3449,9 @@ static stbi_uc*  stbi__resample_row_h_2(stbi_uc *out, stbi_uc *in_near, stbi_uc 
       out[i*2+0] = stbi__div4(n+input[i-1]);
       out[i*2+1] = stbi__div4(n+input[i+1]);
    }
-   out[i*2+0] = stbi__div4(input[w-2]*3 + input[w-1] + 2);
+   // cellarnix: the last input sample weighs three quarters in its own left output
+   // sample (the weights were swapped, so that column took its neighbour's colour)
+   out[i*2+0] = stbi__div4(input[w-1]*3 + input[w-2] + 2);
    out[i*2+1] = input[w-1];
 
    STBI_NOTUSED(in_far);
@@ -5406,6 +5417,9 @@ static void *stbi__bmp_parse_header(stbi__context *s, stbi__bmp_data *info)
       s->img_x = stbi__get32le(s);
       s->img_y = stbi__get32le(s);
    }
+   // cellarnix: a negative height stores rows top first; its size is its magnitude,
+   // which the smallest integer does not have
+   if (hsz != 12 && (int) s->img_y == INT_MIN) return stbi__errpuc("bad BMP", "bad BMP");
    if (stbi__get16le(s) != 1) return stbi__errpuc("bad BMP", "bad BMP");
    info->bpp = stbi__get16le(s);
    if (hsz != 12) {
@@ -5418,13 +5432,27 @@ static void *stbi__bmp_parse_header(stbi__context *s, stbi__bmp_data *info)
       stbi__get32le(s); // discard vres
       stbi__get32le(s); // discard colorsused
       stbi__get32le(s); // discard max important
-      if (hsz == 40 || hsz == 56) {
-         if (hsz == 56) {
-            stbi__get32le(s);
-            stbi__get32le(s);
-            stbi__get32le(s);
-            stbi__get32le(s);
+      if (hsz == 56) {
+         // cellarnix: the 56-byte header holds its red, green, blue and alpha masks
+         // itself; they were skipped and the masks read from the pixel data behind it
+         info->mr = stbi__get32le(s);
+         info->mg = stbi__get32le(s);
+         info->mb = stbi__get32le(s);
+         info->ma = stbi__get32le(s);
+         if (info->bpp == 16 || info->bpp == 32) {
+            if (compress == 0) {
+               // without bit fields the masks in the header do not count
+               info->ma = 0;
+               stbi__bmp_set_mask_defaults(info, compress);
+            } else if (compress == 3) {
+               if (info->mr == info->mg && info->mg == info->mb)
+                  return stbi__errpuc("bad BMP", "bad BMP");
+            } else
+               return stbi__errpuc("bad BMP", "bad BMP");
+         } else {
+            info->mr = info->mg = info->mb = info->ma = 0;
          }
+      } else if (hsz == 40) {
          if (info->bpp == 16 || info->bpp == 32) {
             if (compress == 0) {
                stbi__bmp_set_mask_defaults(info, compress);
@@ -5494,8 +5522,10 @@ static void *stbi__bmp_load(stbi__context *s, int *x, int *y, int *comp, int req
    all_a = info.all_a;
 
    if (info.hsz == 12) {
+      // cellarnix: the 12-byte header is 12 bytes long (24 left the last four entries,
+      // or a 1-bit file's whole palette, unread and the pixels read from the wrong place)
       if (info.bpp < 24)
-         psize = (info.offset - info.extra_read - 24) / 3;
+         psize = (info.offset - info.extra_read - info.hsz) / 3;
    } else {
       if (info.bpp < 16)
          psize = (info.offset - info.extra_read - info.hsz) >> 2;
@@ -5523,7 +5553,13 @@ static void *stbi__bmp_load(stbi__context *s, int *x, int *y, int *comp, int req
    if (!out) return stbi__errpuc("outofmem", "Out of memory");
    if (info.bpp < 16) {
       int z=0;
-      if (psize == 0 || psize > 256) { STBI_FREE(out); return stbi__errpuc("invalid", "Corrupt BMP"); }
+      // cellarnix: a palette that would end before it starts is refused too, and entries
+      // the file leaves out read as opaque black, not as what the stack held
+      if (psize <= 0 || psize > 256) { STBI_FREE(out); return stbi__errpuc("invalid", "Corrupt BMP"); }
+      for (i=0; i < 256; ++i) {
+         pal[i][0] = pal[i][1] = pal[i][2] = 0;
+         pal[i][3] = 255;
+      }
       for (i=0; i < psize; ++i) {
          pal[i][2] = stbi__get8(s);
          pal[i][1] = stbi__get8(s);
@@ -6010,7 +6046,9 @@ static int stbi__psd_test(stbi__context *s)
    return r;
 }
 
-static int stbi__psd_decode_rle(stbi__context *s, stbi_uc *p, int pixelCount)
+// cellarnix: the output's step is a parameter, so that 16-bit channels can be unpacked
+// into a buffer of their own
+static int stbi__psd_decode_rle_step(stbi__context *s, stbi_uc *p, int pixelCount, int step)
 {
    int count, nleft, len;
 
@@ -6026,7 +6064,7 @@ static int stbi__psd_decode_rle(stbi__context *s, stbi_uc *p, int pixelCount)
          count += len;
          while (len) {
             *p = stbi__get8(s);
-            p += 4;
+            p += step;
             len--;
          }
       } else if (len > 128) {
@@ -6039,13 +6077,73 @@ static int stbi__psd_decode_rle(stbi__context *s, stbi_uc *p, int pixelCount)
          count += len;
          while (len) {
             *p = val;
-            p += 4;
+            p += step;
             len--;
          }
       }
    }
 
    return 1;
+}
+
+static int stbi__psd_decode_rle(stbi__context *s, stbi_uc *p, int pixelCount)
+{
+   return stbi__psd_decode_rle_step(s, p, pixelCount, 4);
+}
+
+// cellarnix: a 16-bit channel packs its samples' bytes, most significant first, as one
+// run of 2 * pixelCount bytes
+static int stbi__psd_decode_rle16(stbi__context *s, stbi_uc *out, int channel, int pixelCount, int bpc16)
+{
+   int i;
+   stbi_uc *bytes = (stbi_uc *) stbi__malloc_mad2(pixelCount, 2, 0);
+   if (!bytes) return 0;
+   if (!stbi__psd_decode_rle_step(s, bytes, 2 * pixelCount, 1)) {
+      STBI_FREE(bytes);
+      return 0;
+   }
+   if (bpc16) {
+      stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
+      for (i = 0; i < pixelCount; i++, q += 4)
+         *q = (stbi__uint16) ((bytes[2*i] << 8) | bytes[2*i+1]);
+   } else {
+      stbi_uc *p = out + channel;
+      for (i = 0; i < pixelCount; i++, p += 4)
+         *p = bytes[2*i];
+   }
+   STBI_FREE(bytes);
+   return 1;
+}
+
+// cellarnix: whether a composite can have been matted against white. Matting gives every
+// colour channel at least (1 - alpha) of full scale, so a composite with a translucent
+// colour below that keeps straight colours (as other tools write them) and is left as it
+// is. One step of slack allows for 16-bit samples cut to 8 bits.
+static int stbi__psd_can_be_matted(stbi_uc *out, int pixelCount, int is16)
+{
+   int i, c;
+   stbi__uint32 full = is16 ? 65535 : 255;
+   for (i = 0; i < pixelCount; ++i) {
+      stbi__uint32 v[4];
+      for (c = 0; c < 4; ++c)
+         v[c] = is16 ? ((stbi__uint16 *) out)[4*i+c] : out[4*i+c];
+      if (v[3] == 0 || v[3] == full) continue;
+      for (c = 0; c < 3; ++c)
+         if (v[c] + v[3] + 1 < full) return 0;
+   }
+   return 1;
+}
+
+// cellarnix: straight colour from a colour matted against white:
+// c = (m - full * (1 - a)) / a, rounded and kept in range
+static stbi__uint32 stbi__psd_unmatte(stbi__uint32 m, stbi__uint32 a, stbi__uint32 full)
+{
+   // over * full stays below 2^32 for 16-bit samples
+   stbi__uint32 over, c;
+   if (m + a <= full) return 0;
+   over = m + a - full;
+   c = (over * full + a / 2) / a;
+   return (stbi__uint32) (c > full ? full : c);
 }
 
 static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri, int bpc)
@@ -6122,7 +6220,8 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
 
    // Create the destination image.
 
-   if (!compression && bitdepth == 16 && bpc == 16) {
+   // cellarnix: 16-bit RLE files too
+   if (bitdepth == 16 && bpc == 16) {
       out = (stbi_uc *) stbi__malloc_mad3(8, w, h, 0);
       ri->bits_per_channel = 16;
    } else
@@ -6155,8 +6254,19 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
          p = out+channel;
          if (channel >= channelCount) {
             // Fill this channel with default data.
-            for (i = 0; i < pixelCount; i++, p += 4)
-               *p = (channel == 3 ? 255 : 0);
+            if (ri->bits_per_channel == 16) {
+               stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
+               for (i = 0; i < pixelCount; i++, q += 4)
+                  *q = (channel == 3 ? 65535 : 0);
+            } else {
+               for (i = 0; i < pixelCount; i++, p += 4)
+                  *p = (channel == 3 ? 255 : 0);
+            }
+         } else if (bitdepth == 16) {
+            if (!stbi__psd_decode_rle16(s, out, channel, pixelCount, ri->bits_per_channel == 16)) {
+               STBI_FREE(out);
+               return stbi__errpuc("corrupt", "bad RLE data");
+            }
          } else {
             // Read the RLE data.
             if (!stbi__psd_decode_rle(s, p, pixelCount)) {
@@ -6205,29 +6315,25 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
    }
 
    // remove weird white matte from PSD
-   if (channelCount >= 4) {
+   // cellarnix: only where the composite can have been matted, in whole numbers kept in
+   // range (the float form went below 0 for straight colours, undefined in the cast)
+   if (channelCount >= 4 && stbi__psd_can_be_matted(out, pixelCount, ri->bits_per_channel == 16)) {
       if (ri->bits_per_channel == 16) {
          for (i=0; i < w*h; ++i) {
             stbi__uint16 *pixel = (stbi__uint16 *) out + 4*i;
             if (pixel[3] != 0 && pixel[3] != 65535) {
-               float a = pixel[3] / 65535.0f;
-               float ra = 1.0f / a;
-               float inv_a = 65535.0f * (1 - ra);
-               pixel[0] = (stbi__uint16) (pixel[0]*ra + inv_a);
-               pixel[1] = (stbi__uint16) (pixel[1]*ra + inv_a);
-               pixel[2] = (stbi__uint16) (pixel[2]*ra + inv_a);
+               pixel[0] = (stbi__uint16) stbi__psd_unmatte(pixel[0], pixel[3], 65535);
+               pixel[1] = (stbi__uint16) stbi__psd_unmatte(pixel[1], pixel[3], 65535);
+               pixel[2] = (stbi__uint16) stbi__psd_unmatte(pixel[2], pixel[3], 65535);
             }
          }
       } else {
          for (i=0; i < w*h; ++i) {
             unsigned char *pixel = out + 4*i;
             if (pixel[3] != 0 && pixel[3] != 255) {
-               float a = pixel[3] / 255.0f;
-               float ra = 1.0f / a;
-               float inv_a = 255.0f * (1 - ra);
-               pixel[0] = (unsigned char) (pixel[0]*ra + inv_a);
-               pixel[1] = (unsigned char) (pixel[1]*ra + inv_a);
-               pixel[2] = (unsigned char) (pixel[2]*ra + inv_a);
+               pixel[0] = (unsigned char) stbi__psd_unmatte(pixel[0], pixel[3], 255);
+               pixel[1] = (unsigned char) stbi__psd_unmatte(pixel[1], pixel[3], 255);
+               pixel[2] = (unsigned char) stbi__psd_unmatte(pixel[2], pixel[3], 255);
             }
          }
       }
@@ -7222,9 +7328,10 @@ static int stbi__hdr_info(stbi__context *s, int *x, int *y, int *comp)
    if (!y) y = &dummy;
    if (!comp) comp = &dummy;
 
+   // cellarnix: each refusal gives the reason the loader gives
    if (stbi__hdr_test(s) == 0) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("not HDR", "Corrupt HDR image");
    }
 
    for(;;) {
@@ -7235,19 +7342,19 @@ static int stbi__hdr_info(stbi__context *s, int *x, int *y, int *comp)
 
    if (!valid) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("unsupported format", "Unsupported HDR format");
    }
    token = stbi__hdr_gettoken(s,buffer);
    if (strncmp(token, "-Y ", 3)) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("unsupported data layout", "Unsupported HDR format");
    }
    token += 3;
    *y = (int) strtol(token, &token, 10);
    while (*token == ' ') ++token;
    if (strncmp(token, "+X ", 3)) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("unsupported data layout", "Unsupported HDR format");
    }
    token += 3;
    *x = (int) strtol(token, NULL, 10);
@@ -7269,7 +7376,8 @@ static int stbi__bmp_info(stbi__context *s, int *x, int *y, int *comp)
       return 0;
    }
    if (x) *x = s->img_x;
-   if (y) *y = s->img_y;
+   // cellarnix: a top-down file's height is negative in its header
+   if (y) *y = abs((int) s->img_y);
    if (comp) {
       if (info.bpp == 24 && info.ma == 0xff000000)
          *comp = 3;
@@ -7287,30 +7395,31 @@ static int stbi__psd_info(stbi__context *s, int *x, int *y, int *comp)
    if (!x) x = &dummy;
    if (!y) y = &dummy;
    if (!comp) comp = &dummy;
+   // cellarnix: each refusal gives the reason the loader gives
    if (stbi__get32be(s) != 0x38425053) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("not PSD", "Corrupt PSD image");
    }
    if (stbi__get16be(s) != 1) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("wrong version", "Unsupported version of PSD image");
    }
    stbi__skip(s, 6);
    channelCount = stbi__get16be(s);
    if (channelCount < 0 || channelCount > 16) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("wrong channel count", "Unsupported number of channels in PSD image");
    }
    *y = stbi__get32be(s);
    *x = stbi__get32be(s);
    depth = stbi__get16be(s);
    if (depth != 8 && depth != 16) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("unsupported bit depth", "PSD bit depth is not 8 or 16 bit");
    }
    if (stbi__get16be(s) != 3) {
        stbi__rewind( s );
-       return 0;
+       return stbi__err("wrong color format", "PSD is not in RGB color format");
    }
    *comp = 4;
    return 1;
@@ -7354,9 +7463,10 @@ static int stbi__pic_info(stbi__context *s, int *x, int *y, int *comp)
    if (!y) y = &dummy;
    if (!comp) comp = &dummy;
 
+   // cellarnix: each refusal gives the reason the loader gives
    if (!stbi__pic_is4(s,"\x53\x80\xF6\x34")) {
       stbi__rewind(s);
-      return 0;
+      return stbi__err("bad format", "Corrupt PIC image");
    }
 
    stbi__skip(s, 88);
@@ -7365,11 +7475,11 @@ static int stbi__pic_info(stbi__context *s, int *x, int *y, int *comp)
    *y = stbi__get16be(s);
    if (stbi__at_eof(s)) {
       stbi__rewind( s);
-      return 0;
+      return stbi__err("bad file", "file too short (pic header)");
    }
    if ( (*x) != 0 && (1 << 28) / (*x) < (*y)) {
       stbi__rewind( s );
-      return 0;
+      return stbi__err("too large", "PIC image too large to decode");
    }
 
    stbi__skip(s, 8);
@@ -7377,8 +7487,10 @@ static int stbi__pic_info(stbi__context *s, int *x, int *y, int *comp)
    do {
       stbi__pic_packet *packet;
 
-      if (num_packets==sizeof(packets)/sizeof(packets[0]))
-         return 0;
+      if (num_packets==sizeof(packets)/sizeof(packets[0])) {
+         stbi__rewind( s );
+         return stbi__err("bad format", "too many packets");
+      }
 
       packet = &packets[num_packets++];
       chained = stbi__get8(s);
@@ -7389,11 +7501,11 @@ static int stbi__pic_info(stbi__context *s, int *x, int *y, int *comp)
 
       if (stbi__at_eof(s)) {
           stbi__rewind( s );
-          return 0;
+          return stbi__err("bad file", "file too short (reading packets)");
       }
       if (packet->size != 8) {
           stbi__rewind( s );
-          return 0;
+          return stbi__err("bad format", "packet isn't 8bpp");
       }
    } while (chained);
 
@@ -7428,14 +7540,21 @@ static int      stbi__pnm_test(stbi__context *s)
    return 1;
 }
 
-static void *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri)
+// cellarnix: samples are scaled from the file's maximum value to full scale, round(v * 255
+// / maxv) (or 65535 for 16-bit output), in place of being kept as they are; 16-bit samples
+// are read most significant byte first, as the file has them, and given at 16 bits only
+// when 16 bits are asked for
+static void *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri, int bpc)
 {
    stbi_uc *out;
-   STBI_NOTUSED(ri);
+   int bits, maxv, bytes, out16, count, i;
 
-   ri->bits_per_channel = stbi__pnm_info(s, (int *)&s->img_x, (int *)&s->img_y, (int *)&s->img_n);
-   if (ri->bits_per_channel == 0)
+   bits = stbi__pnm_header(s, (int *)&s->img_x, (int *)&s->img_y, (int *)&s->img_n, &maxv);
+   if (bits == 0)
       return 0;
+   // samples are scaled by the maximum value, which must be at least 1
+   if (maxv < 1)
+      return stbi__errpuc("max value 0", "PNM maximum value is 0");
 
    if (s->img_y > STBI_MAX_DIMENSIONS) return stbi__errpuc("too large","Very large image (corrupt?)");
    if (s->img_x > STBI_MAX_DIMENSIONS) return stbi__errpuc("too large","Very large image (corrupt?)");
@@ -7444,15 +7563,32 @@ static void *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req
    *y = s->img_y;
    if (comp) *comp = s->img_n;
 
-   if (!stbi__mad4sizes_valid(s->img_n, s->img_x, s->img_y, ri->bits_per_channel / 8, 0))
+   bytes = bits / 8;
+   if (!stbi__mad4sizes_valid(s->img_n, s->img_x, s->img_y, bytes, 0))
       return stbi__errpuc("too large", "PNM too large");
 
-   out = (stbi_uc *) stbi__malloc_mad4(s->img_n, s->img_x, s->img_y, ri->bits_per_channel / 8, 0);
+   out = (stbi_uc *) stbi__malloc_mad4(s->img_n, s->img_x, s->img_y, bytes, 0);
    if (!out) return stbi__errpuc("outofmem", "Out of memory");
-   stbi__getn(s, out, s->img_n * s->img_x * s->img_y * (ri->bits_per_channel / 8));
+   count = s->img_n * s->img_x * s->img_y;
+   stbi__getn(s, out, count * bytes);
+
+   // Each sample is written at or before where it was read.
+   out16 = bytes == 2 && bpc == 16;
+   ri->bits_per_channel = out16 ? 16 : 8;
+   for (i = 0; i < count; ++i) {
+      stbi__uint32 v = bytes == 2 ? (stbi__uint32) ((out[2*i] << 8) | out[2*i+1]) : out[i];
+      if (v > (stbi__uint32) maxv) v = (stbi__uint32) maxv;
+      if (out16)
+         ((stbi__uint16 *) out)[i] = (stbi__uint16) ((v * 65535u + (stbi__uint32) maxv / 2) / (stbi__uint32) maxv);
+      else
+         out[i] = (stbi_uc) ((v * 255u + (stbi__uint32) maxv / 2) / (stbi__uint32) maxv);
+   }
 
    if (req_comp && req_comp != s->img_n) {
-      out = stbi__convert_format(out, s->img_n, req_comp, s->img_x, s->img_y);
+      if (out16)
+         out = (stbi_uc *) stbi__convert_format16((stbi__uint16 *) out, s->img_n, req_comp, s->img_x, s->img_y);
+      else
+         out = stbi__convert_format(out, s->img_n, req_comp, s->img_x, s->img_y);
       if (out == NULL) return out; // stbi__convert_format frees input on failure
    }
    return out;
@@ -7496,6 +7632,12 @@ static int      stbi__pnm_getinteger(stbi__context *s, char *c)
 
 static int      stbi__pnm_info(stbi__context *s, int *x, int *y, int *comp)
 {
+   int maxv;
+   return stbi__pnm_header(s, x, y, comp, &maxv);
+}
+
+static int      stbi__pnm_header(stbi__context *s, int *x, int *y, int *comp, int *maxv_out)
+{
    int maxv, dummy;
    char c, p, t;
 
@@ -7525,6 +7667,7 @@ static int      stbi__pnm_info(stbi__context *s, int *x, int *y, int *comp)
    stbi__pnm_skip_whitespace(s, &c);
 
    maxv = stbi__pnm_getinteger(s, &c);  // read max value
+   *maxv_out = maxv;
    if (maxv > 65535)
       return stbi__err("max value > 65535", "PPM image supports only 8-bit and 16-bit images");
    else if (maxv > 255)

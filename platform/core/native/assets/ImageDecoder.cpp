@@ -56,23 +56,26 @@ std::nullopt_t decoder_failed(std::span<const uint8_t> bytes) {
     return fail(std::string(format) + ": " + reason);
 }
 
-// 16-bit PNM: the decoder copies the samples as the file has them (most significant
-// byte first) but reads them in the machine's order, and converts components as if they
-// had 8 bits, past the end of what it made. The high bytes are taken and converted here.
-stbi_uc* load_pnm16(const stbi_uc* first, int length, int* w, int* h, int* comp, int req_comp) {
-    stbi_us* samples = stbi_load_16_from_memory(first, length, w, h, comp, 0);
-    if (samples == nullptr) return nullptr;
-    const size_t count = static_cast<size_t>(*w) * static_cast<size_t>(*h) * static_cast<size_t>(*comp);
-    auto* pixels = static_cast<stbi_uc*>(STBI_MALLOC(count));
-    if (pixels != nullptr) {
-        const auto* file_order = reinterpret_cast<const stbi_uc*>(samples);
-        for (size_t i = 0; i < count; ++i) pixels[i] = file_order[2 * i];
-    }
-    stbi_image_free(samples);
-    if (pixels == nullptr) return stbi__errpuc("outofmem", "Out of memory");
-    if (req_comp == 0 || req_comp == *comp) return pixels;
-    return stbi__convert_format(pixels, *comp, req_comp, static_cast<unsigned>(*w),
-                                static_cast<unsigned>(*h));
+// The reader of the header of the format the decoder would load the bytes as, in the order
+// it tries them; none when no format claims them. PNG and JPEG are known by their
+// signatures: the decoder's own JPEG test reads the whole header and fails on a damaged one.
+using HeaderReader = int (*)(stbi__context*, int*, int*, int*);
+HeaderReader header_reader(std::span<const uint8_t> bytes) {
+    const stbi_uc* first = bytes.empty() ? &no_bytes : bytes.data();
+    stbi__context context;
+    auto claims = [&](int (*test)(stbi__context*)) {
+        stbi__start_mem(&context, first, static_cast<int>(bytes.size()));
+        return test(&context) != 0;
+    };
+    if (ImageChecks::is_png(bytes)) return stbi__png_info;
+    if (claims(stbi__bmp_test)) return stbi__bmp_info;
+    if (claims(stbi__gif_test)) return stbi__gif_info;
+    if (claims(stbi__psd_test)) return stbi__psd_info;
+    if (claims(stbi__pic_test)) return stbi__pic_info;
+    if (ImageChecks::is_jpeg(bytes)) return stbi__jpeg_info;
+    if (claims(stbi__pnm_test)) return stbi__pnm_info;
+    if (claims(stbi__hdr_test)) return stbi__hdr_info;
+    return nullptr;
 }
 
 }  // namespace
@@ -91,18 +94,18 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
     int h = 0;
     int comp = 0;
     if (stbi_info_from_memory(first, length, &w, &h, &comp) == 0) {
-        // Having tried every format the header read gives a generic reason: a PNG or JPEG
-        // header is read once more by its own reader, for the reason that reader gives.
-        stbi__context context;
-        stbi__start_mem(&context, first, length);
-        if (ImageChecks::is_png(bytes)) stbi__png_info(&context, &w, &h, &comp);
-        if (ImageChecks::is_jpeg(bytes)) stbi__jpeg_info(&context, &w, &h, &comp);
+        // Having tried every format the header read gives a generic reason: the header of
+        // the format that claims the bytes is read once more by its own reader, for the
+        // reason that reader gives.
+        if (HeaderReader reader = header_reader(bytes)) {
+            stbi__context context;
+            stbi__start_mem(&context, first, length);
+            reader(&context, &w, &h, &comp);
+        }
         return decoder_failed(bytes);
     }
     if (auto reason = ImageChecks::size(w, h, bytes.size())) return fail(*reason);
-    stbi_uc* pixels = ImageChecks::is_pnm(bytes) && stbi_is_16_bit_from_memory(first, length) != 0
-                          ? load_pnm16(first, length, &w, &h, &comp, req_comp)
-                          : stbi_load_from_memory(first, length, &w, &h, &comp, req_comp);
+    stbi_uc* pixels = stbi_load_from_memory(first, length, &w, &h, &comp, req_comp);
     if (pixels == nullptr) return decoder_failed(bytes);
 
     Result result;

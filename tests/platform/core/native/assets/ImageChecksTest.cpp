@@ -174,12 +174,12 @@ TEST_F(ImageChecking, PnmHeadersAreReadWithoutOverflowAndMustHoldTheirPixels) {
     // The largest int is still a number; its pixels are what is missing.
     EXPECT_EQ(rejected("P5 2147483647 2147483647 255\n"), short_data);
 
-    // Sixteen-bit samples keep their high byte.
+    // Sixteen-bit samples, most significant byte first, scale to 8 bits:
+    // 0x12FF = 4863 is 18.92 of 255 and 0xABCD = 43981 is 171.13.
     Image image = module->image_info_from_bytes_direct(
-        "pnm", view_of(std::string("P5 2 1 65535\n\x12\x34\xAB\xCD", 17)));
+        "pnm", view_of(std::string("P5 2 1 65535\n\x12\xFF\xAB\xCD", 17)));
     ASSERT_TRUE(image);
-    EXPECT_EQ(bytes_of(*image->pixels),
-              (std::vector<int>{0x12, 0x12, 0x12, 255, 0xAB, 0xAB, 0xAB, 255}));
+    EXPECT_EQ(bytes_of(*image->pixels), (std::vector<int>{19, 19, 19, 255, 171, 171, 171, 255}));
 }
 
 TEST_F(ImageChecking, SizesAreCappedFromTheHeaderBeforeDecoding) {
