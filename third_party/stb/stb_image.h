@@ -1988,13 +1988,13 @@ static int stbi__build_huffman(stbi__huffman *h, int *count)
 {
    int i,j,k=0;
    unsigned int code;
-   // build size list for each symbol (from JPEG spec)
+   // build size list for each symbol (from the JPEG standard)
    for (i=0; i < 16; ++i)
       for (j=0; j < count[i]; ++j)
          h->size[k++] = (stbi_uc) (i+1);
    h->size[k] = 0;
 
-   // compute actual symbols (from jpeg spec)
+   // compute actual symbols (from the JPEG standard)
    code = 0;
    k = 0;
    for(j=1; j <= 16; ++j) {
@@ -2011,7 +2011,7 @@ static int stbi__build_huffman(stbi__huffman *h, int *count)
    }
    h->maxcode[j] = 0xffffffff;
 
-   // build non-spec acceleration table; 255 is flag for not-accelerated
+   // build an acceleration table of our own; 255 is flag for not-accelerated
    memset(h->fast, 255, 1 << FAST_BITS);
    for (i=0; i < k; ++i) {
       int s = h->size[i];
@@ -2200,7 +2200,7 @@ static int stbi__jpeg_decode_block(stbi__jpeg *j, short data[64], stbi__huffman 
    j->img_comp[b].dc_pred = dc;
    data[0] = (short) (dc * dequant[0]);
 
-   // decode AC components, see JPEG spec
+   // decode AC components, see the JPEG standard
    k = 1;
    do {
       unsigned int zig;
@@ -4083,7 +4083,7 @@ static int stbi__zbuild_huffman(stbi__zhuffman *z, const stbi_uc *sizelist, int 
    int i,k=0;
    int code, next_code[16], sizes[17];
 
-   // DEFLATE spec for generating codes
+   // DEFLATE's rule for generating codes
    memset(sizes, 0, sizeof(sizes));
    memset(z->fast, 0, sizeof(z->fast));
    for (i=0; i < num; ++i)
@@ -4378,8 +4378,8 @@ static int stbi__parse_zlib_header(stbi__zbuf *a)
    int cm    = cmf & 15;
    /* int cinfo = cmf >> 4; */
    int flg   = stbi__zget8(a);
-   if (stbi__zeof(a)) return stbi__err("bad zlib header","Corrupt PNG"); // zlib spec
-   if ((cmf*256+flg) % 31 != 0) return stbi__err("bad zlib header","Corrupt PNG"); // zlib spec
+   if (stbi__zeof(a)) return stbi__err("bad zlib header","Corrupt PNG"); // zlib format
+   if ((cmf*256+flg) % 31 != 0) return stbi__err("bad zlib header","Corrupt PNG"); // zlib format
    if (flg & 32) return stbi__err("no preset dict","Corrupt PNG"); // preset dictionary not allowed in png
    if (cm != 8) return stbi__err("bad compression","Corrupt PNG"); // DEFLATE required for png
    // window = 1 << (8 + cinfo)... but who cares, we fully buffer output
@@ -4405,7 +4405,7 @@ static const stbi_uc stbi__zdefault_distance[32] =
 /*
 Init algorithm:
 {
-   int i;   // use <= to match clearly with spec
+   int i;   // use <= to match clearly with the zlib format
    for (i=0; i <= 143; ++i)     stbi__zdefault_length[i]   = 8;
    for (   ; i <= 255; ++i)     stbi__zdefault_length[i]   = 9;
    for (   ; i <= 279; ++i)     stbi__zdefault_length[i]   = 7;
@@ -5432,35 +5432,30 @@ static void *stbi__bmp_parse_header(stbi__context *s, stbi__bmp_data *info)
       stbi__get32le(s); // discard vres
       stbi__get32le(s); // discard colorsused
       stbi__get32le(s); // discard max important
-      if (hsz == 56) {
-         // cellarnix: the 56-byte header holds its red, green, blue and alpha masks
-         // itself; they were skipped and the masks read from the pixel data behind it
-         info->mr = stbi__get32le(s);
-         info->mg = stbi__get32le(s);
-         info->mb = stbi__get32le(s);
-         info->ma = stbi__get32le(s);
-         if (info->bpp == 16 || info->bpp == 32) {
-            if (compress == 0) {
-               // without bit fields the masks in the header do not count
-               info->ma = 0;
-               stbi__bmp_set_mask_defaults(info, compress);
-            } else if (compress == 3) {
-               if (info->mr == info->mg && info->mg == info->mb)
-                  return stbi__errpuc("bad BMP", "bad BMP");
-            } else
-               return stbi__errpuc("bad BMP", "bad BMP");
-         } else {
-            info->mr = info->mg = info->mb = info->ma = 0;
-         }
-      } else if (hsz == 40) {
+      if (hsz == 40 || hsz == 56) {
+         // cellarnix: the 56-byte header holds its red, green, blue and alpha masks itself
+         // (they were skipped and the masks read from the pixel data behind it); like the
+         // masks after a 40-byte header, they count only with bit fields
+         unsigned int masks[4] = { 0, 0, 0, 0 };
+         int m;
+         if (hsz == 56)
+            for (m = 0; m < 4; ++m)
+               masks[m] = stbi__get32le(s);
          if (info->bpp == 16 || info->bpp == 32) {
             if (compress == 0) {
                stbi__bmp_set_mask_defaults(info, compress);
             } else if (compress == 3) {
-               info->mr = stbi__get32le(s);
-               info->mg = stbi__get32le(s);
-               info->mb = stbi__get32le(s);
-               info->extra_read += 12;
+               if (hsz == 56) {
+                  info->mr = masks[0];
+                  info->mg = masks[1];
+                  info->mb = masks[2];
+                  info->ma = masks[3];
+               } else {
+                  info->mr = stbi__get32le(s);
+                  info->mg = stbi__get32le(s);
+                  info->mb = stbi__get32le(s);
+                  info->extra_read += 12;
+               }
                // not documented, but generated by photoshop and handled by mspaint
                if (info->mr == info->mg && info->mg == info->mb) {
                   // ?!?!?
@@ -5742,7 +5737,7 @@ static int stbi__tga_info(stbi__context *s, int *x, int *y, int *comp)
             stbi__rewind(s);
             return 0; // only RGB or grey allowed, +/- RLE
         }
-        stbi__skip(s,9); // skip colormap specification and image x/y origin
+        stbi__skip(s,9); // skip colormap fields and image x/y origin
         tga_colormap_bpp = 0;
     }
     tga_w = stbi__get16le(s);
@@ -5794,7 +5789,7 @@ static int stbi__tga_test(stbi__context *s)
       stbi__skip(s,4);       // skip image x and y origin
    } else { // "normal" image w/o colormap
       if ( (sz != 2) && (sz != 3) && (sz != 10) && (sz != 11) ) goto errorEnd; // only RGB or grey allowed, +/- RLE
-      stbi__skip(s,9); // skip colormap specification and image x/y origin
+      stbi__skip(s,9); // skip colormap fields and image x/y origin
    }
    if ( stbi__get16le(s) < 1 ) goto errorEnd;      //   test width
    if ( stbi__get16le(s) < 1 ) goto errorEnd;      //   test height

@@ -56,26 +56,29 @@ std::nullopt_t decoder_failed(std::span<const uint8_t> bytes) {
     return fail(std::string(format) + ": " + reason);
 }
 
-// The reader of the header of the format the decoder would load the bytes as, in the order
-// it tries them; none when no format claims them. PNG and JPEG are known by their
+// Having tried every format, the decoder's header read gives a generic reason: the header of
+// the format it would load the bytes as (in the order it tries them) is read once more by that
+// format's own reader, for the reason that reader gives. PNG and JPEG are known by their
 // signatures: the decoder's own JPEG test reads the whole header and fails on a damaged one.
-using HeaderReader = int (*)(stbi__context*, int*, int*, int*);
-HeaderReader header_reader(std::span<const uint8_t> bytes) {
-    const stbi_uc* first = bytes.empty() ? &no_bytes : bytes.data();
+void reread_claimed_header(std::span<const uint8_t> bytes, const stbi_uc* first, int length) {
     stbi__context context;
     auto claims = [&](int (*test)(stbi__context*)) {
-        stbi__start_mem(&context, first, static_cast<int>(bytes.size()));
+        stbi__start_mem(&context, first, length);
         return test(&context) != 0;
     };
-    if (ImageChecks::is_png(bytes)) return stbi__png_info;
-    if (claims(stbi__bmp_test)) return stbi__bmp_info;
-    if (claims(stbi__gif_test)) return stbi__gif_info;
-    if (claims(stbi__psd_test)) return stbi__psd_info;
-    if (claims(stbi__pic_test)) return stbi__pic_info;
-    if (ImageChecks::is_jpeg(bytes)) return stbi__jpeg_info;
-    if (claims(stbi__pnm_test)) return stbi__pnm_info;
-    if (claims(stbi__hdr_test)) return stbi__hdr_info;
-    return nullptr;
+    int (*reader)(stbi__context*, int*, int*, int*) =
+        ImageChecks::is_png(bytes)    ? stbi__png_info
+        : claims(stbi__bmp_test)      ? stbi__bmp_info
+        : claims(stbi__gif_test)      ? stbi__gif_info
+        : claims(stbi__psd_test)      ? stbi__psd_info
+        : claims(stbi__pic_test)      ? stbi__pic_info
+        : ImageChecks::is_jpeg(bytes) ? stbi__jpeg_info
+        : claims(stbi__pnm_test)      ? stbi__pnm_info
+        : claims(stbi__hdr_test)      ? stbi__hdr_info
+                                      : nullptr;
+    if (reader == nullptr) return;
+    stbi__start_mem(&context, first, length);
+    reader(&context, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -94,14 +97,7 @@ std::optional<ImageDecoder::Result> ImageDecoder::decode(std::span<const uint8_t
     int h = 0;
     int comp = 0;
     if (stbi_info_from_memory(first, length, &w, &h, &comp) == 0) {
-        // Having tried every format the header read gives a generic reason: the header of
-        // the format that claims the bytes is read once more by its own reader, for the
-        // reason that reader gives.
-        if (HeaderReader reader = header_reader(bytes)) {
-            stbi__context context;
-            stbi__start_mem(&context, first, length);
-            reader(&context, &w, &h, &comp);
-        }
+        reread_claimed_header(bytes, first, length);
         return decoder_failed(bytes);
     }
     if (auto reason = ImageChecks::size(w, h, bytes.size())) return fail(*reason);
