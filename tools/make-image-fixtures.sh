@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rebuilds the image decoder fixtures under tests/data/images/tools/ with outside tools
-# (ImageMagick 6, netpbm, GIMP 2.10, and Python for the one file no tool writes), then
-# writes tests/data/images/tools/expected.txt from outside decoders (ImageMagick, Pillow)
-# or from the files' own bytes, and checks the header facts each fixture is there for.
+# (ImageMagick 6, netpbm, GIMP 2.10, Pillow, and Python for the files no tool writes), then
+# writes tests/data/images/tools/expected.txt from outside decoders (ImageMagick, Pillow,
+# GraphicsMagick) or from the files' own bytes, and checks the header facts each fixture is
+# there for.
 # README.md beside the fixtures says what each file is for; it is kept by hand.
 #
 # GIMP embeds an ICC profile stamped with the current time in its PSD files, so it runs
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh imagemagick netpbm gimp python3-pil faketime libjpeg-turbo-progs
+tools/install-deps.sh imagemagick netpbm gimp python3-pil faketime libjpeg-turbo-progs graphicsmagick
 
 out=tests/data/images/tools
 mkdir -p "$out"
@@ -24,7 +25,7 @@ IM=/usr/bin/convert
 # Debian's python3 has Pillow; another python3 earlier on PATH may not.
 PY=/usr/bin/python3
 
-rm -f "$out"/*.psd "$out"/*.bmp "$out"/*.jpg "$out"/*.pgm "$out"/*.ppm "$out"/expected.txt
+rm -f "$out"/*.psd "$out"/*.bmp "$out"/*.jpg "$out"/*.pgm "$out"/*.ppm "$out"/*.tga "$out"/expected.txt
 
 # --- PSD from ImageMagick: straight (un-matted) colours in the merged image ---------------
 $IM -size 1x1 xc:'rgba(0,0,255,0.78431)' -depth 8 -compress None "$out/psd_im_straight_raw.psd"
@@ -85,6 +86,25 @@ printf 'P2\n4 1\n255\n0 77 200 255\n' | pamdepth 255 > "$out/pgm_max255.pgm"
 # Plain (text) samples, as netpbm writes them on request.
 printf 'P3\n2 1\n255\n255 0 0  0 0 255\n' | pnmtoplainpnm > "$out/ppm_plain.ppm"
 
+# --- TGA from Pillow: a black-and-white image is written 1 bit a pixel (image type 3) -----
+# Rows padded to whole bytes, leftmost pixel in the top bit, bottom row first unless the
+# orientation says top first. With run-length coding (type 11) Pillow codes each packed byte
+# as a pixel and cannot read its own file back; GraphicsMagick refuses it.
+$PY - "$out" <<'EOF'
+import os, sys
+from PIL import Image
+out = sys.argv[1]
+def bw(w, h, white):
+    im = Image.new("1", (w, h))
+    for p in white:
+        im.putpixel(p, 1)
+    return im
+bw(9, 2, [(0, 0), (8, 0), (3, 1)]).save(os.path.join(out, "tga_1bit.tga"))
+bw(12, 3, [(0, 0), (11, 0), (5, 1), (6, 1), (1, 2)]).save(os.path.join(out, "tga_1bit_top.tga"),
+                                                          orientation=1)
+bw(9, 2, [(0, 0), (8, 0), (3, 1)]).save(os.path.join(out, "tga_1bit_rle.tga"), compression="tga_rle")
+EOF
+
 # --- GIMP: PSD (merged image matted against white; 16-bit RLE) and BMP with bit masks ----
 cat > "$tmp/fixtures.scm" <<EOF
 (define out "$outabs/")
@@ -92,13 +112,15 @@ cat > "$tmp/fixtures.scm" <<EOF
   (let* ((n (length px)) (v (cons-array n 'byte)))
     (let loop ((i 0) (l px)) (if (pair? l) (begin (aset v i (car l)) (loop (+ i 1) (cdr l)))))
     (gimp-drawable-set-pixel d x y n v)))
-; A 2x2 image of one layer; pixels given left to right, top row first.
-(define (image-2x2 type p00 p10 p01 p11)
-  (let* ((img (car (gimp-image-new 2 2 RGB)))
-         (lay (car (gimp-layer-new img 2 2 type "px" 100 LAYER-MODE-NORMAL))))
+; An image of one layer; pixels given left to right, top row first.
+(define (image-of w h type pixels)
+  (let* ((img (car (gimp-image-new w h RGB)))
+         (lay (car (gimp-layer-new img w h type "px" 100 LAYER-MODE-NORMAL))))
     (gimp-image-insert-layer img lay 0 0)
-    (put lay 0 0 p00) (put lay 1 0 p10) (put lay 0 1 p01) (put lay 1 1 p11)
+    (let loop ((i 0) (l pixels))
+      (if (pair? l) (begin (put lay (modulo i w) (quotient i w) (car l)) (loop (+ i 1) (cdr l)))))
     (list img lay)))
+(define (image-2x2 type p00 p10 p01 p11) (image-of 2 2 type (list p00 p10 p01 p11)))
 (define (save-psd p name)
   (file-psd-save RUN-NONINTERACTIVE (car p) (cadr p) (string-append out name) name 0 0))
 ; write-color-space 1 gives the 56-byte header; 0 gives a 124-byte one with colour space data.
@@ -111,6 +133,14 @@ cat > "$tmp/fixtures.scm" <<EOF
 (let ((p (image-2x2 RGB-IMAGE '(255 0 0) '(0 200 0) '(10 20 250) '(128 64 32))))
   (gimp-image-convert-precision (car p) PRECISION-U16-GAMMA)
   (save-psd p "psd_gimp_16.psd"))
+; 16-bit RGBA: the merged image is matted against white at 16 bits. Alpha from 1 to 254.
+(let ((p (image-of 8 2 RGBA-IMAGE
+           '((0 127 230 1) (10 200 30 2) (255 0 128 5) (60 90 120 10)
+             (0 127 230 15) (200 100 50 16) (0 127 230 21) (33 66 99 40)
+             (250 5 128 63) (0 127 230 64) (77 150 222 100) (1 2 3 127)
+             (128 128 128 128) (0 127 230 200) (90 180 45 250) (0 127 230 254)))))
+  (gimp-image-convert-precision (car p) PRECISION-U16-GAMMA)
+  (save-psd p "psd_gimp_16_rgba.psd"))
 
 (save-bmp (image-2x2 RGBA-IMAGE '(0 0 255 200) '(200 180 160 128) '(255 255 255 64) '(10 200 30 230))
           "bmp_gimp_rgba.bmp" 4)
@@ -126,7 +156,7 @@ mkdir -p "$tmp/gimp-profile" "$tmp/cache" "$tmp/data"
 GIMP2_DIRECTORY="$tmp/gimp-profile" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" faketime -f '2000-01-01 00:00:00' \
   gimp -i -n -d -f -b "(load \"$tmp/fixtures.scm\")" -b '(gimp-quit 0)' > "$tmp/gimp.log" 2>&1 \
   || { cat "$tmp/gimp.log"; exit 1; }
-for f in psd_gimp_matted.psd psd_gimp_16.psd bmp_gimp_rgba.bmp bmp_gimp_565.bmp bmp_gimp_555.bmp \
+for f in psd_gimp_matted.psd psd_gimp_16.psd psd_gimp_16_rgba.psd bmp_gimp_rgba.bmp bmp_gimp_565.bmp bmp_gimp_555.bmp \
          bmp_gimp_5551.bmp bmp_gimp_888.bmp; do
   [ -s "$out/$f" ] || { cat "$tmp/gimp.log"; echo "GIMP did not write $f" >&2; exit 1; }
 done
@@ -160,6 +190,24 @@ def im_decode(name, frame=0, unblend=True):
                          capture_output=True).stdout
     check(len(raw) == w * h * 4, name + ": ImageMagick size")
     return w, h, [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
+
+
+def im_decode16(name, frame=0):
+    """ImageMagick's 16-bit RGBA decode, samples as read most significant byte first."""
+    raw = subprocess.run([IM, "%s[%d]" % (path(name), frame), "-depth", "16", "-endian", "MSB",
+                          "rgba:-"], check=True, capture_output=True).stdout
+    return [struct.unpack_from(">4H", raw, i) for i in range(0, len(raw), 8)]
+
+
+def gm_decode(name):
+    """GraphicsMagick's 8-bit RGBA decode, or None when it refuses the file."""
+    size = subprocess.run(["gm", "identify", "-format", "%w %h", path(name)], capture_output=True)
+    raw = subprocess.run(["gm", "convert", path(name), "-depth", "8", "rgba:-"], capture_output=True)
+    if size.returncode != 0 or raw.returncode != 0:
+        return None
+    w, h = (int(v) for v in size.stdout.split())
+    check(len(raw.stdout) == w * h * 4, name + ": GraphicsMagick size")
+    return w, h, [tuple(raw.stdout[i:i + 4]) for i in range(0, len(raw.stdout), 4)]
 
 
 def pil_decode(name):
@@ -258,7 +306,8 @@ def psd(name):
             layers.append(planes)
     comp = u16(d, lm_end)
     planes, _ = read_planes(d, lm_end + 2, comp, nch, w, h, bps)
-    return dict(w=w, h=h, depth=depth, mode=mode, nch=nch, comp=comp, planes=planes, layers=layers)
+    return dict(w=w, h=h, depth=depth, mode=mode, nch=nch, comp=comp, planes=planes, layers=layers,
+                merged_at=lm_end)
 
 
 def samples(plane, bps):
@@ -289,6 +338,15 @@ def unmatte(px):
         check(num % a == 0, "white matte does not come out exactly")
         res.append(255 - num // a)
     return tuple(res) + (a,)
+
+
+def unmatte16(px):
+    """Takes a white matte out of a 16-bit merged pixel: round((m - 65535 (1 - a)) / a), in range."""
+    *colour, a = px
+    if a in (0, 65535):
+        return px
+    check(all(m + a + 1 >= 65535 for m in colour), "a colour below what a white matte leaves")
+    return tuple(min(65535, (max(0, m + a - 65535) * 65535 * 2 + a) // (2 * a)) for m in colour) + (a,)
 
 
 def bmp_fields(name):
@@ -398,6 +456,32 @@ px = psd_pixels(p, p["planes"])
 check(same((2, 2, px), im_decode("psd_gimp_16.psd")), "psd_gimp_16.psd: ImageMagick")
 put("psd_gimp_16.psd", 2, 2, px)
 
+# GIMP's 16-bit RGBA: the merged image is matted against white at 16 bits. Expected: its own
+# samples un-matted at 16 bits, then reduced to 8 bits; ImageMagick's 16-bit decode takes the
+# matte out to within one step of that. (GIMP's merged alpha is not always the layer's: at the
+# lowest alphas the merged image, not the layer, is what a reader of the composite gets.)
+name = "psd_gimp_16_rgba.psd"
+p = psd(name)
+check(p["depth"] == 16 and p["nch"] == 4 and p["comp"] == 1, name + ": 16-bit RGBA, RLE")
+stored = list(zip(*[samples(pl, 2) for pl in p["planes"]]))
+alphas = sorted(to8(px[3], 2) for px in stored)
+check(alphas[0] <= 2 and alphas[-1] == 254, name + ": alpha from the lowest to 254")
+straight = [unmatte16(px) for px in stored]
+im16 = im_decode16(name)
+check(all(abs(a - b) <= 1 for mine, theirs in zip(straight, im16) for a, b in zip(mine, theirs)),
+      name + ": ImageMagick's 16-bit un-matting")
+px16 = [tuple(to8(v, 2) for v in px) for px in straight]
+put(name, p["w"], p["h"], px16)
+
+# The same merged image stored raw (compression 0), written here: GIMP writes PackBits only.
+raw_name = "psd_matted_16_raw.psd"
+d = open(path(name), "rb").read()
+open(path(raw_name), "wb").write(d[:p["merged_at"]] + struct.pack(">H", 0) + b"".join(p["planes"]))
+q = psd(raw_name)
+check(q["comp"] == 0 and q["planes"] == p["planes"], raw_name + ": raw copy of the merged image")
+check(im_decode16(raw_name) == im16, raw_name + ": ImageMagick reads it as the RLE file")
+put(raw_name, p["w"], p["h"], px16)
+
 check(psd("psd_grey.psd")["mode"] == 1, "psd_grey.psd: grey colour mode")
 expected["psd_grey.psd"] = "psd_grey.psd refused"
 
@@ -410,6 +494,20 @@ for name, hdr_size, data_off in [("bmp_os2_1bit.bmp", 12, 32), ("bmp_os2_8bit.bm
     pil, im = pil_decode(name), im_decode(name)
     check(same(pil, im), name + ": Pillow and ImageMagick agree")
     put(name, *pil)
+
+# Pillow's 1-bit TGAs (image type 3): GraphicsMagick reads them as Pillow does.
+for name, top_first in [("tga_1bit.tga", False), ("tga_1bit_top.tga", True)]:
+    d = open(path(name), "rb").read()
+    check((d[1], d[2], d[16], bool(d[17] & 0x20)) == (0, 3, 1, top_first),
+          name + ": grey, uncompressed, 1 bit, row order")
+    pil = pil_decode(name)
+    check(same(pil, gm_decode(name)), name + ": Pillow and GraphicsMagick agree")
+    put(name, *pil)
+d = open(path("tga_1bit_rle.tga"), "rb").read()
+check((d[2], d[16]) == (11, 1), "tga_1bit_rle.tga: run-length coded, 1 bit")
+check(pil_decode("tga_1bit_rle.tga") is None and gm_decode("tga_1bit_rle.tga") is None,
+      "tga_1bit_rle.tga: Pillow and GraphicsMagick do not read it")
+expected["tga_1bit_rle.tga"] = "tga_1bit_rle.tga refused"
 
 d = open(path("jpeg_arithmetic.jpg"), "rb").read()
 check(b"\xff\xc9" in d, "jpeg_arithmetic.jpg: an arithmetic-coded frame (SOF9)")
