@@ -5697,6 +5697,8 @@ static int stbi__tga_get_comp(int bits_per_pixel, int is_grey, int* is_rgb16)
    // only RGB or RGBA (incl. 16bit) or grey allowed
    if (is_rgb16) *is_rgb16 = 0;
    switch(bits_per_pixel) {
+      // cellarnix: 1-bit grey, as Pillow writes black-and-white images
+      case 1:  return is_grey ? STBI_grey : 0;
       case 8:  return STBI_grey;
       case 16: if(is_grey) return STBI_grey_alpha;
                // fallthrough
@@ -5776,11 +5778,12 @@ static int stbi__tga_info(stbi__context *s, int *x, int *y, int *comp)
 static int stbi__tga_test(stbi__context *s)
 {
    int res = 0;
-   int sz, tga_color_type;
+   int sz, tga_color_type, tga_image_type;
    stbi__get8(s);      //   discard Offset
    tga_color_type = stbi__get8(s);   //   color type
    if ( tga_color_type > 1 ) goto errorEnd;   //   only RGB or indexed allowed
    sz = stbi__get8(s);   //   image type
+   tga_image_type = sz;
    if ( tga_color_type == 1 ) { // colormapped (paletted) image
       if (sz != 1 && sz != 9) goto errorEnd; // colortype 1 demands image type 1 or 9
       stbi__skip(s,4);       // skip index of first colormap entry and number of entries
@@ -5795,7 +5798,9 @@ static int stbi__tga_test(stbi__context *s)
    if ( stbi__get16le(s) < 1 ) goto errorEnd;      //   test height
    sz = stbi__get8(s);   //   bits per pixel
    if ( (tga_color_type == 1) && (sz != 8) && (sz != 16) ) goto errorEnd; // for colormapped images, bpp is size of an index
-   if ( (sz != 8) && (sz != 15) && (sz != 16) && (sz != 24) && (sz != 32) ) goto errorEnd;
+   // cellarnix: 1-bit grey too; the loader names the run-length coded form it refuses
+   if ( (sz != 8) && (sz != 15) && (sz != 16) && (sz != 24) && (sz != 32) &&
+        !(sz == 1 && tga_color_type == 0 && (tga_image_type == 3 || tga_image_type == 11)) ) goto errorEnd;
 
    res = 1; // if we got this far, everything's good and we can return 1 instead of 0
 
@@ -5886,7 +5891,31 @@ static void *stbi__tga_load(stbi__context *s, int *x, int *y, int *comp, int req
    // skip to the data's starting position (offset usually = 0)
    stbi__skip(s, tga_offset );
 
-   if ( !tga_indexed && !tga_is_RLE && !tga_rgb16 ) {
+   // cellarnix: 1-bit grey rows are padded to whole bytes, the leftmost pixel in the most
+   // significant bit; a set bit is white. Run-length coded 1-bit rows have no agreed form
+   // (the writer that makes them cannot read them back), so that variant is refused.
+   if ( !tga_indexed && tga_bits_per_pixel == 1 ) {
+      int row_bytes = (tga_width + 7) / 8;
+      stbi_uc *packed;
+      if ( tga_is_RLE ) {
+         STBI_FREE(tga_data);
+         return stbi__errpuc("unsupported", "TGA format not supported: 1-bit RLE");
+      }
+      packed = (stbi_uc *) stbi__malloc(row_bytes);
+      if (!packed) {
+         STBI_FREE(tga_data);
+         return stbi__errpuc("outofmem", "Out of memory");
+      }
+      for (i=0; i < tga_height; ++i) {
+         int row = tga_inverted ? tga_height -i - 1 : i;
+         stbi_uc *tga_row = tga_data + row*tga_width;
+         // a row cut short reads black, as the other uncompressed rows keep their zeros
+         if (!stbi__getn(s, packed, row_bytes)) memset(packed, 0, row_bytes);
+         for (j=0; j < tga_width; ++j)
+            tga_row[j] = (packed[j >> 3] >> (7 - (j & 7))) & 1 ? 255 : 0;
+      }
+      STBI_FREE(packed);
+   } else if ( !tga_indexed && !tga_is_RLE && !tga_rgb16 ) {
       for (i=0; i < tga_height; ++i) {
          int row = tga_inverted ? tga_height -i - 1 : i;
          stbi_uc *tga_row = tga_data + row*tga_width*tga_comp;
@@ -6088,7 +6117,7 @@ static int stbi__psd_decode_rle(stbi__context *s, stbi_uc *p, int pixelCount)
 
 // cellarnix: a 16-bit channel packs its samples' bytes, most significant first, as one
 // run of 2 * pixelCount bytes
-static int stbi__psd_decode_rle16(stbi__context *s, stbi_uc *out, int channel, int pixelCount, int bpc16)
+static int stbi__psd_decode_rle16(stbi__context *s, stbi__uint16 *out, int channel, int pixelCount)
 {
    int i;
    stbi_uc *bytes = (stbi_uc *) stbi__malloc_mad2(pixelCount, 2, 0);
@@ -6097,15 +6126,8 @@ static int stbi__psd_decode_rle16(stbi__context *s, stbi_uc *out, int channel, i
       STBI_FREE(bytes);
       return 0;
    }
-   if (bpc16) {
-      stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
-      for (i = 0; i < pixelCount; i++, q += 4)
-         *q = (stbi__uint16) ((bytes[2*i] << 8) | bytes[2*i+1]);
-   } else {
-      stbi_uc *p = out + channel;
-      for (i = 0; i < pixelCount; i++, p += 4)
-         *p = bytes[2*i];
-   }
+   for (i = 0; i < pixelCount; i++)
+      out[4*i + channel] = (stbi__uint16) ((bytes[2*i] << 8) | bytes[2*i+1]);
    STBI_FREE(bytes);
    return 1;
 }
@@ -6113,7 +6135,7 @@ static int stbi__psd_decode_rle16(stbi__context *s, stbi_uc *out, int channel, i
 // cellarnix: whether a composite can have been matted against white. Matting gives every
 // colour channel at least (1 - alpha) of full scale, so a composite with a translucent
 // colour below that keeps straight colours (as other tools write them) and is left as it
-// is. One step of slack allows for 16-bit samples cut to 8 bits.
+// is. One step of slack allows for the matting tool's rounding.
 static int stbi__psd_can_be_matted(stbi_uc *out, int pixelCount, int is16)
 {
    int i, c;
@@ -6146,7 +6168,7 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
    int pixelCount;
    int channelCount, compression;
    int channel, i;
-   int bitdepth;
+   int bitdepth, is16;
    int w,h;
    stbi_uc *out;
    STBI_NOTUSED(ri);
@@ -6215,10 +6237,12 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
 
    // Create the destination image.
 
-   // cellarnix: 16-bit RLE files too
-   if (bitdepth == 16 && bpc == 16) {
+   // cellarnix: a 16-bit file is read at 16 bits whatever the depth asked for, so that its
+   // white matte comes off at the file's own precision; it is reduced to 8 bits after that
+   is16 = (bitdepth == 16);
+   if (is16) {
       out = (stbi_uc *) stbi__malloc_mad3(8, w, h, 0);
-      ri->bits_per_channel = 16;
+      if (bpc == 16) ri->bits_per_channel = 16;
    } else
       out = (stbi_uc *) stbi__malloc(4 * w*h);
 
@@ -6249,7 +6273,7 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
          p = out+channel;
          if (channel >= channelCount) {
             // Fill this channel with default data.
-            if (ri->bits_per_channel == 16) {
+            if (is16) {
                stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
                for (i = 0; i < pixelCount; i++, q += 4)
                   *q = (channel == 3 ? 65535 : 0);
@@ -6257,8 +6281,9 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
                for (i = 0; i < pixelCount; i++, p += 4)
                   *p = (channel == 3 ? 255 : 0);
             }
-         } else if (bitdepth == 16) {
-            if (!stbi__psd_decode_rle16(s, out, channel, pixelCount, ri->bits_per_channel == 16)) {
+         } else if (is16) {
+            // cellarnix: 16-bit RLE files too
+            if (!stbi__psd_decode_rle16(s, (stbi__uint16 *) out, channel, pixelCount)) {
                STBI_FREE(out);
                return stbi__errpuc("corrupt", "bad RLE data");
             }
@@ -6279,7 +6304,7 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
       for (channel = 0; channel < 4; channel++) {
          if (channel >= channelCount) {
             // Fill this channel with default data.
-            if (bitdepth == 16 && bpc == 16) {
+            if (is16) {
                stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
                stbi__uint16 val = channel == 3 ? 65535 : 0;
                for (i = 0; i < pixelCount; i++, q += 4)
@@ -6291,19 +6316,14 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
                   *p = val;
             }
          } else {
-            if (ri->bits_per_channel == 16) {    // output bpc
+            if (is16) {
                stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
                for (i = 0; i < pixelCount; i++, q += 4)
                   *q = (stbi__uint16) stbi__get16be(s);
             } else {
                stbi_uc *p = out+channel;
-               if (bitdepth == 16) {  // input bpc
-                  for (i = 0; i < pixelCount; i++, p += 4)
-                     *p = (stbi_uc) (stbi__get16be(s) >> 8);
-               } else {
-                  for (i = 0; i < pixelCount; i++, p += 4)
-                     *p = stbi__get8(s);
-               }
+               for (i = 0; i < pixelCount; i++, p += 4)
+                  *p = stbi__get8(s);
             }
          }
       }
@@ -6312,8 +6332,8 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
    // remove weird white matte from PSD
    // cellarnix: only where the composite can have been matted, in whole numbers kept in
    // range (the float form went below 0 for straight colours, undefined in the cast)
-   if (channelCount >= 4 && stbi__psd_can_be_matted(out, pixelCount, ri->bits_per_channel == 16)) {
-      if (ri->bits_per_channel == 16) {
+   if (channelCount >= 4 && stbi__psd_can_be_matted(out, pixelCount, is16)) {
+      if (is16) {
          for (i=0; i < w*h; ++i) {
             stbi__uint16 *pixel = (stbi__uint16 *) out + 4*i;
             if (pixel[3] != 0 && pixel[3] != 65535) {
@@ -6332,6 +6352,14 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
             }
          }
       }
+   }
+
+   // cellarnix: 16-bit samples reduced to 8 bits as round(v * 255 / 65535), the matte
+   // already taken out, in place: byte i is written after the sample that held it was read
+   if (is16 && ri->bits_per_channel != 16) {
+      stbi__uint16 *wide = (stbi__uint16 *) out;
+      for (i = 0; i < 4 * pixelCount; ++i)
+         out[i] = (stbi_uc) ((wide[i] * 255u + 32767u) / 65535u);
    }
 
    // convert to desired output format

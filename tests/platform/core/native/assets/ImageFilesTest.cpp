@@ -11,10 +11,10 @@
 #include "platform/types/ImageData.h"
 #include "tests/platform/AssetCore.h"
 
-// Image files written by other programs (ImageMagick, GIMP, netpbm, libjpeg-turbo), in
+// Image files written by other programs (ImageMagick, GIMP, netpbm, libjpeg-turbo, Pillow), in
 // tests/data/images/tools/. tools/make-image-fixtures.sh makes them and writes expected.txt:
-// each file's pixels as an outside decoder (ImageMagick or Pillow) or the file's own bytes give
-// them, or "refused". Its README says how each file was made and who decoded it.
+// each file's pixels as an outside decoder (ImageMagick, Pillow or GraphicsMagick) or the file's
+// own bytes give them, or "refused". Its README says how each file was made and who decoded it.
 namespace {
 
 using Image = std::shared_ptr<loom::types::ImageData>;
@@ -78,6 +78,15 @@ TEST_F(ImageFiles, DecodeAsAnOutsideDecoderReadsThem) {
         {"psd_gimp_matted.psd", 0},
         // 16-bit channels in RLE ("bad RLE data").
         {"psd_gimp_16.psd", 0},
+        // 16-bit composites matted against white at alphas from 1 to 254, in RLE and raw: the
+        // matte comes off at 16 bits (cut to 8 bits first, low alphas' colours were off by up
+        // to 126 levels).
+        {"psd_gimp_16_rgba.psd", 0},
+        {"psd_matted_16_raw.psd", 0},
+        // 1-bit grey TGA, bottom row first and top row first ("Image not of any known type,
+        // or corrupt").
+        {"tga_1bit.tga", 0},
+        {"tga_1bit_top.tga", 0},
         // A 12-byte header: the palette was read as if it started 12 bytes later.
         {"bmp_os2_1bit.bmp", 0},
         {"bmp_os2_8bit.bmp", 0},
@@ -138,6 +147,7 @@ TEST_F(ImageFiles, VariantsNotDecodedAreRefusedWithTheDecodersOwnReason) {
         // This one was called corrupt.
         {"jpeg_arithmetic.jpg", "JPEG format not supported: arithmetic coding"},
         {"ppm_plain.ppm", "Image not of any known type, or corrupt"},
+        {"tga_1bit_rle.tga", "TGA format not supported: 1-bit RLE"},
     };
     const auto all = expected();
     for (const Case& c : cases) {
@@ -179,7 +189,7 @@ TEST_F(ImageFiles, APsdMatteIsTakenOutOnlyWhereEveryPixelCanHaveBeenMatted) {
         // every pixel keeps its colour, the one that would pass for matted too.
         {"straight", {{55, 55, 255, 200}, {0, 0, 255, 200}},
          {55, 55, 255, 200, 0, 0, 255, 200}},
-        // A colour one below the floor still counts as matted (16-bit samples cut to 8 bits
+        // A colour one below the floor still counts as matted (the matting tool's rounding
         // can land there) and comes out as 0, not wrapped.
         {"one below", {{54, 255, 128, 200}}, {0, 255, 93, 200}},
     };
