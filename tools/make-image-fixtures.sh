@@ -179,35 +179,32 @@ def check(cond, what):
         sys.exit("fixture check failed: " + what)
 
 
-def im_decode(name, frame=0, unblend=True):
-    """ImageMagick's 8-bit RGBA decode, as `convert f -depth 8 rgba:-` gives it."""
-    src = "%s[%d]" % (path(name), frame)
+def magick_decode(identify, convert, src, opts=(), depth=8):
+    """RGBA as an ImageMagick-like tool decodes src (`convert src -depth D rgba:-`, samples most
+    significant byte first), or None when it refuses the file."""
+    size = subprocess.run(identify + ["-format", "%w %h", src], capture_output=True)
+    raw = subprocess.run(convert + list(opts) + [src, "-depth", str(depth), "-endian", "MSB", "rgba:-"],
+                         capture_output=True)
+    if size.returncode != 0 or raw.returncode != 0:
+        return None
+    w, h = (int(v) for v in size.stdout.split())
+    step = depth // 2
+    check(len(raw.stdout) == w * h * step, src + ": decoded size")
+    form = ">4B" if depth == 8 else ">4H"
+    return w, h, [struct.unpack_from(form, raw.stdout, i) for i in range(0, len(raw.stdout), step)]
+
+
+def im_decode(name, frame=0, unblend=True, depth=8):
+    """ImageMagick's RGBA decode, as `convert f -depth 8 rgba:-` gives it (or at 16 bits)."""
     opts = [] if unblend else ["-define", "psd:alpha-unblend=off"]
-    size = subprocess.run(["/usr/bin/identify", "-format", "%w %h", src], check=True,
-                          capture_output=True).stdout.split()
-    w, h = int(size[0]), int(size[1])
-    raw = subprocess.run([IM] + opts + [src, "-depth", "8", "rgba:-"], check=True,
-                         capture_output=True).stdout
-    check(len(raw) == w * h * 4, name + ": ImageMagick size")
-    return w, h, [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
-
-
-def im_decode16(name, frame=0):
-    """ImageMagick's 16-bit RGBA decode, samples as read most significant byte first."""
-    raw = subprocess.run([IM, "%s[%d]" % (path(name), frame), "-depth", "16", "-endian", "MSB",
-                          "rgba:-"], check=True, capture_output=True).stdout
-    return [struct.unpack_from(">4H", raw, i) for i in range(0, len(raw), 8)]
+    got = magick_decode(["/usr/bin/identify"], [IM], "%s[%d]" % (path(name), frame), opts, depth)
+    check(got is not None, name + ": ImageMagick reads it")
+    return got
 
 
 def gm_decode(name):
     """GraphicsMagick's 8-bit RGBA decode, or None when it refuses the file."""
-    size = subprocess.run(["gm", "identify", "-format", "%w %h", path(name)], capture_output=True)
-    raw = subprocess.run(["gm", "convert", path(name), "-depth", "8", "rgba:-"], capture_output=True)
-    if size.returncode != 0 or raw.returncode != 0:
-        return None
-    w, h = (int(v) for v in size.stdout.split())
-    check(len(raw.stdout) == w * h * 4, name + ": GraphicsMagick size")
-    return w, h, [tuple(raw.stdout[i:i + 4]) for i in range(0, len(raw.stdout), 4)]
+    return magick_decode(["gm", "identify"], ["gm", "convert"], path(name))
 
 
 def pil_decode(name):
@@ -467,7 +464,7 @@ stored = list(zip(*[samples(pl, 2) for pl in p["planes"]]))
 alphas = sorted(to8(px[3], 2) for px in stored)
 check(alphas[0] <= 2 and alphas[-1] == 254, name + ": alpha from the lowest to 254")
 straight = [unmatte16(px) for px in stored]
-im16 = im_decode16(name)
+im16 = im_decode(name, depth=16)[2]
 check(all(abs(a - b) <= 1 for mine, theirs in zip(straight, im16) for a, b in zip(mine, theirs)),
       name + ": ImageMagick's 16-bit un-matting")
 px16 = [tuple(to8(v, 2) for v in px) for px in straight]
@@ -479,7 +476,7 @@ d = open(path(name), "rb").read()
 open(path(raw_name), "wb").write(d[:p["merged_at"]] + struct.pack(">H", 0) + b"".join(p["planes"]))
 q = psd(raw_name)
 check(q["comp"] == 0 and q["planes"] == p["planes"], raw_name + ": raw copy of the merged image")
-check(im_decode16(raw_name) == im16, raw_name + ": ImageMagick reads it as the RLE file")
+check(im_decode(raw_name, depth=16)[2] == im16, raw_name + ": ImageMagick reads it as the RLE file")
 put(raw_name, p["w"], p["h"], px16)
 
 check(psd("psd_grey.psd")["mode"] == 1, "psd_grey.psd: grey colour mode")

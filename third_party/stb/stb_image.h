@@ -6059,6 +6059,15 @@ static void *stbi__tga_load(stbi__context *s, int *x, int *y, int *comp, int req
 }
 #endif
 
+#if !defined(STBI_NO_PSD) || !defined(STBI_NO_PNM)
+// cellarnix: v of a scale that ends at `from`, on one that ends at `to`, rounded:
+// round(v * to / from). v * to must fit 32 bits (16-bit samples do).
+static stbi__uint32 stbi__scale_round(stbi__uint32 v, stbi__uint32 from, stbi__uint32 to)
+{
+   return (v * to + from / 2) / from;
+}
+#endif
+
 // *************************************************************************************************
 // Photoshop PSD loader -- PD by Thatcher Ulrich, integration by Nicolas Schulz, tweaked by STB
 
@@ -6155,12 +6164,10 @@ static int stbi__psd_can_be_matted(stbi_uc *out, int pixelCount, int is16)
 // c = (m - full * (1 - a)) / a, rounded and kept in range
 static stbi__uint32 stbi__psd_unmatte(stbi__uint32 m, stbi__uint32 a, stbi__uint32 full)
 {
-   // over * full stays below 2^32 for 16-bit samples
-   stbi__uint32 over, c;
+   stbi__uint32 c;
    if (m + a <= full) return 0;
-   over = m + a - full;
-   c = (over * full + a / 2) / a;
-   return (stbi__uint32) (c > full ? full : c);
+   c = stbi__scale_round(m + a - full, a, full);
+   return c > full ? full : c;
 }
 
 static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req_comp, stbi__result_info *ri, int bpc)
@@ -6252,6 +6259,22 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
    // Initialize the data to zero.
    //memset( out, 0, pixelCount * 4 );
 
+   // cellarnix: channels the file does not have (colour 0, alpha opaque) are filled here, at
+   // the buffer's depth, for both the RLE and the raw path
+   for (channel = channelCount; channel < 4; channel++) {
+      if (is16) {
+         stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
+         stbi__uint16 val = channel == 3 ? 65535 : 0;
+         for (i = 0; i < pixelCount; i++, q += 4)
+            *q = val;
+      } else {
+         stbi_uc *p = out+channel;
+         stbi_uc val = channel == 3 ? 255 : 0;
+         for (i = 0; i < pixelCount; i++, p += 4)
+            *p = val;
+      }
+   }
+
    // Finally, the image data.
    if (compression) {
       // RLE as used by .PSD and .TIFF
@@ -6267,21 +6290,11 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
       stbi__skip(s, h * channelCount * 2 );
 
       // Read the RLE data by channel.
-      for (channel = 0; channel < 4; channel++) {
+      for (channel = 0; channel < 4 && channel < channelCount; channel++) {
          stbi_uc *p;
 
          p = out+channel;
-         if (channel >= channelCount) {
-            // Fill this channel with default data.
-            if (is16) {
-               stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
-               for (i = 0; i < pixelCount; i++, q += 4)
-                  *q = (channel == 3 ? 65535 : 0);
-            } else {
-               for (i = 0; i < pixelCount; i++, p += 4)
-                  *p = (channel == 3 ? 255 : 0);
-            }
-         } else if (is16) {
+         if (is16) {
             // cellarnix: 16-bit RLE files too
             if (!stbi__psd_decode_rle16(s, (stbi__uint16 *) out, channel, pixelCount)) {
                STBI_FREE(out);
@@ -6301,30 +6314,15 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
       // where each channel consists of an 8-bit (or 16-bit) value for each pixel in the image.
 
       // Read the data by channel.
-      for (channel = 0; channel < 4; channel++) {
-         if (channel >= channelCount) {
-            // Fill this channel with default data.
-            if (is16) {
-               stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
-               stbi__uint16 val = channel == 3 ? 65535 : 0;
-               for (i = 0; i < pixelCount; i++, q += 4)
-                  *q = val;
-            } else {
-               stbi_uc *p = out+channel;
-               stbi_uc val = channel == 3 ? 255 : 0;
-               for (i = 0; i < pixelCount; i++, p += 4)
-                  *p = val;
-            }
+      for (channel = 0; channel < 4 && channel < channelCount; channel++) {
+         if (is16) {
+            stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
+            for (i = 0; i < pixelCount; i++, q += 4)
+               *q = (stbi__uint16) stbi__get16be(s);
          } else {
-            if (is16) {
-               stbi__uint16 *q = ((stbi__uint16 *) out) + channel;
-               for (i = 0; i < pixelCount; i++, q += 4)
-                  *q = (stbi__uint16) stbi__get16be(s);
-            } else {
-               stbi_uc *p = out+channel;
-               for (i = 0; i < pixelCount; i++, p += 4)
-                  *p = stbi__get8(s);
-            }
+            stbi_uc *p = out+channel;
+            for (i = 0; i < pixelCount; i++, p += 4)
+               *p = stbi__get8(s);
          }
       }
    }
@@ -6359,7 +6357,7 @@ static void *stbi__psd_load(stbi__context *s, int *x, int *y, int *comp, int req
    if (is16 && ri->bits_per_channel != 16) {
       stbi__uint16 *wide = (stbi__uint16 *) out;
       for (i = 0; i < 4 * pixelCount; ++i)
-         out[i] = (stbi_uc) ((wide[i] * 255u + 32767u) / 65535u);
+         out[i] = (stbi_uc) stbi__scale_round(wide[i], 65535, 255);
    }
 
    // convert to desired output format
@@ -7602,9 +7600,9 @@ static void *stbi__pnm_load(stbi__context *s, int *x, int *y, int *comp, int req
       stbi__uint32 v = bytes == 2 ? (stbi__uint32) ((out[2*i] << 8) | out[2*i+1]) : out[i];
       if (v > (stbi__uint32) maxv) v = (stbi__uint32) maxv;
       if (out16)
-         ((stbi__uint16 *) out)[i] = (stbi__uint16) ((v * 65535u + (stbi__uint32) maxv / 2) / (stbi__uint32) maxv);
+         ((stbi__uint16 *) out)[i] = (stbi__uint16) stbi__scale_round(v, (stbi__uint32) maxv, 65535);
       else
-         out[i] = (stbi_uc) ((v * 255u + (stbi__uint32) maxv / 2) / (stbi__uint32) maxv);
+         out[i] = (stbi_uc) stbi__scale_round(v, (stbi__uint32) maxv, 255);
    }
 
    if (req_comp && req_comp != s->img_n) {
