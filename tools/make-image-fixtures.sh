@@ -105,6 +105,29 @@ bw(12, 3, [(0, 0), (11, 0), (5, 1), (6, 1), (1, 2)]).save(os.path.join(out, "tga
 bw(9, 2, [(0, 0), (8, 0), (3, 1)]).save(os.path.join(out, "tga_1bit_rle.tga"), compression="tga_rle")
 EOF
 
+# --- Pictures given to GIMP and ImageMagick: PNGs that ImageMagick writes from samples ----
+# A 16-bit picture keeps its 16-bit samples in GIMP (PNG64); an 8-bit one stays RGBA (PNG32).
+$PY - "$tmp" <<'EOF'
+import os, struct, subprocess, sys
+tmp = sys.argv[1]
+def png(name, w, h, depth, px):
+    form = ">4H" if depth == 16 else "4B"
+    raw = b"".join(struct.pack(form, *p) for p in px)
+    subprocess.run(["/usr/bin/convert", "-size", "%dx%d" % (w, h), "-depth", str(depth), "-endian", "MSB",
+                    "rgba:-", ("PNG64:" if depth == 16 else "PNG32:") + os.path.join(tmp, name)],
+                   input=raw, check=True)
+# One pixel, (57592, 0, 0, 35859).
+png("pixel16.png", 1, 1, 16, [(57592, 0, 0, 35859)])
+# 16x8 smooth 16-bit colours; alpha from 0 to 65535, down each column, left to right.
+png("gradient16.png", 16, 8, 16, [(x * 4369, 65535 - y * 9362, 20000 + x * 1500 - y * 2000,
+                                   (x * 8 + y) * 65535 // 127) for y in range(8) for x in range(16)])
+# 8x4 colours with alpha from 255 down to 183, for GIMP's linear-light 8-bit precision.
+png("linear8.png", 8, 4, 8, [(x * 36, y * 85, 255 - x * 36, 255 - (y * 8 + x) * 7 // 3)
+                             for y in range(4) for x in range(8)])
+EOF
+# ImageMagick's PSD of the 16-bit gradient: straight colours at 16 bits.
+$IM "$tmp/gradient16.png" -depth 16 -compress None "$out/psd_im_straight_16_gradient.psd"
+
 # --- GIMP: PSD (merged image matted against white; 16-bit RLE) and BMP with bit masks ----
 cat > "$tmp/fixtures.scm" <<EOF
 (define out "$outabs/")
@@ -141,6 +164,22 @@ cat > "$tmp/fixtures.scm" <<EOF
              (128 128 128 128) (0 127 230 200) (90 180 45 250) (0 127 230 254)))))
   (gimp-image-convert-precision (car p) PRECISION-U16-GAMMA)
   (save-psd p "psd_gimp_16_rgba.psd"))
+; Pictures loaded from the PNGs above: the 16-bit ones stay at 16 bits, the 8-bit one is
+; converted to linear light. Their merged images lie a little below what a white matte leaves.
+; The layer moves to a new image at the loaded one's precision: a loaded image carries metadata
+; with random identifiers, which the PSD would keep.
+(define (export-png png precision name)
+  (let* ((file (string-append "$tmp/" png))
+         (src (car (gimp-file-load RUN-NONINTERACTIVE file png)))
+         (img (car (gimp-image-new-with-precision (car (gimp-image-width src)) (car (gimp-image-height src))
+                                                  RGB (car (gimp-image-get-precision src)))))
+         (lay (car (gimp-layer-new-from-drawable (car (gimp-image-get-active-layer src)) img))))
+    (gimp-image-insert-layer img lay 0 0)
+    (if (> precision 0) (gimp-image-convert-precision img precision))
+    (save-psd (list img lay) name)))
+(export-png "pixel16.png" 0 "psd_gimp_16bit_pixel.psd")
+(export-png "gradient16.png" 0 "psd_gimp_16bit_gradient.psd")
+(export-png "linear8.png" PRECISION-U8-LINEAR "psd_gimp_linear_8.psd")
 
 (save-bmp (image-2x2 RGBA-IMAGE '(0 0 255 200) '(200 180 160 128) '(255 255 255 64) '(10 200 30 230))
           "bmp_gimp_rgba.bmp" 4)
@@ -156,7 +195,8 @@ mkdir -p "$tmp/gimp-profile" "$tmp/cache" "$tmp/data"
 GIMP2_DIRECTORY="$tmp/gimp-profile" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" faketime -f '2000-01-01 00:00:00' \
   gimp -i -n -d -f -b "(load \"$tmp/fixtures.scm\")" -b '(gimp-quit 0)' > "$tmp/gimp.log" 2>&1 \
   || { cat "$tmp/gimp.log"; exit 1; }
-for f in psd_gimp_matted.psd psd_gimp_16.psd psd_gimp_16_rgba.psd bmp_gimp_rgba.bmp bmp_gimp_565.bmp bmp_gimp_555.bmp \
+for f in psd_gimp_matted.psd psd_gimp_16.psd psd_gimp_16_rgba.psd psd_gimp_16bit_pixel.psd \
+         psd_gimp_16bit_gradient.psd psd_gimp_linear_8.psd bmp_gimp_rgba.bmp bmp_gimp_565.bmp bmp_gimp_555.bmp \
          bmp_gimp_5551.bmp bmp_gimp_888.bmp; do
   [ -s "$out/$f" ] || { cat "$tmp/gimp.log"; echo "GIMP did not write $f" >&2; exit 1; }
 done
@@ -337,13 +377,22 @@ def unmatte(px):
     return tuple(res) + (a,)
 
 
-def unmatte16(px):
-    """Takes a white matte out of a 16-bit merged pixel: round((m - 65535 (1 - a)) / a), in range."""
+def below_floor(px, full):
+    """How far a translucent merged pixel's lowest colour lies below what a white matte leaves,
+    full - alpha (0 where it lies at or above it, or where the pixel is clear or opaque)."""
     *colour, a = px
-    if a in (0, 65535):
-        return px
-    check(all(m + a + 1 >= 65535 for m in colour), "a colour below what a white matte leaves")
-    return tuple(min(65535, (max(0, m + a - 65535) * 65535 * 2 + a) // (2 * a)) for m in colour) + (a,)
+    if a in (0, full):
+        return 0
+    return max(0, max(full - a - m for m in colour))
+
+
+def unmatte_at(px, full):
+    """Takes a white matte out of a merged pixel of full scale `full`: round((m - full (1 - a)) / a),
+    kept in range, so that a colour below what the matte leaves reads 0."""
+    *colour, a = px
+    if a in (0, full):
+        return tuple(px)
+    return tuple(min(full, (max(0, m + a - full) * full * 2 + a) // (2 * a)) for m in colour) + (a,)
 
 
 def bmp_fields(name):
@@ -424,7 +473,7 @@ def same(a, b):
 
 # PSD written by ImageMagick: the merged image holds straight colours.
 for name in ["psd_im_straight_raw.psd", "psd_im_straight_rle.psd", "psd_im_straight_16.psd",
-             "psd_im_straight_2x2.psd"]:
+             "psd_im_straight_2x2.psd", "psd_im_straight_16_gradient.psd"]:
     p = psd(name)
     check(p["mode"] == 3 and p["nch"] == 4, name + ": RGB with alpha")
     check(p["comp"] == (1 if "rle" in name else 0), name + ": merged image compression")
@@ -432,7 +481,9 @@ for name in ["psd_im_straight_raw.psd", "psd_im_straight_rle.psd", "psd_im_strai
     px = psd_pixels(p, p["planes"])
     layer = psd_pixels(p, [p["layers"][0][c] for c in (0, 1, 2, -1)])
     check(px == layer, name + ": merged image equals the layer")
-    check(same((p["w"], p["h"], px), im_decode(name, unblend=False)), name + ": ImageMagick, unblend off")
+    bps = p["depth"] // 8
+    wide = [tuple(v if bps == 2 else v * 257 for v in px) for px in zip(*[samples(pl, bps) for pl in p["planes"]])]
+    check(im_decode(name, unblend=False, depth=16)[2] == wide, name + ": ImageMagick's 16-bit decode, unblend off")
     pil = pil_decode(name)
     check(pil is None if p["depth"] == 16 else same((p["w"], p["h"], px), pil), name + ": Pillow")
     put(name, p["w"], p["h"], px)
@@ -453,22 +504,50 @@ px = psd_pixels(p, p["planes"])
 check(same((2, 2, px), im_decode("psd_gimp_16.psd")), "psd_gimp_16.psd: ImageMagick")
 put("psd_gimp_16.psd", 2, 2, px)
 
-# GIMP's 16-bit RGBA: the merged image is matted against white at 16 bits. Expected: its own
-# samples un-matted at 16 bits, then reduced to 8 bits; ImageMagick's 16-bit decode takes the
-# matte out to within one step of that. (GIMP's merged alpha is not always the layer's: at the
-# lowest alphas the merged image, not the layer, is what a reader of the composite gets.)
-name = "psd_gimp_16_rgba.psd"
-p = psd(name)
-check(p["depth"] == 16 and p["nch"] == 4 and p["comp"] == 1, name + ": 16-bit RGBA, RLE")
+# ImageMagick's straight 16-bit gradient holds colours far below what a white matte leaves.
+p = psd("psd_im_straight_16_gradient.psd")
 stored = list(zip(*[samples(pl, 2) for pl in p["planes"]]))
-alphas = sorted(to8(px[3], 2) for px in stored)
+check(max(below_floor(px, 65535) for px in stored) > 200 * 257,
+      "psd_im_straight_16_gradient.psd: colours far below what a white matte leaves")
+
+
+def matted_psd(name, depth, below_lo, below_hi):
+    """A GIMP PSD whose merged image is matted against white at its own depth, its colours at
+    most below_hi (and more than below_lo) below what the matte leaves. Expected: the merged
+    samples un-matted at that depth (a colour below the matte's floor reads 0), then reduced to
+    8 bits. ImageMagick takes the matte out to within one step of that wherever the colour lies
+    at or above the floor (below it, ImageMagick's colour wraps round to the top of the scale);
+    GIMP's layer holds the picture's own colours, which agree to a few levels where alpha is a
+    quarter or more. Returns the file's fields, ImageMagick's decode and the expected pixels."""
+    p = psd(name)
+    full, bps = (1 << depth) - 1, depth // 8
+    check(p["depth"] == depth and p["nch"] == 4 and p["comp"] == 1,
+          "%s: %d-bit RGBA, RLE" % (name, depth))
+    stored = list(zip(*[samples(pl, bps) for pl in p["planes"]]))
+    below = max(below_floor(px, full) for px in stored)
+    check(below_lo < below <= below_hi, "%s: deepest colour %d below what a white matte leaves" % (name, below))
+    straight = [unmatte_at(px, full) for px in stored]
+    im = im_decode(name, depth=depth)[2]
+    for px, mine, theirs in zip(stored, straight, im):
+        kept = [c for c in range(3) if px[3] in (0, full) or px[c] + px[3] >= full] + [3]
+        check(all(abs(mine[c] - theirs[c]) <= 1 for c in kept), name + ": ImageMagick's un-matting")
+    layer = list(zip(*[samples(p["layers"][0][c], bps) for c in (0, 1, 2, -1)]))
+    for mine, own in zip(straight, layer):
+        if min(mine[3], own[3]) >= full // 4:
+            check(all(abs(to8(a, bps) - to8(b, bps)) <= 6 for a, b in zip(mine, own)),
+                  name + ": the un-matted merged image is the layer's picture")
+    px8 = [tuple(to8(v, bps) for v in px) for px in straight]
+    put(name, p["w"], p["h"], px8)
+    return p, im, px8
+
+
+# GIMP's 16-bit export of an 8-bit picture: matted against white at 16 bits, every colour within
+# one step of the matte's floor. (GIMP's merged alpha is not always the layer's: at the lowest
+# alphas the merged image, not the layer, is what a reader of the composite gets.)
+name = "psd_gimp_16_rgba.psd"
+p, im16, px16 = matted_psd(name, 16, -1, 1)
+alphas = sorted(to8(v, 2) for v in samples(p["planes"][3], 2))
 check(alphas[0] <= 2 and alphas[-1] == 254, name + ": alpha from the lowest to 254")
-straight = [unmatte16(px) for px in stored]
-im16 = im_decode(name, depth=16)[2]
-check(all(abs(a - b) <= 1 for mine, theirs in zip(straight, im16) for a, b in zip(mine, theirs)),
-      name + ": ImageMagick's 16-bit un-matting")
-px16 = [tuple(to8(v, 2) for v in px) for px in straight]
-put(name, p["w"], p["h"], px16)
 
 # The same merged image stored raw (compression 0), written here: GIMP writes PackBits only.
 raw_name = "psd_matted_16_raw.psd"
@@ -478,6 +557,15 @@ q = psd(raw_name)
 check(q["comp"] == 0 and q["planes"] == p["planes"], raw_name + ": raw copy of the merged image")
 check(im_decode(raw_name, depth=16)[2] == im16, raw_name + ": ImageMagick reads it as the RLE file")
 put(raw_name, p["w"], p["h"], px16)
+
+# GIMP's exports of 16-bit pictures, and of an 8-bit picture in linear light: GIMP's own rounding
+# puts some colours more than one step below the matte's floor, by less than one 8-bit level
+# (257 steps) at 16 bits and by up to six levels at 8 bits.
+matted_psd("psd_gimp_16bit_pixel.psd", 16, 1, 256)
+p, _, _ = matted_psd("psd_gimp_16bit_gradient.psd", 16, 1, 256)
+alphas = sorted(samples(p["planes"][3], 2))
+check(alphas[0] < 257 and alphas[-1] == 65535, "psd_gimp_16bit_gradient.psd: alpha from the lowest to opaque")
+matted_psd("psd_gimp_linear_8.psd", 8, 1, 6)
 
 check(psd("psd_grey.psd")["mode"] == 1, "psd_grey.psd: grey colour mode")
 expected["psd_grey.psd"] = "psd_grey.psd refused"
