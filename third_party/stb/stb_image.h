@@ -6143,19 +6143,24 @@ static int stbi__psd_decode_rle16(stbi__context *s, stbi__uint16 *out, int chann
 
 // cellarnix: whether a composite can have been matted against white. Matting gives every
 // colour channel at least (1 - alpha) of full scale, so a composite with a translucent
-// colour below that keeps straight colours (as other tools write them) and is left as it
-// is. One step of slack allows for the matting tool's rounding.
+// colour far below that keeps straight colours (as other tools write them) and is left as
+// it is. The slack allows for the matting tool's rounding, and is counted in 8-bit levels
+// at either depth (257 steps a level at 16 bits): GIMP's composites lie up to six levels
+// below the floor (8-bit pictures in linear light) and up to one level (16-bit pictures),
+// while straight files hold colours hundreds of levels below it.
+#define STBI__PSD_MATTE_SLACK_LEVELS 8
 static int stbi__psd_can_be_matted(stbi_uc *out, int pixelCount, int is16)
 {
    int i, c;
    stbi__uint32 full = is16 ? 65535 : 255;
+   stbi__uint32 slack = STBI__PSD_MATTE_SLACK_LEVELS * (full / 255);
    for (i = 0; i < pixelCount; ++i) {
       stbi__uint32 v[4];
       for (c = 0; c < 4; ++c)
          v[c] = is16 ? ((stbi__uint16 *) out)[4*i+c] : out[4*i+c];
       if (v[3] == 0 || v[3] == full) continue;
       for (c = 0; c < 3; ++c)
-         if (v[c] + v[3] + 1 < full) return 0;
+         if (v[c] + v[3] + slack < full) return 0;
    }
    return 1;
 }

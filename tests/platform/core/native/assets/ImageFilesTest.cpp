@@ -74,6 +74,7 @@ TEST_F(ImageFiles, DecodeAsAnOutsideDecoderReadsThem) {
         {"psd_im_straight_rle.psd", 0},
         {"psd_im_straight_16.psd", 0},
         {"psd_im_straight_2x2.psd", 0},
+        {"psd_im_straight_16_gradient.psd", 0},
         // Control: a composite matted against white comes back to its straight colours.
         {"psd_gimp_matted.psd", 0},
         // 16-bit channels in RLE ("bad RLE data").
@@ -83,6 +84,13 @@ TEST_F(ImageFiles, DecodeAsAnOutsideDecoderReadsThem) {
         // to 126 levels).
         {"psd_gimp_16_rgba.psd", 0},
         {"psd_matted_16_raw.psd", 0},
+        // GIMP's own rounding puts some matted colours below the matte's floor: by up to one
+        // 8-bit level in its 16-bit pictures, by up to six levels in its 8-bit pictures in linear
+        // light. They read as matted (a colour below the floor is 0); taken for straight colour,
+        // nearly every translucent pixel was off, by up to 226 levels (72 in the 8-bit file).
+        {"psd_gimp_16bit_pixel.psd", 0},
+        {"psd_gimp_16bit_gradient.psd", 0},
+        {"psd_gimp_linear_8.psd", 0},
         // 1-bit grey TGA, bottom row first and top row first ("Image not of any known type,
         // or corrupt").
         {"tga_1bit.tga", 0},
@@ -160,42 +168,50 @@ TEST_F(ImageFiles, VariantsNotDecodedAreRefusedWithTheDecodersOwnReason) {
     }
 }
 
-// A raw 8-bit RGBA PSD, one row.
-std::string psd_row(const std::vector<std::vector<int>>& pixels) {
+// A raw RGBA PSD of 8 or 16 bits a channel, one row.
+std::string psd_row(const std::vector<std::vector<int>>& pixels, int depth = 8) {
     auto be = [](uint32_t value, int bytes) {
         std::string out;
         for (int k = bytes - 1; k >= 0; --k) out += static_cast<char>(value >> (8 * k));
         return out;
     };
     std::string psd = "8BPS" + be(1, 2) + std::string(6, '\0') + be(4, 2) + be(1, 4) +
-                      be(static_cast<uint32_t>(pixels.size()), 4) + be(8, 2) + be(3, 2) +
+                      be(static_cast<uint32_t>(pixels.size()), 4) + be(depth, 2) + be(3, 2) +
                       be(0, 4) + be(0, 4) + be(0, 4) + be(0, 2);
     for (int channel = 0; channel < 4; ++channel)
-        for (const auto& pixel : pixels) psd += static_cast<char>(pixel[channel]);
+        for (const auto& pixel : pixels) psd += be(static_cast<uint32_t>(pixel[channel]), depth / 8);
     return psd;
 }
 
 TEST_F(ImageFiles, APsdMatteIsTakenOutOnlyWhereEveryPixelCanHaveBeenMatted) {
     struct Case {
         const char* what;
+        int depth;
         std::vector<std::vector<int>> stored;
         std::vector<int> decoded;
     };
     const Case cases[] = {
         // (55,55,255) at alpha 200 is (0,0,255) matted against white: 55 = 255 - 200.
-        {"matted", {{55, 55, 255, 200}, {255, 255, 255, 100}, {9, 8, 7, 0}, {1, 2, 3, 255}},
+        {"matted", 8, {{55, 55, 255, 200}, {255, 255, 255, 100}, {9, 8, 7, 0}, {1, 2, 3, 255}},
          {0, 0, 255, 200, 255, 255, 255, 100, 9, 8, 7, 0, 1, 2, 3, 255}},
-        // One translucent colour below the matte's floor shows that no matte was applied:
+        // A translucent colour far below the matte's floor shows that no matte was applied:
         // every pixel keeps its colour, the one that would pass for matted too.
-        {"straight", {{55, 55, 255, 200}, {0, 0, 255, 200}},
+        {"straight", 8, {{55, 55, 255, 200}, {0, 0, 255, 200}},
          {55, 55, 255, 200, 0, 0, 255, 200}},
-        // A colour one below the floor still counts as matted (the matting tool's rounding
-        // can land there) and comes out as 0, not wrapped.
-        {"one below", {{54, 255, 128, 200}}, {0, 255, 93, 200}},
+        // Colours a little below the floor still count as matted (the matting tool's rounding
+        // can land there, up to eight levels) and come out as 0, not wrapped.
+        {"one below", 8, {{54, 255, 128, 200}}, {0, 255, 93, 200}},
+        {"eight below", 8, {{47, 255, 128, 200}}, {0, 255, 93, 200}},
+        {"nine below", 8, {{46, 255, 128, 200}}, {46, 255, 128, 200}},
+        // At 16 bits a level is 257 steps: the floor at alpha 13107 (a fifth) is 52428, and
+        // 58982 un-mattes to 32770, 128 of 255.
+        {"eight levels below at 16 bits", 16, {{50372, 58982, 65535, 13107}}, {0, 128, 255, 51}},
+        {"one step more at 16 bits", 16, {{50371, 58982, 65535, 13107}}, {196, 230, 255, 51}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Image image = module->image_info_from_bytes_direct("psd", view_of(psd_row(c.stored)));
+        Image image =
+            module->image_info_from_bytes_direct("psd", view_of(psd_row(c.stored, c.depth)));
         ASSERT_TRUE(image);
         EXPECT_EQ(bytes_of(*image->pixels), c.decoded);
     }
