@@ -357,12 +357,22 @@ def to8(v, bps):
     return v if bps == 1 else (v * 255 + 32767) // 65535
 
 
-def psd_pixels(p, planes):
+def psd_samples(p, planes):
+    """The pixels of the given planes as stored, a tuple of samples each."""
     bps = p["depth"] // 8
-    ch = [[to8(v, bps) for v in samples(pl, bps)] for pl in planes]
-    if len(ch) == 3:
-        ch.append([255] * len(ch[0]))
-    return [tuple(c[i] for c in ch) for i in range(p["w"] * p["h"])]
+    return list(zip(*[samples(pl, bps) for pl in planes]))
+
+
+def layer_planes(p):
+    """The first layer's red, green, blue and alpha planes."""
+    return [p["layers"][0][c] for c in (0, 1, 2, -1)]
+
+
+def psd_pixels(p, planes):
+    """The pixels of the given planes in 8-bit RGBA, opaque where there is no alpha plane."""
+    bps = p["depth"] // 8
+    px = [tuple(to8(v, bps) for v in s) for s in psd_samples(p, planes)]
+    return [s + (255,) if len(s) == 3 else s for s in px]
 
 
 def unmatte(px):
@@ -479,10 +489,10 @@ for name in ["psd_im_straight_raw.psd", "psd_im_straight_rle.psd", "psd_im_strai
     check(p["comp"] == (1 if "rle" in name else 0), name + ": merged image compression")
     check(p["depth"] == (16 if "_16" in name else 8), name + ": depth")
     px = psd_pixels(p, p["planes"])
-    layer = psd_pixels(p, [p["layers"][0][c] for c in (0, 1, 2, -1)])
+    layer = psd_pixels(p, layer_planes(p))
     check(px == layer, name + ": merged image equals the layer")
     bps = p["depth"] // 8
-    wide = [tuple(v if bps == 2 else v * 257 for v in px) for px in zip(*[samples(pl, bps) for pl in p["planes"]])]
+    wide = [tuple(v if bps == 2 else v * 257 for v in px) for px in psd_samples(p, p["planes"])]
     check(im_decode(name, unblend=False, depth=16)[2] == wide, name + ": ImageMagick's 16-bit decode, unblend off")
     pil = pil_decode(name)
     check(pil is None if p["depth"] == 16 else same((p["w"], p["h"], px), pil), name + ": Pillow")
@@ -492,7 +502,7 @@ for name in ["psd_im_straight_raw.psd", "psd_im_straight_rle.psd", "psd_im_strai
 p = psd("psd_gimp_matted.psd")
 check(p["depth"] == 8 and p["nch"] == 4 and p["comp"] == 1, "psd_gimp_matted.psd: 8-bit RGBA, RLE")
 merged = psd_pixels(p, p["planes"])
-layer = psd_pixels(p, [p["layers"][0][c] for c in (0, 1, 2, -1)])
+layer = psd_pixels(p, layer_planes(p))
 check([unmatte(m) for m in merged] == layer, "psd_gimp_matted.psd: merged image is the layer on white")
 check(same((2, 2, layer), im_decode("psd_gimp_matted.psd", frame=1)), "psd_gimp_matted.psd: ImageMagick layer")
 check(same((2, 2, merged), pil_decode("psd_gimp_matted.psd")), "psd_gimp_matted.psd: Pillow gives the matted image")
@@ -506,7 +516,7 @@ put("psd_gimp_16.psd", 2, 2, px)
 
 # ImageMagick's straight 16-bit gradient holds colours far below what a white matte leaves.
 p = psd("psd_im_straight_16_gradient.psd")
-stored = list(zip(*[samples(pl, 2) for pl in p["planes"]]))
+stored = psd_samples(p, p["planes"])
 check(max(below_floor(px, 65535) for px in stored) > 200 * 257,
       "psd_im_straight_16_gradient.psd: colours far below what a white matte leaves")
 
@@ -523,7 +533,7 @@ def matted_psd(name, depth, below_lo, below_hi):
     full, bps = (1 << depth) - 1, depth // 8
     check(p["depth"] == depth and p["nch"] == 4 and p["comp"] == 1,
           "%s: %d-bit RGBA, RLE" % (name, depth))
-    stored = list(zip(*[samples(pl, bps) for pl in p["planes"]]))
+    stored = psd_samples(p, p["planes"])
     below = max(below_floor(px, full) for px in stored)
     check(below_lo < below <= below_hi, "%s: deepest colour %d below what a white matte leaves" % (name, below))
     straight = [unmatte_at(px, full) for px in stored]
@@ -531,7 +541,7 @@ def matted_psd(name, depth, below_lo, below_hi):
     for px, mine, theirs in zip(stored, straight, im):
         kept = [c for c in range(3) if px[3] in (0, full) or px[c] + px[3] >= full] + [3]
         check(all(abs(mine[c] - theirs[c]) <= 1 for c in kept), name + ": ImageMagick's un-matting")
-    layer = list(zip(*[samples(p["layers"][0][c], bps) for c in (0, 1, 2, -1)]))
+    layer = psd_samples(p, layer_planes(p))
     for mine, own in zip(straight, layer):
         if min(mine[3], own[3]) >= full // 4:
             check(all(abs(to8(a, bps) - to8(b, bps)) <= 6 for a, b in zip(mine, own)),
